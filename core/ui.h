@@ -1,0 +1,27 @@
+// The user-interface sink: every message, dialog and cursor change that
+// logic code asks for. Free of windows.h so native code can call it; the
+// shell implements it with Win32, native tests with a recorder
+// (tests/support/ui_recorder.h) that keeps every text.
+#pragma once
+
+// An opaque window handle (an HWND in the shell).
+typedef void *UiWindow;
+
+// The main window, owner of the plain message boxes; null before it exists.
+extern UiWindow main_window;
+
+// Plain message box with the exclamation icon and the default caption.
+// Text cut to 253 characters.
+void show_error(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Plain message box, no icon, caption " ".
+void show_message(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Text dialog "Error" (marker and caption convention), text cut to 1,023.
+void error_dialog(UiWindow owner, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// error_dialog owned by main_window.
+void main_error_dialog(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Text dialog with OK and Cancel: 1 for OK, 2 for Cancel.
+int continue_cancel_dialog(UiWindow owner, const char *format, ...) __attribute__((format(printf, 2, 3)));
+
+// Wait cursor around device exchanges; calls nest.
+void begin_wait_cursor();
+void end_wait_cursor();

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds Tarvo and tarvo-sim, starts the simulator with a device profile on a
+# loopback port and starts Tarvo under wine against it.
+#   scripts/run.sh [PROFILE] [PORT]     (defaults: am3440-a 16161)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+profile=${1:-am3440-a}
+port=${2:-16161}
+bash "$top/scripts/deps.sh"
+bash "$top/scripts/build.sh"
+build=${TARVO_BUILD_DIR:-$top/build}
+rundir=$build/run
+mkdir -p "$rundir"
+export WINEPREFIX=${WINEPREFIX:-$rundir/wineprefix}
+export WINEDEBUG=${WINEDEBUG:--all}
+
+"$build/sim/tarvo-sim" --port "$port" --profile "$profile" --log "$rundir/sim-requests.log" &
+sim=$!
+trap 'kill $sim 2>/dev/null; wait $sim 2>/dev/null || true' EXIT
+
+cat > "$rundir/simulator.lcf" <<LCF
+# Device configuration for the local simulator
+hostname 127.0.0.1:$port
+snmp 1
+get_community "public"
+set_community "private"
+LCF
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  wineboot -i >/dev/null 2>&1 || true
+fi
+if [ -z "${DISPLAY:-}" ]; then
+  echo "No DISPLAY: running Tarvo inside Xvfb"
+  xvfb-run -a -s "-screen 0 1024x768x24" wine "$build/tarvo.exe.so" "$(winepath -w "$rundir/simulator.lcf")"
+else
+  wine "$build/tarvo.exe.so" "$(winepath -w "$rundir/simulator.lcf")"
+fi

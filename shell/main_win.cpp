@@ -1,0 +1,7 @@
+// Program entry point.
+#include <windows.h>
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
+{
+    return 0;
+}
