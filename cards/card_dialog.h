@@ -1,0 +1,233 @@
+// The card and port dialog engines and the popup contract, driven by
+// per-dialog tables so that a card module is mostly data:
+//  - the column dialog: reads its mask when it opens; on OK takes the
+//    controls, validates, reads again and writes only the changed columns
+//    of its write mask;
+//  - the range dialog: the same settings applied to ports or timeslots one by
+//    one, stopping at the first failure;
+//  - the cell array: single INTEGER objects read with one GET and written one
+//    SET per changed cell;
+//  - card and port popups: a menu of items 1025, 1026 ... that open a
+//    dialog; 1 when the dialog ended with 1.
+// The dialog's controls are reached through a DialogView so the engines run
+// natively; cards/card_dialog_win.cpp binds them to real windows.
+// Free of windows.h and net-snmp.
+#pragma once
+
+#include <cstdint>
+
+#include "cards/card_framework.h"
+
+struct Box;
+struct ColumnDialog;
+struct ColumnDialogRun;
+
+// --- The dialog's controls -------------------------------------------------------
+
+// A row of a radio group (control, value), of a drop-down list (text, value)
+// or of a value-to-text display (text, value).
+struct BindingChoice {
+    int ctrl;
+    int32_t value;
+    const char *text;
+};
+
+struct DialogView {
+    void *handle;
+    int (*get_check)(void *handle, int ctrl);
+    void (*set_check)(void *handle, int ctrl, int checked);
+    // Replaces the list's items; item i carries choices[i].value.
+    void (*fill_list)(void *handle, int ctrl, const BindingChoice *choices, int count);
+    int (*get_list_index)(void *handle, int ctrl);  // -1: no selection
+    void (*set_list_index)(void *handle, int ctrl, int index);
+    void (*get_text)(void *handle, int ctrl, char *buffer, int size);
+    void (*set_text)(void *handle, int ctrl, const char *text);
+    void (*enable)(void *handle, int ctrl, int enabled);
+};
+
+enum BindingKind {
+    BIND_RADIO = 1,    // choices: (ctrl, value); none checked keeps the value read
+    BIND_CHECK = 2,    // checked iff value == on_value; writes on_value or off_value
+    BIND_LIST = 3,     // choices: (text, value); no selection keeps the value read
+    BIND_DISPLAY = 4,  // read-only text: the choice's text of the value, else "%d"
+    BIND_DECIMAL = 5,  // edit: decimal within min..max, else message
+    BIND_HEX = 6,      // edit: hexadecimal within min..max, else message
+};
+
+struct ColumnBinding {
+    int kind;                       // BindingKind
+    int column;                     // 1..32
+    int ctrl;                       // the control (not used by BIND_RADIO)
+    const BindingChoice *choices;
+    int choice_count;
+    int32_t min, max;               // BIND_DECIMAL, BIND_HEX
+    int32_t on_value, off_value;    // BIND_CHECK
+    const char *message;            // shown when an edit fails its check
+    const char *format;             // BIND_DECIMAL/BIND_HEX/BIND_DISPLAY text ("%d", "%02X" ...)
+};
+
+// --- Column dialog ----------------------------------------------------------------
+
+enum DialogContextKind { CONTEXT_CARD = 0, CONTEXT_PORT = 1 };
+enum RangeUnit { RANGE_NONE = 0, RANGE_PORT = 1, RANGE_TSI = 2 };
+
+// The same settings over a range of ports or timeslots.
+struct RangeSpec {
+    int unit;           // RangeUnit
+    int from_ctrl;
+    int through_ctrl;
+    // The valid units (default: CardType.first_port..last_port of the card).
+    void (*bounds)(const ColumnDialogRun *run, int *first, int *last);
+    // Shown with (from, through) when the range is refused.
+    const char *invalid_message;
+    // Writes one unit: 0, or 1 after the failure was reported. Null: read the
+    // dialog's mask of that unit and write the changed write-mask columns.
+    int (*apply_unit)(ColumnDialogRun *run, int unit, const int32_t *new_values);
+};
+
+struct ColumnDialog {
+    int template_id;
+    const char *caption;            // the template's caption
+    int context_kind;               // DialogContextKind
+    CardTable table;
+    uint32_t read_mask;             // bit k-1: column k
+    uint32_t write_mask;            // never wider than what the dialog may change
+    const char *reader_name;        // "get %s config, ..." label
+    const ColumnBinding *bindings;
+    int binding_count;
+    // Extra check of the taken values: 0, or 1 after a message (stay open).
+    int (*validate)(ColumnDialogRun *run, const DialogView *view, int32_t *new_values);
+    // After a successful write: device_values are the ones read just before.
+    void (*after_write)(ColumnDialogRun *run, const int32_t *device_values, const int32_t *new_values);
+    // Enables and disables controls by the shown values (also on every change).
+    void (*update_controls)(ColumnDialogRun *run, const DialogView *view);
+    const RangeSpec *range;         // null: a single card or port
+};
+
+// One opening of a column dialog.
+struct ColumnDialogRun {
+    const ColumnDialog *dialog;
+    Box *box;
+    int32_t *values;                // the context record's values
+    const char *caption_suffix;     // slot name or endpoint title
+    Card *card;
+    HsEntry *entry;                 // port dialogs
+    void *context;                  // the CardDialogContext or PortDialogContext
+    int end_result;                 // 1 or 2 once the dialog ends, else 0
+};
+
+// The run of a card or port dialog over its context record.
+ColumnDialogRun column_dialog_card_run(const ColumnDialog *dialog, Box *box, CardDialogContext *context);
+ColumnDialogRun column_dialog_port_run(const ColumnDialog *dialog, Box *box, PortDialogContext *context);
+
+// The caption: template caption, " - " and the suffix, cut to 99 characters.
+void format_dialog_caption(char *out, int size, const char *caption, const char *suffix);
+
+// The OID of the dialog's row (or of a unit of its range) in box->oid:
+// length, 0 when it does not fit.
+int column_dialog_oid(ColumnDialogRun *run, int unit, int *column_index);
+
+// Opening: reads the read mask into run->values and sets the controls.
+// 0, or 1 after the read failure was reported (the dialog ends with 2).
+int column_dialog_open(ColumnDialogRun *run, const DialogView *view);
+// Sets the controls from run->values.
+void column_dialog_show(ColumnDialogRun *run, const DialogView *view);
+// Takes the controls into new_values (starting from run->values); 0, or 1
+// after an edit's message.
+int column_dialog_take(ColumnDialogRun *run, const DialogView *view, int32_t *new_values);
+
+enum { DIALOG_STAY_OPEN = 0 };
+// OK: take, validate, read again, write the changed write-mask columns (or
+// every unit of the range). DIALOG_STAY_OPEN when a check failed and nothing
+// was written, otherwise 1 (also after a failed read or write).
+int column_dialog_ok(ColumnDialogRun *run, const DialogView *view);
+
+// --- Range --------------------------------------------------------------------------
+
+// first <= from <= through <= last: 0, else 1.
+int check_range(int from, int through, int first, int last);
+// Calls apply for each unit from..through in ascending order; at the first
+// failure shows "Failure applying settings to port %d.  Aborting." (or the
+// tsi text) and returns 1. The units before it keep their settings.
+int apply_to_range(int unit_kind, int from, int through, int (*apply)(void *context, int unit),
+                   void *context);
+
+// --- Cell array ---------------------------------------------------------------------
+
+// N single INTEGER objects read with one GET and written one SET each.
+struct CellArray {
+    int count;
+    // Writes cell's OID into box->oid and returns its length; 0: the cell is
+    // neither read nor written.
+    int (*cell_oid)(Box *box, const void *context, int cell);
+    int32_t unread;           // value of a cell without an answer
+    int low_byte;             // keep only the low byte of each value
+};
+
+// Sets every cell to unread, then one GET of the cells' objects. A failed
+// exchange is reported ("reading configuration", "Retry Operation") and gives
+// 1; a short answer is not an error.
+int read_cell_array(Box *box, const CellArray *cells, const void *context, int32_t *values);
+// One my_snmp_set_int per cell whose new value differs from old; the first
+// failure is reported ("setting configuration", "Retry Operation") and stops
+// with 1.
+int write_cell_array(Box *box, const CellArray *cells, const void *context, const int32_t *new_values,
+                     const int32_t *old_values);
+// OK of a cell dialog: read again (failure: nothing written), then write the
+// changed cells. 0, or 1 after a reported failure.
+int cell_array_ok(Box *box, const CellArray *cells, const void *context, const int32_t *new_values);
+
+// --- Engine I/O -----------------------------------------------------------------------
+
+// The masked reads and writes the column engine makes; the access layer's
+// get_config_columns and set_config_columns unless a test replaces them.
+struct ColumnIo {
+    int (*read)(Box *box, int oid_len, int column_index, uint32_t mask, int32_t *values, const char *name);
+    int (*write)(Box *box, int oid_len, int column_index, uint32_t mask, const int32_t *new_values,
+                 const int32_t *old_values);
+};
+const ColumnIo *column_io();
+void set_column_io(const ColumnIo *io);  // nullptr restores the access layer
+
+// --- Popups -----------------------------------------------------------------------------
+
+enum PopupItemKind {
+    POPUP_COLUMN_DIALOG = 1,  // the engine's dialog
+    POPUP_DIALOG = 2,         // a dialog of its own (template_id), given the context record
+    POPUP_ENDPOINT_INFO = 3,  // "Edit Endpoint Information"
+};
+
+struct PopupItem {
+    const char *text;
+    int kind;                     // PopupItemKind
+    const ColumnDialog *dialog;   // POPUP_COLUMN_DIALOG
+    int template_id;              // POPUP_DIALOG
+    // POPUP_DIALOG: fills the context record before the dialog opens.
+    void (*prepare)(void *context);
+};
+
+const int POPUP_FIRST_COMMAND = 1025;
+
+// The user-interface side of popups and dialogs; the Win32 half installs it,
+// tests install fakes. Every hook may be null (then: nothing chosen, dialog
+// not opened).
+struct CardUi {
+    // Shows the items as a popup menu at (x, y) relative to the owner's
+    // rectangle; the chosen command (1025 + index) or 0.
+    int (*track_menu)(UiWindow owner, const char *const *items, int count, int x, int y);
+    // Runs a column dialog modally; its end result (1 or 2).
+    int (*run_column_dialog)(UiWindow owner, ColumnDialogRun *run);
+    // Runs a dialog of its own template with the record; its end result.
+    int (*run_dialog)(UiWindow owner, int template_id, void *record);
+    // Opens "Set Endpoint Information" for the entry; its end result.
+    int (*edit_endpoint_info)(UiWindow owner, const char *title, HsEntry *entry);
+};
+const CardUi *card_ui();
+void set_card_ui(const CardUi *ui);
+
+// A card popup: the menu (none when there is one item), then the chosen
+// item's dialog with a CardDialogContext. 1 when the dialog ended with 1.
+int run_card_popup(UiWindow owner, Card *card, int x, int y, const PopupItem *items, int count);
+// A port popup with a PortDialogContext.
+int run_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y, const PopupItem *items,
+                   int count);
