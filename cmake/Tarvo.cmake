@@ -121,14 +121,22 @@ function(tarvo_winelib_executable NAME)
   if(A_RC)
     get_filename_component(rcabs ${A_RC} ABSOLUTE)
     get_filename_component(rcdir ${rcabs} DIRECTORY)
-    set(res ${CMAKE_BINARY_DIR}/wineobj/${NAME}.res)
-    file(GLOB_RECURSE rcdeps ${rcdir}/*)
-    add_custom_command(OUTPUT ${res}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/wineobj
-      COMMAND ${WRC} -I${rcdir} -I${CMAKE_SOURCE_DIR} -o ${res} ${rcabs}
-      DEPENDS ${rcdeps}
-      COMMENT "wrc ${A_RC}"
-      VERBATIM)
+    # One compiled resource file per .rc, shared by the program and every
+    # wine test program.
+    file(RELATIVE_PATH rcrel ${CMAKE_SOURCE_DIR} ${rcabs})
+    string(REPLACE "/" "_" resname ${rcrel})
+    set(res ${CMAKE_BINARY_DIR}/wineobj/${resname}.res)
+    get_property(res_done GLOBAL PROPERTY TARVO_WINE_RES_${resname})
+    if(NOT res_done)
+      set_property(GLOBAL PROPERTY TARVO_WINE_RES_${resname} 1)
+      file(GLOB_RECURSE rcdeps CONFIGURE_DEPENDS ${rcdir}/*)
+      add_custom_command(OUTPUT ${res}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/wineobj
+        COMMAND ${WRC} -I${rcdir} -I${CMAKE_SOURCE_DIR} -o ${res} ${rcabs}
+        DEPENDS ${rcdeps}
+        COMMENT "wrc ${rcrel}"
+        VERBATIM)
+    endif()
     list(APPEND objs ${res})
   endif()
   set(libfiles)
@@ -182,6 +190,10 @@ function(tarvo_add_wine_test_program NAME)
   endif()
 endfunction()
 
+# Linked into every wine test program: counted checks, the dialog driver and
+# screenshots (tests/wine_support/wine_check.h).
+file(GLOB TARVO_WINE_TEST_SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine_support/*_win.cpp)
+
 set(TARVO_WIN_LIBS -lgdi32 -luser32 -ladvapi32 -lcomdlg32 -lcomctl32 -lws2_32 -lshell32 -lole32 -lwinmm)
 
 function(tarvo_build_wine_targets)
@@ -197,7 +209,8 @@ function(tarvo_build_wine_targets)
   get_property(tests GLOBAL PROPERTY TARVO_WINE_TESTS)
   foreach(t ${tests})
     get_property(srcs GLOBAL PROPERTY TARVO_WINE_TEST_${t}_SOURCES)
-    tarvo_winelib_executable(${t} SOURCES ${srcs} ${TARVO_WIN32_LIB_SOURCES} RC ${rc}
+    tarvo_winelib_executable(${t} SOURCES ${srcs} ${TARVO_WINE_TEST_SUPPORT_SOURCES}
+      ${TARVO_WIN32_LIB_SOURCES} RC ${rc}
       LIBS tarvo_native WINLIBS ${TARVO_WIN_LIBS})
   endforeach()
 endfunction()

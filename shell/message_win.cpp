@@ -1,0 +1,197 @@
+// Message boxes, text dialogs, dialog placement and the wait cursor: the
+// Win32 implementation of the user-interface sink (core/ui.h). Text
+// splitting, truncation and centring arithmetic live in message_text.cpp.
+#include "shell/message_win.h"
+
+#include "core/ui.h"
+#include "resources/resource.h"
+#include "shell/message_text.h"
+
+UiWindow main_window = nullptr;
+
+namespace {
+
+HWND main_hwnd() { return (HWND)main_window; }
+
+// Standard icon and system sound of each marker, by TextMarker.
+struct MarkerLook {
+    LPCSTR icon;
+    UINT sound;
+};
+const MarkerLook marker_looks[] = {
+    {nullptr, 0},                             // MARKER_NONE
+    {IDI_EXCLAMATION, MB_ICONEXCLAMATION},    // '!'
+    {IDI_ASTERISK, MB_ICONASTERISK},          // '*'
+    {IDI_QUESTION, MB_ICONQUESTION},          // '?'
+    {IDI_HAND, MB_ICONHAND},                  // '|'
+};
+
+// A dialog that could not be opened must not read as "continue".
+int ok_or_cancel(INT_PTR result) { return result == IDOK ? IDOK : IDCANCEL; }
+
+}  // namespace
+
+void center_on_owner(HWND window, HWND owner)
+{
+    RECT wr;
+    if (!GetWindowRect(window, &wr))
+        return;
+    RECT o;
+    PlaceRect owner_rect;
+    const PlaceRect *owner_ptr = nullptr;
+    if (owner && GetWindowRect(owner, &o)) {
+        owner_rect = {o.left, o.top, o.right, o.bottom};
+        owner_ptr = &owner_rect;
+    }
+    RECT wa;
+    PlaceRect area;
+    const PlaceRect *area_ptr = nullptr;
+    if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &wa, 0)) {
+        area = {wa.left, wa.top, wa.right, wa.bottom};
+        area_ptr = &area;
+    }
+    long x, y;
+    center_position(wr.right - wr.left, wr.bottom - wr.top, owner_ptr, area_ptr,
+                    GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), &x, &y);
+    SetWindowPos(window, nullptr, (int)x, (int)y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void place_dialog_on_open(HWND dialog)
+{
+    ShowWindow(dialog, SW_HIDE);
+    center_on_owner(dialog, GetWindow(dialog, GW_OWNER));
+    ShowWindow(dialog, SW_SHOW);
+}
+
+INT_PTR CALLBACK text_dlg_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message) {
+    case WM_INITDIALOG: {
+        place_dialog_on_open(dialog);
+        const char *text = (const char *)lparam;
+        TextDialogParts parts;
+        parse_text_dialog(text, &parts);
+        const MarkerLook &look = marker_looks[parts.marker];
+        if (look.icon) {
+            HICON icon = LoadIconA(nullptr, look.icon);
+            if (parts.beep)
+                MessageBeep(look.sound);
+            if (icon)
+                SendMessageA(dialog, WM_SETICON, ICON_SMALL, (LPARAM)icon);
+        }
+        if (text)
+            SetWindowTextA(dialog, parts.caption);
+        SetDlgItemTextA(dialog, IDC_MESSAGE_TEXT, parts.body);
+        return TRUE;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL) {
+            EndDialog(dialog, LOWORD(wparam));
+            return TRUE;
+        }
+        return FALSE;
+    }
+    return FALSE;
+}
+
+INT_PTR CALLBACK confirm_dlg_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        place_dialog_on_open(dialog);
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL) {
+            EndDialog(dialog, LOWORD(wparam));
+            return TRUE;
+        }
+        return FALSE;
+    }
+    return FALSE;
+}
+
+int run_text_dialog(HWND owner, int template_id, const char *text)
+{
+    INT_PTR r = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(template_id), owner,
+                                text_dlg_proc, (LPARAM)text);
+    return ok_or_cancel(r);
+}
+
+int run_confirm_dialog(HWND owner, int template_id)
+{
+    INT_PTR r = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(template_id), owner,
+                                confirm_dlg_proc, 0);
+    return ok_or_cancel(r);
+}
+
+// --- core/ui.h --------------------------------------------------------------
+
+void show_error(const char *format, ...)
+{
+    char text[MESSAGE_BOX_BUFFER];
+    va_list ap;
+    va_start(ap, format);
+    format_message_v(text, sizeof text, format, ap);
+    va_end(ap);
+    // A null caption gives the system's default one.
+    MessageBoxA(main_hwnd(), text, nullptr, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void show_message(const char *format, ...)
+{
+    char text[MESSAGE_BOX_BUFFER];
+    va_list ap;
+    va_start(ap, format);
+    format_message_v(text, sizeof text, format, ap);
+    va_end(ap);
+    MessageBoxA(main_hwnd(), text, " ", MB_OK);
+}
+
+void error_dialog(UiWindow owner, const char *format, ...)
+{
+    char text[TEXT_DIALOG_BUFFER];
+    va_list ap;
+    va_start(ap, format);
+    format_message_v(text, sizeof text, format, ap);
+    va_end(ap);
+    run_text_dialog((HWND)owner, IDD_ERROR, text);
+}
+
+void main_error_dialog(const char *format, ...)
+{
+    char text[TEXT_DIALOG_BUFFER];
+    va_list ap;
+    va_start(ap, format);
+    format_message_v(text, sizeof text, format, ap);
+    va_end(ap);
+    run_text_dialog(main_hwnd(), IDD_ERROR, text);
+}
+
+int continue_cancel_dialog(UiWindow owner, const char *format, ...)
+{
+    char text[TEXT_DIALOG_BUFFER];
+    va_list ap;
+    va_start(ap, format);
+    format_message_v(text, sizeof text, format, ap);
+    va_end(ap);
+    return run_text_dialog((HWND)owner, IDD_CONTINUE_CANCEL, text);
+}
+
+namespace {
+int wait_depth = 0;
+HCURSOR saved_cursor = nullptr;
+}
+
+void begin_wait_cursor()
+{
+    if (wait_depth++ == 0)
+        saved_cursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+}
+
+void end_wait_cursor()
+{
+    if (wait_depth == 0)
+        return;
+    if (--wait_depth == 0)
+        SetCursor(saved_cursor);
+}

@@ -1,0 +1,325 @@
+// Message boxes, text dialogs, confirmations and dialog placement, driven
+// as a user would: each dialog is found when it shows, its caption and
+// texts are read back and a button press is posted to it.
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/ui.h"
+#include "resources/resource.h"
+#include "shell/message_text.h"
+#include "shell/message_win.h"
+#include "tests/wine_support/wine_check.h"
+
+namespace {
+
+HWND owner_window;
+
+HWND make_window(const char *title, DWORD style, int x, int y, int w, int h, HWND owner)
+{
+    HWND window = CreateWindowExA(0, "tarvo_test_window", title, style, x, y, w, h, owner, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+    if (window) {
+        ShowWindow(window, SW_SHOWNOACTIVATE);
+        UpdateWindow(window);
+    }
+    return window;
+}
+
+// Where center_on_owner must have put a window of the seen size over an
+// owner of rectangle o (null: no owner).
+void check_placed_on(const char *what, const RECT &r, const RECT *o)
+{
+    RECT wa;
+    PlaceRect owner_rect, area;
+    const PlaceRect *owner_ptr = nullptr, *area_ptr = nullptr;
+    if (o) {
+        owner_rect = {o->left, o->top, o->right, o->bottom};
+        owner_ptr = &owner_rect;
+    }
+    if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &wa, 0)) {
+        area = {wa.left, wa.top, wa.right, wa.bottom};
+        area_ptr = &area;
+    }
+    long x, y;
+    center_position(r.right - r.left, r.bottom - r.top, owner_ptr, area_ptr,
+                    GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), &x, &y);
+    wine_check(r.left == x && r.top == y, "%s: placed at (%ld,%ld), computed (%ld,%ld)", what,
+               (long)r.left, (long)r.top, x, y);
+}
+
+void check_placed(const char *what, const RECT &r, HWND owner)
+{
+    RECT o;
+    check_placed_on(what, r, owner && GetWindowRect(owner, &o) ? &o : nullptr);
+}
+
+enum Call { ERROR_DIALOG, MAIN_ERROR_DIALOG, CONTINUE_CANCEL, TEXT_DIALOG_279, TEXT_DIALOG_NULL };
+
+struct TextCase {
+    const char *name;
+    Call call;
+    const char *text;
+    int press;
+    int result;              // continue_cancel_dialog / run_text_dialog only
+    const char *caption;
+    const char *body;
+    bool icon;
+};
+
+void run_text_case(const TextCase &c)
+{
+    SeenDialog seen;
+    drive_next_dialog(c.press, &seen);
+    int result = c.result;
+    switch (c.call) {
+    case ERROR_DIALOG:
+        error_dialog(owner_window, "%s", c.text);
+        break;
+    case MAIN_ERROR_DIALOG:
+        main_error_dialog("%s", c.text);
+        break;
+    case CONTINUE_CANCEL:
+        result = continue_cancel_dialog(owner_window, "%s", c.text);
+        break;
+    case TEXT_DIALOG_279:
+        result = run_text_dialog(owner_window, IDD_FIRMWARE_NOTICE, c.text);
+        break;
+    case TEXT_DIALOG_NULL:
+        result = run_text_dialog(owner_window, IDD_ERROR, nullptr);
+        break;
+    }
+    std::string n = c.name;
+    if (!wine_check(seen.found == 1, "%s: dialog shown", c.name))
+        return;
+    wine_check_text((n + ": caption").c_str(), seen.caption, c.caption);
+    wine_check_text((n + ": body").c_str(), seen.body, c.body);
+    wine_check(c.icon == (seen.small_icon != nullptr), "%s: small icon %s", c.name, c.icon ? "set" : "absent");
+    wine_check_int((n + ": result").c_str(), result, c.result);
+    HWND expected_owner = c.call == MAIN_ERROR_DIALOG ? (HWND)main_window : owner_window;
+    wine_check(seen.owner == expected_owner, "%s: owned by the right window", c.name);
+    check_placed(c.name, seen.rect, seen.owner);
+}
+
+void test_text_dialogs()
+{
+    const TextCase cases[] = {
+        {"doubled exclamation", ERROR_DIALOG, "!!Word\r\nline2", IDOK, 1, "Word\r", "\nline2", true},
+        {"single asterisk", ERROR_DIALOG, "*Word\nsecond line", IDOK, 1, "Word", "\nsecond line", true},
+        {"no marker", ERROR_DIALOG, "Plain caption\r\nbody text", IDOK, 1, "Plain caption\r", "\nbody text", false},
+        {"no line feed", ERROR_DIALOG, "?Only a caption", IDOK, 1, "Only a caption", "", true},
+        {"leading line feed", ERROR_DIALOG, "\nbody only", IDOK, 1, "", "\nbody only", false},
+        {"exclamation then asterisk", ERROR_DIALOG, "!*x\ny", IDOK, 1, "*x", "\ny", true},
+        {"main_error_dialog", MAIN_ERROR_DIALOG, "||SNMP Error\r\n\r\n\r\nA SNMP error occurred.", IDOK, 1,
+         "SNMP Error\r", "\n\r\n\r\nA SNMP error occurred.", true},
+        {"continue pressed", CONTINUE_CANCEL, "?Continue?\r\nProceed with it", IDOK, 1, "Continue?\r",
+         "\nProceed with it", true},
+        {"cancel pressed", CONTINUE_CANCEL, "Continue?\r\nProceed with it", IDCANCEL, 2, "Continue?\r",
+         "\nProceed with it", false},
+        {"firmware notice template", TEXT_DIALOG_279, "**Controller Firmware Upgrade Notice\r\n\r\nNew firmware.",
+         IDOK, 1, "Controller Firmware Upgrade Notice\r", "\n\r\nNew firmware.", true},
+        {"no text", TEXT_DIALOG_NULL, nullptr, IDOK, 1, "Error", "", false},
+        {"text dialog cancelled", TEXT_DIALOG_NULL, nullptr, IDCANCEL, 2, "Error", "", false},
+    };
+    for (const TextCase &c : cases)
+        run_text_case(c);
+
+    // A 100-character first line keeps 79 characters; the body still starts
+    // at the line feed.
+    std::string line(100, 'c');
+    SeenDialog seen;
+    drive_next_dialog(IDOK, &seen);
+    error_dialog(owner_window, "%s\nrest", line.c_str());
+    wine_check_text("long caption cut to 79", seen.caption, line.substr(0, 79).c_str());
+    wine_check_text("long caption: body", seen.body, "\nrest");
+
+    // 2000 characters formatted: the dialog holds the first 1,023.
+    std::string big = "Cap\n" + std::string(1996, 'x');
+    drive_next_dialog(IDOK, &seen);
+    error_dialog(owner_window, "%s", big.c_str());
+    wine_check_text("2000 characters: caption", seen.caption, "Cap");
+    wine_check_int("2000 characters: body holds 1,023 - 3 characters", (long long)strlen(seen.body), 1020);
+
+    // Outside text passed as an argument is shown as it is.
+    drive_next_dialog(IDOK, &seen);
+    error_dialog(owner_window, "Device\r\nsysName %s", "%s%n%p");
+    wine_check_text("conversions in an argument are shown", seen.body, "\nsysName %s%n%p");
+
+    // Without an owner the dialog centres on the work area.
+    drive_next_dialog(IDOK, &seen);
+    error_dialog(nullptr, "Ownerless\nbody");
+    wine_check(seen.found && seen.owner == nullptr, "ownerless dialog has no owner");
+    check_placed("ownerless dialog", seen.rect, nullptr);
+}
+
+// Inside an open text dialog: a command other than OK or Cancel leaves it
+// open, and a dialog opened over it is centred on it.
+struct NestedSeen {
+    bool open_after_other_command;
+    SeenDialog inner;
+    HWND outer;
+    RECT outer_rect;
+};
+
+int nested_action(HWND dialog, void *context)
+{
+    NestedSeen *n = (NestedSeen *)context;
+    n->outer = dialog;
+    GetWindowRect(dialog, &n->outer_rect);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_MESSAGE_TEXT, EN_SETFOCUS),
+                 (LPARAM)GetDlgItem(dialog, IDC_MESSAGE_TEXT));
+    n->open_after_other_command = IsWindow(dialog) && IsWindowVisible(dialog);
+    drive_next_dialog(IDCANCEL, &n->inner);
+    int r = continue_cancel_dialog(dialog, "Inner\r\nover the outer dialog");
+    wine_check_int("inner dialog cancelled", r, 2);
+    return IDOK;
+}
+
+void test_nested_dialogs()
+{
+    NestedSeen n = {};
+    drive_next_dialog_with(nested_action, &n);
+    error_dialog(owner_window, "Outer\r\nbody");
+    wine_check(n.open_after_other_command, "other commands leave the text dialog open");
+    wine_check(n.inner.found && n.inner.owner == n.outer, "inner dialog owned by the outer one");
+    if (n.inner.found)
+        check_placed_on("inner dialog over the outer one", n.inner.rect, &n.outer_rect);
+    wine_check(!IsWindow(n.outer), "outer dialog closed");
+}
+
+struct ConfirmCase {
+    int template_id;
+    int press;
+    int result;
+    const char *caption;
+    const char *text;
+};
+
+void test_confirm_dialogs()
+{
+    const ConfirmCase cases[] = {
+        {IDD_CONFIRM_STORE, IDOK, 1, "Confirm Store", "Store Configuration?"},
+        {IDD_CONFIRM_STORE, IDCANCEL, 2, "Confirm Store", "Store Configuration?"},
+        {IDD_CONFIRM_RETRIEVE, IDOK, 1, "Confirm", "Retrieve stored configuration overwriting current configuration?"},
+        {IDD_CONFIRM_RETRIEVE, IDCANCEL, 2, "Confirm",
+         "Retrieve stored configuration overwriting current configuration?"},
+    };
+    for (const ConfirmCase &c : cases) {
+        SeenDialog seen;
+        drive_next_dialog(c.press, &seen);
+        int result = run_confirm_dialog(owner_window, c.template_id);
+        std::string n = "confirm " + std::to_string(c.template_id) + (c.press == IDOK ? " OK" : " Cancel");
+        if (!wine_check(seen.found == 1, "%s: dialog shown", n.c_str()))
+            continue;
+        wine_check_text((n + ": caption").c_str(), seen.caption, c.caption);
+        wine_check_text((n + ": text").c_str(), seen.statics, c.text);
+        wine_check_int((n + ": result").c_str(), result, c.result);
+        check_placed(n.c_str(), seen.rect, owner_window);
+    }
+}
+
+void test_message_boxes()
+{
+    SeenDialog seen;
+    drive_next_dialog(IDOK, &seen);
+    show_error("!Marker %d stays", 5);
+    wine_check(seen.found == 1, "show_error: box shown");
+    wine_check_text("show_error: marker shown as it is", seen.body, "!Marker 5 stays");
+    wine_check_text("show_error: default caption", seen.caption, "Error");
+    wine_check(seen.owner == (HWND)main_window, "show_error: owned by main_window");
+
+    std::string big(2000, 'y');
+    drive_next_dialog(IDOK, &seen);
+    show_error("%s", big.c_str());
+    wine_check_int("show_error: 2000 characters cut to 253", (long long)strlen(seen.body), 253);
+
+    drive_next_dialog(IDOK, &seen);
+    show_message("Hello %s", "there");
+    wine_check_text("show_message: text", seen.body, "Hello there");
+    wine_check_text("show_message: caption is one blank", seen.caption, " ");
+}
+
+void test_center_on_owner()
+{
+    RECT wa;
+    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &wa, 0))
+        SetRect(&wa, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    // Frameless popups, so the window rectangle is exactly what was asked.
+    struct Case {
+        const char *name;
+        int ox, oy, ow, oh;
+        long x, y;
+    };
+    const int w = 300, h = 200;
+    const Case cases[] = {
+        {"centred", 100, 100, 500, 401, 100 + 100, 100 + 100},  // (401 - 200) / 2 = 100
+        {"owner off the right edge", (int)wa.right - 100, 100, 400, 200, wa.right - w, 100},
+        {"centre above the work area", 200, (int)wa.top - 300, 300, 200, 200, wa.top},
+        {"owner off the left edge", (int)wa.left - 350, 300, 300, 200, wa.left, 300},
+        {"owner below the bottom", 200, (int)wa.bottom - 50, 300, 200, 200, wa.bottom - h},
+    };
+    for (const Case &c : cases) {
+        HWND owner = make_window("owner", WS_POPUP, c.ox, c.oy, c.ow, c.oh, nullptr);
+        HWND window = make_window("placed", WS_POPUP, 5, 5, w, h, owner);
+        center_on_owner(window, owner);
+        RECT r;
+        GetWindowRect(window, &r);
+        wine_check(r.left == c.x && r.top == c.y && r.right - r.left == w && r.bottom - r.top == h,
+                   "center_on_owner %s: at (%ld,%ld) %ldx%ld, expected (%ld,%ld)", c.name, (long)r.left,
+                   (long)r.top, (long)(r.right - r.left), (long)(r.bottom - r.top), c.x, c.y);
+        DestroyWindow(window);
+        DestroyWindow(owner);
+    }
+    HWND window = make_window("ownerless", WS_POPUP, 5, 5, w, h, nullptr);
+    center_on_owner(window, nullptr);
+    RECT r;
+    GetWindowRect(window, &r);
+    wine_check(r.left == wa.left + (wa.right - wa.left - w) / 2 && r.top == wa.top + (wa.bottom - wa.top - h) / 2,
+               "center_on_owner without owner centres on the work area");
+    DestroyWindow(window);
+}
+
+void test_wait_cursor()
+{
+    HCURSOR before = SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    HCURSOR arrow = GetCursor();
+    begin_wait_cursor();
+    begin_wait_cursor();
+    wine_check(GetCursor() == LoadCursorA(nullptr, IDC_WAIT), "wait cursor shown");
+    end_wait_cursor();
+    wine_check(GetCursor() == LoadCursorA(nullptr, IDC_WAIT), "nested wait cursor stays");
+    end_wait_cursor();
+    wine_check(GetCursor() == arrow, "cursor restored after the last end");
+    end_wait_cursor();  // unbalanced: harmless
+    wine_check(GetCursor() == arrow, "unbalanced end leaves the cursor");
+    SetCursor(before);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
+{
+    wine_check_start();
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    wc.lpszClassName = "tarvo_test_window";
+    RegisterClassA(&wc);
+    owner_window = make_window("Owner", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 100, 100, 500, 400, nullptr);
+    wine_check(owner_window != nullptr, "owner window created");
+    main_window = owner_window;
+
+    test_text_dialogs();
+    test_nested_dialogs();
+    test_confirm_dialogs();
+    test_message_boxes();
+    test_center_on_owner();
+    test_wait_cursor();
+
+    DestroyWindow(owner_window);
+    main_window = nullptr;
+    return wine_check_finish();
+}
