@@ -26,8 +26,14 @@ get_community "public"
 set_community "private"
 LCF
 
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
+# A wine virtual desktop gives the windows their frames even without a
+# window manager (as under Xvfb).
+if [ ! -f "$WINEPREFIX/.tarvo-ready" ]; then
   wineboot -i >/dev/null 2>&1 || true
+  wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1 || true
+  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1 || true
+  wineserver -w
+  touch "$WINEPREFIX/.tarvo-ready"
 fi
 if [ -z "${DISPLAY:-}" ]; then
   echo "No DISPLAY: running Tarvo inside Xvfb"

@@ -3,8 +3,14 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstring>
+#include <ctime>
+
 #include "core/ui.h"
+#include "shell/device_config.h"
 #include "shell/main_window_win.h"
+#include "shell/prng.h"
+#include "shell/settings.h"
 
 namespace {
 // The device configuration file named after the program path, as UTF-8;
@@ -30,24 +36,38 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
     read_command_line();
     load_main_strings(instance);
     register_window_classes(instance);
+    load_settings();
     if (create_main_window(instance, show))
         return 0;
 
-    // Device access is not part of this build yet: say so, and name the
-    // file the program was given.
-    if (device_file_argument[0])
-        main_error_dialog("*%s\r\n\r\n\r\nThis version cannot open devices yet.\r\n"
-                          "Device configuration file: %s\r\n",
-                          window_title, device_file_argument);
-    else
+    // The generator keys every device configuration file written later: a
+    // failed known-answer test ends the program (the test reported it).
+    if (run_startup_self_tests())
+        return 1;
+    prng_start(&prng_state, settings.prng_salt, (uint64_t)time(nullptr), GetTickCount());
+
+    // Device access is not part of this build yet: read the configuration
+    // file the program was given, say where it points, and stop there.
+    device_config_defaults(&device_config);
+    if (device_file_argument[0]) {
+        strncpy(device_file_path, device_file_argument, sizeof device_file_path - 1);
+        device_file_path[sizeof device_file_path - 1] = '\0';
+        if (read_device_config(main_window, &device_config) == 0)
+            main_error_dialog("*%s\r\n\r\n\r\nThis version cannot open devices yet.\r\n"
+                              "Device configuration file: %s\r\nDevice: %s (SNMPv%d)\r\n",
+                              window_title, device_file_argument, device_config.host,
+                              device_config.snmp_version == 3 ? 3 : 1);
+    } else {
         main_error_dialog("*%s\r\n\r\n\r\nThis version cannot open devices yet.\r\n"
                           "No device configuration file was given.\r\n",
                           window_title);
+    }
 
     MSG msg = {};
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
+        prng_advance(&prng_state);
     }
     return (int)msg.wParam;
 }

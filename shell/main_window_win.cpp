@@ -4,6 +4,7 @@
 
 #include "core/ui.h"
 #include "resources/resource.h"
+#include "shell/settings.h"
 
 char window_title[100];
 char main_class_name[100];
@@ -43,7 +44,7 @@ int create_main_window(HINSTANCE instance, int show)
 {
     HWND window = CreateWindowExA(0, main_class_name, window_title,
                                   WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT,
+                                  settings.win_x, settings.win_y, MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT,
                                   nullptr, nullptr, instance, nullptr);
     if (!window)
         return 1;
@@ -63,11 +64,21 @@ LRESULT CALLBACK main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
         EndPaint(window, &ps);
         return 0;
     }
-    case WM_DESTROY:
+    case WM_DESTROY: {
+        RECT rect;
+        WindowOrigin origin;
+        const WindowOrigin *saved = nullptr;
+        if (GetWindowRect(window, &rect)) {
+            origin.x = rect.left;
+            origin.y = rect.top;
+            saved = &origin;
+        }
+        save_settings(saved);
         if (main_window == window)
             main_window = nullptr;
         PostQuitMessage(0);
         return 0;
+    }
     }
     return DefWindowProcA(window, message, wparam, lparam);
 }
