@@ -1,0 +1,304 @@
+// The SNMP access layer: the request helpers on a Box's sessions and the two
+// reporters of failed exchanges.
+#include "core/snmp_access.h"
+
+#include <cstdio>
+#include <cstring>
+#include <type_traits>
+
+#include "core/box.h"
+#include "core/snmp_exchange.h"
+#include "core/ui.h"
+
+static_assert(std::is_same<oid, unsigned long>::value, "Box.oid holds net-snmp sub-identifiers");
+
+const SnmpErrorText snmp_error_texts[19] = {
+    {1, "Too Big"},
+    {2, "Unknown object name"},
+    {3, "Bad value"},
+    {4, "Read-only access"},
+    {5, "Generic Error"},
+    {6, "Access violation"},
+    {7, "Wrong type"},
+    {8, "Wrong length"},
+    {9, "Wrong encoding"},
+    {10, "Wrong value"},
+    {11, "No creation"},
+    {12, "Inconsistent value"},
+    {13, "Resource unavailable"},
+    {14, "Commit failed"},
+    {15, "Undo failed"},
+    {16, "Authorization error"},
+    {17, "Not writable"},
+    {18, "Inconsistent name"},
+    {0, ""},
+};
+
+const char *snmp_error_text(uint32_t code)
+{
+    const SnmpErrorText *row = snmp_error_texts;
+    while (row->code != 0 && row->code != code)
+        row++;
+    return row->text;
+}
+
+namespace {
+
+const int MAX_COLUMNS = 32;
+const char *const READING = "reading configuration";
+const char *const SETTING = "setting configuration";
+const char *const RETRY = "Retry Operation";
+
+const char *or_empty(const char *text) { return text ? text : ""; }
+
+bool oid_fits(int oid_len) { return oid_len > 0 && oid_len <= MAX_OID_LEN; }
+
+// The column OIDs of a masked request: the column number goes into the work
+// buffer at column_index, one column at a time.
+bool column_args_valid(const Box *box, int oid_len, int column_index)
+{
+    return box && oid_fits(oid_len) && oid_len <= BOX_OID_MAX && column_index >= 0 && column_index < oid_len;
+}
+
+int add_int_var(netsnmp_pdu *pdu, const oid *name, int oid_len, int32_t value)
+{
+    char text[16];
+    snprintf(text, sizeof text, "%d", (int)value);
+    return snmp_add_var(pdu, name, (size_t)oid_len, 'i', text);
+}
+
+}
+
+SnmpResult my_snmp_get(void *session, const unsigned long *name, int oid_len, int type, void *buffer, int *length)
+{
+    if (!oid_fits(oid_len))
+        return SNMP_RESULT_BAD_TYPE;
+    netsnmp_pdu *pdu = snmp_pdu_create(SNMP_MSG_GET);
+    if (!snmp_add_null_var(pdu, name, (size_t)oid_len)) {
+        snmp_free_pdu(pdu);
+        return SNMP_RESULT_BAD_TYPE;
+    }
+    netsnmp_pdu *response = nullptr;
+    SnmpResult result = snmp_request(session, pdu, &response);
+    if (result != 0)
+        return result;
+
+    // An answer without variables has nothing of the type asked for.
+    const netsnmp_variable_list *var = response ? response->variables : nullptr;
+    int capacity = *length;
+    if (!var || var->type != type) {
+        result = SNMP_RESULT_BAD_TYPE;
+    } else if (type == SNMP_TYPE_INTEGER) {
+        if (capacity < (int)sizeof(int32_t) || !var->val.integer) {
+            result = SNMP_RESULT_BAD_TYPE;
+        } else {
+            int32_t value = (int32_t)*var->val.integer;
+            memcpy(buffer, &value, sizeof value);
+            *length = (int)sizeof value;
+        }
+    } else if (type == SNMP_TYPE_OCTET_STRING) {
+        if (capacity < 1) {
+            result = SNMP_RESULT_BAD_TYPE;
+        } else {
+            size_t n = var->val_len;
+            if (n >= (size_t)capacity)
+                n = (size_t)capacity - 1;
+            if (n)
+                memcpy(buffer, var->val.string, n);
+            ((char *)buffer)[n] = '\0';
+            *length = (int)n;
+        }
+    } else if (type == SNMP_TYPE_OID) {
+        // The caller learns the size from *length whether or not it fitted.
+        size_t size = var->val_len;
+        if (capacity >= 0 && size <= (size_t)capacity && size)
+            memcpy(buffer, var->val.objid, size);
+        *length = (int)size;
+    } else {
+        show_error("my_snmp_get() add support for variable type %d\n", type);
+        result = SNMP_RESULT_BAD_TYPE;
+    }
+    if (response)
+        snmp_free_pdu(response);
+    return result;
+}
+
+SnmpResult my_snmp_set_int(void *session, const unsigned long *name, int oid_len, int32_t value)
+{
+    netsnmp_pdu *pdu = snmp_pdu_create(SNMP_MSG_SET);
+    if (!oid_fits(oid_len) || add_int_var(pdu, name, oid_len, value) != 0) {
+        snmp_free_pdu(pdu);
+        show_error("invalid object ID in my_snmp_set_int()");
+        return SNMP_RESULT_BAD_TYPE;
+    }
+    netsnmp_pdu *response = nullptr;
+    SnmpResult result = snmp_request(session, pdu, &response);
+    if (response)
+        snmp_free_pdu(response);
+    return result;
+}
+
+int get_config_columns(Box *box, int oid_len, int column_index, uint32_t mask, int32_t *values, const char *name)
+{
+    if (!column_args_valid(box, oid_len, column_index)) {
+        show_snmp_error(box, SNMP_RESULT_BAD_TYPE, READING, RETRY);
+        return 1;
+    }
+    if (mask == 0)
+        return 0;
+    netsnmp_pdu *pdu = snmp_pdu_create(SNMP_MSG_GET);
+    for (int k = 1; k <= MAX_COLUMNS; k++) {
+        if (!(mask & (1u << (k - 1))))
+            continue;
+        box->oid[column_index] = (oid)k;
+        snmp_add_null_var(pdu, box->oid, (size_t)oid_len);
+    }
+    netsnmp_pdu *response = nullptr;
+    SnmpResult result = snmp_request(box->get_session, pdu, &response);
+    if (result != 0) {
+        show_snmp_error(box, result, READING, RETRY);
+        return 1;
+    }
+
+    uint32_t answered = 0;
+    int walked = 0;
+    for (const netsnmp_variable_list *var = response ? response->variables : nullptr;
+         var && walked < MAX_COLUMNS; var = var->next_variable, walked++) {
+        if (var->name_length != (size_t)oid_len)
+            break;
+        if (var->type != ASN_INTEGER || !var->val.integer)
+            continue;
+        for (int k = 1; k <= MAX_COLUMNS; k++) {
+            if (!(mask & (1u << (k - 1))))
+                continue;
+            box->oid[column_index] = (oid)k;
+            if (snmp_oid_compare(box->oid, (size_t)oid_len, var->name, var->name_length) == 0) {
+                values[k] = (int32_t)*var->val.integer;
+                answered |= 1u << (k - 1);
+                break;
+            }
+        }
+    }
+    if (response)
+        snmp_free_pdu(response);
+    if (answered != mask) {
+        show_error("get %s config, device did not return all parameters", or_empty(name));
+        return 1;
+    }
+    return 0;
+}
+
+int set_config_columns(Box *box, int oid_len, int column_index, uint32_t mask, const int32_t *new_values,
+                       const int32_t *old_values)
+{
+    uint32_t changed = 0;
+    for (int k = 1; k <= MAX_COLUMNS; k++) {
+        if ((mask & (1u << (k - 1))) && new_values[k] != old_values[k])
+            changed |= 1u << (k - 1);
+    }
+    if (changed == 0)
+        return 0;
+    if (!column_args_valid(box, oid_len, column_index)) {
+        show_snmp_error(box, SNMP_RESULT_BAD_TYPE, SETTING, RETRY);
+        return 1;
+    }
+    netsnmp_pdu *pdu = snmp_pdu_create(SNMP_MSG_SET);
+    for (int k = 1; k <= MAX_COLUMNS; k++) {
+        if (!(changed & (1u << (k - 1))))
+            continue;
+        box->oid[column_index] = (oid)k;
+        if (add_int_var(pdu, box->oid, oid_len, new_values[k]) != 0) {
+            snmp_free_pdu(pdu);
+            show_snmp_error(box, SNMP_RESULT_BAD_TYPE, SETTING, RETRY);
+            return 1;
+        }
+    }
+    netsnmp_pdu *response = nullptr;
+    SnmpResult result = snmp_request(box->set_session, pdu, &response);
+    if (result != 0) {
+        show_snmp_error(box, result, SETTING, RETRY);
+        return 1;
+    }
+    // An exchange that succeeds without an answer counts as written, as the
+    // library never gives one.
+    if (response)
+        snmp_free_pdu(response);
+    return 0;
+}
+
+const char *box_host(const Box *box) { return box ? snmp_port_peername(box->get_session) : ""; }
+
+void format_snmp_error(char *out, size_t capacity, const char *host, SnmpResult result, const char *action,
+                       const char *advice)
+{
+    if (!out || capacity == 0)
+        return;
+    host = or_empty(host);
+    action = or_empty(action);
+    advice = or_empty(advice);
+    uint32_t low = result & 0xFFFF;
+    uint32_t status = result >> 16;
+    const char *text = snmp_error_text(status);
+    if (low) {
+        snprintf(out, capacity,
+                 "!!Communication Error\r\n\r\n\r\nA communication %s occurred with %s while %s.\r\n\r\n"
+                 "Verify network connection.\r\n%s\r\n",
+                 low == 2 ? "timeout" : "error", host, action, advice);
+    } else if (status == 2) {
+        snprintf(out, capacity,
+                 "!!SNMP Error\r\nA SNMP error occurred while %s.\r\n\r\nSNMP Error: %s\r\n\r\n"
+                 "This error can occur when the Tarvo program is out-of-sync with the device configuration.  "
+                 "Ensure all registered cards are installed and functioning.  Perform a rescan operation to "
+                 "re-read the configuration.  This error can also occur when the Tarvo program encounters an "
+                 "unsupported card or feature.  Contact Prall support if the problem persists.",
+                 action, text);
+    } else if (status == 3 || status == 10) {
+        snprintf(out, capacity,
+                 "!!SNMP Error\r\nA SNMP error occurred while %s.\r\n\r\nSNMP Error: %s\r\n\r\n"
+                 "This error can occur when the requested action is invalid  or conflicts with the current "
+                 "configuration.  Ensure all registered cards are installed and functioning.  Perform a rescan "
+                 "operation to re-read the configuration.  Contact Prall support if the problem persists.",
+                 action, text);
+    } else if (status == 4 || status == 6 || status == 16) {
+        snprintf(out, capacity,
+                 "||SNMP Error\r\n\r\n\r\nA SNMP error occurred while %s.\r\n\r\nSNMP Error: %s\r\n\r\n"
+                 "Review the SNMPv3 security configuration and confirm the user's read-view and write-view "
+                 "allow access to the MIB sub-tree required to perform the action.",
+                 action, text);
+    } else {
+        snprintf(out, capacity,
+                 "!!SNMP Error\r\n\r\n\r\nA SNMP error occurred while %s.\r\n\r\nSNMP error: %s\r\n\r\n"
+                 "Ensure all registered cards are installed and functioning.\r\n%s",
+                 action, text, advice);
+    }
+}
+
+void format_snmp_error_box(char *out, size_t capacity, const char *host, SnmpResult result, const char *action,
+                           const char *advice)
+{
+    if (!out || capacity == 0)
+        return;
+    host = or_empty(host);
+    action = or_empty(action);
+    advice = or_empty(advice);
+    if (result & 0xFFFF)
+        snprintf(out, capacity, "A communication error occured with %s while %s.\n-Verify network connection.\n-%s\n",
+                 host, action, advice);
+    else
+        snprintf(out, capacity, "A SNMP error occured with %s while %s.\nSNMP error %s.\n%s", host, action,
+                 snmp_error_text(result >> 16), advice);
+}
+
+void show_snmp_error(Box *box, SnmpResult result, const char *action, const char *advice)
+{
+    char text[1024];
+    format_snmp_error(text, sizeof text, box_host(box), result, action, advice);
+    main_error_dialog("%s", text);
+}
+
+void show_snmp_error_box(Box *box, SnmpResult result, const char *action, const char *advice)
+{
+    char text[1024];
+    format_snmp_error_box(text, sizeof text, box_host(box), result, action, advice);
+    show_error("%s", text);
+}
