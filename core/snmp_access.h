@@ -66,4 +66,7 @@ void format_snmp_error_box(char *out, size_t capacity, const char *host, SnmpRes
                            const char *action, const char *advice);
 
 // The host text of a box's GET session ("" when there is none).
+// Starts the SNMP library once (no configuration files, no MIBs).
+void tarvo_snmp_startup();
+
 const char *box_host(const Box *box);

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/box.h"
+#include "core/models.h"
+#include "core/snmp_access.h"
 #include "core/ui.h"
 #include "shell/device_config.h"
 #include "shell/main_window_win.h"
@@ -36,6 +39,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
     read_command_line();
     load_main_strings(instance);
     register_window_classes(instance);
+    tarvo_snmp_startup();
     load_settings();
     if (create_main_window(instance, show))
         return 0;
@@ -46,20 +50,26 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
         return 1;
     prng_start(&prng_state, settings.prng_salt, (uint64_t)time(nullptr), GetTickCount());
 
-    // Device access is not part of this build yet: read the configuration
-    // file the program was given, say where it points, and stop there.
+    // The views of an open device are not part of this build yet: read the
+    // configuration file the program was given, identify the device it
+    // points at, say what was found, and stop there.
     device_config_defaults(&device_config);
     if (device_file_argument[0]) {
         strncpy(device_file_path, device_file_argument, sizeof device_file_path - 1);
         device_file_path[sizeof device_file_path - 1] = '\0';
-        if (read_device_config(main_window, &device_config) == 0)
-            main_error_dialog("*%s\r\n\r\n\r\nThis version cannot open devices yet.\r\n"
-                              "Device configuration file: %s\r\nDevice: %s (SNMPv%d)\r\n",
-                              window_title, device_file_argument, device_config.host,
-                              device_config.snmp_version == 3 ? 3 : 1);
+        if (read_device_config(main_window, &device_config) == 0) {
+            begin_wait_cursor();
+            current_box = AM_New_Box(main_window, &device_config);
+            end_wait_cursor();
+            if (current_box)
+                main_error_dialog("*%s\r\n\r\n\r\nConnected to %s at %s (SNMPv%d).\r\n"
+                                  "Device name: %s\r\n\r\n"
+                                  "This version does not show the device's chassis and maps yet.\r\n",
+                                  window_title, current_box->model->name, device_config.host,
+                                  device_config.snmp_version == 3 ? 3 : 1, current_box->sys_name);
+        }
     } else {
-        main_error_dialog("*%s\r\n\r\n\r\nThis version cannot open devices yet.\r\n"
-                          "No device configuration file was given.\r\n",
+        main_error_dialog("*%s\r\n\r\n\r\nNo device configuration file was given.\r\n",
                           window_title);
     }
 
@@ -68,6 +78,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
         prng_advance(&prng_state);
+    }
+    if (current_box) {
+        free_box(current_box);
+        current_box = nullptr;
     }
     return (int)msg.wParam;
 }

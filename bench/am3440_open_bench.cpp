@@ -1,0 +1,102 @@
+// Benchmark: the full open of the largest AM3440 profile against tarvo-sim
+// (identification, controllers, card scan, every builder, every DS0
+// cross-connect read), counting the requests and timing the program's own
+// work against the bare net-snmp exchanges it makes, measured in the same run.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "backends/am3440/am3440.h"
+#include "core/box.h"
+#include "core/clock.h"
+#include "core/models.h"
+#include "core/snmp_exchange.h"
+#include "shell/device_config.h"
+#include "tests/support/sim_process.h"
+#include "tests/support/ui_recorder.h"
+
+namespace {
+
+typedef std::chrono::steady_clock Clock;
+
+long requests = 0;
+double exchange_seconds = 0;
+
+// The library's exchange, timed: the part of the open that is net-snmp and the agent.
+int timed_exchange(void *session, netsnmp_pdu *request, netsnmp_pdu **response)
+{
+    Clock::time_point t0 = Clock::now();
+    *response = nullptr;
+    int status = snmp_synch_response((netsnmp_session *)session, request, response);
+    exchange_seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+    requests++;
+    return status;
+}
+
+int open_device(const DeviceConfig *config)
+{
+    Box *box = AM_New_Box(nullptr, config);
+    if (!box)
+        return 1;
+    const DeviceOps *ops = box->model->ops;
+    int failed = ops->get_controllers(box) || ops->rescan_cards(box);
+    for (Card *c = box->cards; c && !failed; c = c->next)
+        if (c->card_type->builder)
+            failed = c->card_type->builder(box, c);
+    for (Card *c = box->cards; c && !failed; c = c->next) {
+        if (!c->card_type->xc_reader)
+            continue;
+        for (HsEntry *top = c->entries; top; top = top->next)
+            for (HsEntry *e = top->child ? top->child : top; e; e = top->child ? e->next : nullptr)
+                if (!e->xc_read)
+                    failed |= c->card_type->xc_reader(box, e);
+    }
+    free_box(box);
+    return failed;
+}
+
+}  // namespace
+
+int main()
+{
+    setenv("MIBS", "", 1);
+    tarvo_snmp_startup();
+    SimProcess sim;
+    if (sim_start(&sim, "am3440-a")) {
+        fprintf(stderr, "am3440_open_bench: the simulator did not start\n");
+        return 1;
+    }
+    DeviceConfig config;
+    device_config_defaults(&config);
+    snprintf(config.host, sizeof config.host, "%s", sim.host.c_str());
+    config.snmp_version = 0;
+    snprintf(config.get_community, sizeof config.get_community, "public");
+    snprintf(config.set_community, sizeof config.set_community, "private");
+
+    set_snmp_exchange_hook(timed_exchange);
+    if (open_device(&config)) {  // warm-up, and a check that the open works
+        fprintf(stderr, "am3440_open_bench: the open failed\n");
+        return 1;
+    }
+    const int rounds = 20;
+    requests = 0;
+    exchange_seconds = 0;
+    ui_records_clear();
+    Clock::time_point t0 = Clock::now();
+    for (int i = 0; i < rounds; i++)
+        open_device(&config);
+    double total = std::chrono::duration<double>(Clock::now() - t0).count();
+    set_snmp_exchange_hook(nullptr);
+
+    long per_open = requests / rounds;
+    double program = total - exchange_seconds;
+    printf("AM3440-A full open (profile am3440-a), %d rounds\n", rounds);
+    printf("  requests per open:          %ld\n", per_open);
+    printf("  time per open:              %.2f ms\n", total * 1e3 / rounds);
+    printf("  time per request:           %.1f us\n", total * 1e6 / (double)requests);
+    printf("  bare exchange per request:  %.1f us\n", exchange_seconds * 1e6 / (double)requests);
+    printf("  program work per request:   %.1f us\n", program * 1e6 / (double)requests);
+    printf("  program over the exchanges: %.1f %%\n", program * 100.0 / exchange_seconds);
+    sim_stop(&sim);
+    return program <= exchange_seconds * 0.10 ? 0 : 2;
+}
