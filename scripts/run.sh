@@ -26,18 +26,25 @@ get_community "public"
 set_community "private"
 LCF
 
-# A wine virtual desktop gives the windows their frames even without a
-# window manager (as under Xvfb).
-if [ ! -f "$WINEPREFIX/.tarvo-ready" ]; then
-  wineboot -i >/dev/null 2>&1 || true
-  wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1 || true
-  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1 || true
+# Prefix set-up and the program run in one X session: a wineserver started
+# without a display would keep a desktop that has no driver. A wine virtual
+# desktop gives the windows their frames even without a window manager.
+lcf=$rundir/simulator.lcf
+inner='
+  if [ ! -f "$WINEPREFIX/.tarvo-ready" ]; then
+    wineboot -i >/dev/null 2>&1 || true
+    wine reg add "HKCU\\Software\\Wine\\Explorer" /v Desktop /d Default /f >/dev/null 2>&1 || true
+    wine reg add "HKCU\\Software\\Wine\\Explorer\\Desktops" /v Default /d 1024x768 /f >/dev/null 2>&1 || true
+    wineserver -w
+    touch "$WINEPREFIX/.tarvo-ready"
+  fi
+  wine "$1" "$(winepath -w "$2")"
   wineserver -w
-  touch "$WINEPREFIX/.tarvo-ready"
-fi
+'
+wineserver -k 2>/dev/null || true
 if [ -z "${DISPLAY:-}" ]; then
   echo "No DISPLAY: running Tarvo inside Xvfb"
-  xvfb-run -a -s "-screen 0 1024x768x24" wine "$build/tarvo.exe.so" "$(winepath -w "$rundir/simulator.lcf")"
+  xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$inner" run "$build/tarvo.exe.so" "$lcf"
 else
-  wine "$build/tarvo.exe.so" "$(winepath -w "$rundir/simulator.lcf")"
+  bash -c "$inner" run "$build/tarvo.exe.so" "$lcf"
 fi

@@ -62,14 +62,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
             current_box = AM_New_Box(main_window, &device_config);
             end_wait_cursor();
             if (current_box)
-                main_error_dialog("*%s\r\n\r\n\r\nConnected to %s at %s (SNMPv%d).\r\n"
+                main_error_dialog("*%s\n\r\n\r\nConnected to %s at %s (SNMPv%d).\r\n"
                                   "Device name: %s\r\n\r\n"
                                   "This version does not show the device's chassis and maps yet.\r\n",
                                   window_title, current_box->model->name, device_config.host,
                                   device_config.snmp_version == 3 ? 3 : 1, current_box->sys_name);
         }
     } else {
-        main_error_dialog("*%s\r\n\r\n\r\nNo device configuration file was given.\r\n",
+        main_error_dialog("*%s\n\r\n\r\nNo device configuration file was given.\r\n",
                           window_title);
     }
 

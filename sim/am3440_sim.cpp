@@ -1,0 +1,339 @@
+// am3440_sim.cpp - the AM3440-A to -D in tarvo-sim: the card catalogue, the
+// card table of every slot, controllers and power supplies, store and
+// retrieve with a busy time, system and card resets, the file-transfer
+// group with its state sequence, and the Telnet/SSH switches. The DS0 maps
+// are in am3440_sim_map.cpp.
+#include "sim/am3440_sim.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <strings.h>
+
+#include <vector>
+
+namespace {
+
+// The device's card catalogue: the codes it reports, how its DS0 endpoints
+// are addressed, and its card-reset object.
+const Am3440SimCardType card_types[] = {
+    // code name          ports     ts       shape                   reset: branch table col extra value
+    {0, "IB", 0, 0, 1, 1, AM3440_SHAPE_TIMESLOTS, 0, 0, 0, 0, 0},
+    {1, "empty", 0, 0, 0, 0, AM3440_SHAPE_NONE, 0, 0, 0, 0, 0},
+    {2, "mE1", 0, 0, 1, 31, AM3440_SHAPE_TIMESLOTS, 2, 20, 5, 0, 1},
+    {3, "mT1", 0, 0, 1, 24, AM3440_SHAPE_TIMESLOTS, 3, 17, 5, 0, 1},
+    {4, "V.35", 0, 0, 1, 32, AM3440_SHAPE_TIMESLOTS, 0, 0, 0, 0, 0},
+    {5, "X.50", 1, 8, 1, 1, AM3440_SHAPE_PORTS, 6, 7, 2, 0, 1},
+    {8, "E&M", 1, 8, 1, 1, AM3440_SHAPE_PORTS, 12, 4, 3, 0, 1},
+    {10, "RTR", 0, 0, 1, 32, AM3440_SHAPE_TIMESLOTS, 0, 0, 0, 0, 0},
+    {11, "FXS", 1, 12, 1, 1, AM3440_SHAPE_PORTS, 13, 6, 3, 0, 1},
+    {12, "FXO", 1, 12, 1, 1, AM3440_SHAPE_PORTS, 16, 6, 3, 0, 1},
+    {16, "Magneto", 1, 12, 1, 1, AM3440_SHAPE_PORTS, 0, 0, 0, 0, 0},
+    {21, "Q-E1", 1, 4, 0, 31, AM3440_SHAPE_PORT_TS, 21, 20, 5, 1, 1},
+    {22, "Q-T1", 1, 4, 1, 24, AM3440_SHAPE_PORT_TS, 22, 17, 5, 1, 1},
+    {25, "V.35-A", 1, 6, 1, 32, AM3440_SHAPE_PORT_TS, 5, 6, 3, 0, 1},
+    {26, "X.21-A", 1, 6, 1, 32, AM3440_SHAPE_PORT_TS, 5, 6, 3, 0, 1},
+    {27, "V.36-A", 1, 6, 1, 32, AM3440_SHAPE_PORT_TS, 5, 6, 3, 0, 1},
+    {28, "G.703", 1, 8, 1, 1, AM3440_SHAPE_PORTS, 0, 0, 0, 0, 0},
+    {29, "mQ-E1", 1, 4, 0, 31, AM3440_SHAPE_PORT_TS, 24, 20, 5, 1, 1},
+    {31, "GSHDSL-2", 1, 3, 1, 32, AM3440_SHAPE_PORT_TS, 26, 13, 5, 0, 1},
+    {32, "GSHDSL-4", 1, 4, 1, 32, AM3440_SHAPE_PORT_TS, 27, 13, 5, 0, 1},
+    {34, "Dry-Contact", 0, 0, 1, 16, AM3440_SHAPE_TIMESLOTS, 0, 0, 0, 0, 0},
+    {35, "FOM", 1, 4, 0, 31, AM3440_SHAPE_PORT_TS, 0, 0, 0, 0, 0},
+    {36, "RTR-A", 1, 2, 1, 32, AM3440_SHAPE_PORT_TS, 30, 2, 4, 0, 1},
+    {37, "EIA530-A", 1, 6, 1, 32, AM3440_SHAPE_PORT_TS, 5, 6, 3, 0, 1},
+    {38, "LS-Optical", 1, 4, 1, 12, AM3440_SHAPE_PORT_TS, 0, 0, 0, 0, 0},
+    {40, "8RT-B", 1, 4, 1, 32, AM3440_SHAPE_PORT_TS, 33, 2, 4, 0, 1},
+    {42, "RS232-8", 1, 8, 1, 1, AM3440_SHAPE_PORTS, 6, 7, 2, 0, 1},
+    {43, "qFXO", 1, 4, 1, 1, AM3440_SHAPE_PORTS, 16, 6, 3, 0, 1},
+    {44, "qFXS", 1, 4, 1, 1, AM3440_SHAPE_PORTS, 13, 6, 3, 0, 1},
+    {45, "q2wE&M", 1, 4, 1, 1, AM3440_SHAPE_PORTS, 12, 4, 3, 0, 1},
+    {46, "q4wE&M", 1, 4, 1, 1, AM3440_SHAPE_PORTS, 12, 4, 3, 0, 1},
+    {47, "Conference", 1, 2, 1, 15, AM3440_SHAPE_PORT_TS, 0, 0, 0, 0, 0},
+    {48, "Tri-E1", 1, 3, 0, 31, AM3440_SHAPE_PORT_TS, 39, 20, 5, 1, 1},
+    {50, "sDTE", 0, 0, 1, 32, AM3440_SHAPE_TIMESLOTS, 0, 0, 0, 0, 0},
+    {51, "TDMoE", 1, 4, 0, 31, AM3440_SHAPE_PORT_TS, 51, 10, 4, 0, 1},
+    {52, "8DBRA", 1, 4, 1, 32, AM3440_SHAPE_PORT_TS, 52, 6, 2, 0, 1},
+    {56, "ECA", 101, 104, 1, 32, AM3440_SHAPE_PORT_TS, 56, 4, 2, 0, 2},
+    {58, "ABRA", 121, 128, 1, 16, AM3440_SHAPE_PORT_TS, 58, 3, 2, 0, 2},
+    {61, "6UDTEA", 1, 6, 1, 1, AM3440_SHAPE_PORTS, 61, 7, 2, 0, 2},
+};
+
+Am3440SimState state;
+
+SimOid p(std::initializer_list<oid> tail) { return sim_oid_cat(sim_p(), tail); }
+
+int slot_count_of(long model_id)
+{
+    switch (model_id) {
+    case 3448: return 16;
+    case 3442: return 7;
+    default: return 9;  // 3443, 3444
+    }
+}
+
+// --- Card table and card resets --------------------------------------------------
+
+const long CARD_EMPTY = 1, CARD_INITIALIZING = 2, CARD_WORKING = 3;
+long card_ready_ms[AM3440_SIM_SLOTS];  // card state reads initializing until then
+
+int card_state_read(void *ctx, const SimOid &, SimValue *v)
+{
+    int slot = (int)(long)ctx;
+    if (v->integer == CARD_WORKING && sim_now_ms() < card_ready_ms[slot])
+        v->integer = CARD_INITIALIZING;
+    return SIM_OK;
+}
+const SimObjectHooks card_state_hooks = {card_state_read, nullptr, nullptr};
+
+int card_reset_check(void *ctx, const SimOid &, const SimValue &v)
+{
+    int slot = (int)(long)ctx;
+    return v.integer == state.cards[slot]->reset_value ? 0 : SNMP_ERR_WRONGVALUE;
+}
+void card_reset_after(void *ctx, const SimOid &, const SimValue &)
+{
+    int slot = (int)(long)ctx;
+    card_ready_ms[slot] = (long)(sim_now_ms() + sim_profile_param_int("card_reset_ms", 1500));
+}
+const SimObjectHooks card_reset_hooks = {nullptr, card_reset_check, card_reset_after};
+
+int build_cards(const SimProfile &profile)
+{
+    state.slot_count = slot_count_of(profile.model_id);
+    for (int s = 1; s <= state.slot_count; s++)
+        state.cards[s] = am3440_sim_card_type(1);
+    state.cards[AM3440_SIM_IB_SLOT] = am3440_sim_card_type(0);
+    std::vector<const SimCard *> by_slot(AM3440_SIM_SLOTS, nullptr);
+    for (const SimCard &c : profile.cards) {
+        if (c.slot < 1 || c.slot > state.slot_count)
+            return sim_profile_error(c.line, "slot %d outside 1..%d", c.slot, state.slot_count);
+        const Am3440SimCardType *type = am3440_sim_card_word(c.type);
+        if (!type)
+            return sim_profile_error(c.line, "unknown AM3440 card \"%s\"", c.type.c_str());
+        state.cards[c.slot] = type;
+        by_slot[c.slot] = &c;
+    }
+    for (int s = 1; s <= state.slot_count; s++) {
+        const Am3440SimCardType *type = state.cards[s];
+        const SimCard *c = by_slot[s];
+        long registered = type->code == 1 ? 99 : type->code;
+        std::string info = type->code == 1 ? "" : std::string(type->name) + " card, firmware V1.00";
+        long card_state = type->code == 1 ? CARD_EMPTY : CARD_WORKING;
+        if (c) {
+            const char *word = sim_card_attr(*c, "registered", nullptr);
+            if (word) {
+                const Am3440SimCardType *r = am3440_sim_card_word(word);
+                registered = r ? r->code : strtol(word, nullptr, 10);
+            }
+            info = sim_card_attr(*c, "info", info.c_str());
+            card_state = sim_card_attr_int(*c, "state", card_state);
+        }
+        // The type may be any number (tests of values beyond a byte).
+        long type_value = c ? sim_card_attr_int(*c, "code", type->code) : type->code;
+        sim_put_int(p({1, 9, 1, 2, (oid)s}), type_value, SIM_READ_ONLY);
+        sim_put_int(p({1, 9, 1, 7, (oid)s}), registered, SIM_READ_ONLY);
+        sim_put_str(p({1, 9, 1, 3, (oid)s}), info, SIM_READ_ONLY);
+        sim_put_int(p({1, 9, 1, 9, (oid)s}), card_state, SIM_READ_ONLY);
+        sim_hook(p({1, 9, 1, 9, (oid)s}), &card_state_hooks, (void *)(long)s);
+        if (type->reset_branch) {
+            SimOid o = p({(oid)type->reset_branch, (oid)type->reset_table, 1, (oid)type->reset_column, (oid)s});
+            if (type->reset_extra)
+                o.push_back(1);
+            sim_put_int(o, 0, SIM_READ_WRITE);
+            sim_hook(o, &card_reset_hooks, (void *)(long)s);
+        }
+        if (type->code == 38)  // LS-Optical port count, by slot
+            sim_put_int(p({31, 6, 1, 4, (oid)s}), c ? sim_card_attr_int(*c, "ports", 4) : 4, SIM_READ_ONLY);
+        if (type->code == 50)  // sDTE interface: 1 V.35 .. 5 RS449
+            sim_put_int(p({50, 1, 1, 6, (oid)s}), c ? sim_card_attr_int(*c, "interface", 1) : 1, SIM_READ_ONLY);
+    }
+    return 0;
+}
+
+// --- Store and retrieve -------------------------------------------------------------
+
+int store_read(void *, const SimOid &, SimValue *v)
+{
+    if (am3440_sim_busy())
+        v->integer = 10 + state.busy_request;
+    return SIM_OK;
+}
+int store_check(void *, const SimOid &, const SimValue &v)
+{
+    if (v.integer != 1 && v.integer != 2)
+        return SNMP_ERR_WRONGVALUE;
+    return am3440_sim_busy() ? SNMP_ERR_RESOURCEUNAVAILABLE : 0;
+}
+void store_after(void *, const SimOid &, const SimValue &v)
+{
+    state.busy_request = (int)v.integer;
+    state.busy_until_ms = sim_now_ms() + sim_profile_param_int("store_busy_ms", 700);
+    // The maps change hands at once; the busy time only keeps the device
+    // from taking other map commands.
+    for (int m = 1; m <= AM3440_SIM_MAPS; m++) {
+        if (v.integer == 1)
+            state.backup[m] = state.maps[m];
+        else
+            state.maps[m] = state.backup[m];
+    }
+}
+const SimObjectHooks store_hooks = {store_read, store_check, store_after};
+
+// --- System reset ------------------------------------------------------------------
+
+int reset_check(void *, const SimOid &, const SimValue &v)
+{
+    return v.integer == 1 || v.integer == 2 || v.integer == 4 || v.integer == 6 ? 0 : SNMP_ERR_WRONGVALUE;
+}
+void reset_after(void *, const SimOid &, const SimValue &v)
+{
+    if (v.integer == 2)
+        return;  // the standby controller restarts; the working one keeps answering
+    long silence = sim_profile_param_int("reset_silence_ms", 3000);
+    sim_go_silent((unsigned)silence);
+    long ready = (long)sim_now_ms() + silence + sim_profile_param_int("card_reset_ms", 1500);
+    for (int s = 1; s < AM3440_SIM_SLOTS; s++)
+        card_ready_ms[s] = ready;
+    if (v.integer == 6) {  // a cold start loses what was not stored
+        for (int m = 1; m <= AM3440_SIM_MAPS; m++)
+            state.maps[m] = state.backup[m];
+    }
+}
+const SimObjectHooks reset_hooks = {nullptr, reset_check, reset_after};
+
+// --- File transfer -------------------------------------------------------------------
+
+long long transfer_start_ms = -1;
+
+int transfer_state_read(void *, const SimOid &o, SimValue *v)
+{
+    if (transfer_start_ms < 0)
+        return SIM_OK;
+    long long t = sim_now_ms() - transfer_start_ms;
+    long total = sim_profile_param_int("transfer_ms", 1000);
+    bool percent = o.back() == 0 && o[o.size() - 2] == 6;
+    long sending = total * 3 / 4;
+    if (t >= total)
+        v->integer = percent ? 100 : sim_profile_param_int("transfer_result", 1);
+    else if (t >= sending)
+        v->integer = percent ? 100 : 4;  // writing-to-flash
+    else
+        v->integer = percent ? (long)(t * 100 / sending) : 2;  // transmitting-data
+    return SIM_OK;
+}
+const SimObjectHooks transfer_state_hooks = {transfer_state_read, nullptr, nullptr};
+
+bool has_column(const std::vector<SimVarbind> &pdu, oid column)
+{
+    for (const SimVarbind &vb : pdu)
+        if (vb.oid == p({1, 12, column, 0}))
+            return true;
+    return false;
+}
+
+void transfer_set_done(void *, const std::vector<SimVarbind> &pdu)
+{
+    bool start = false;
+    for (const SimVarbind &vb : pdu)
+        if (vb.oid == p({1, 12, 5, 0}) && vb.value.integer == 2)
+            start = true;
+    if (!start)
+        return;
+    if (has_column(pdu, 1) || has_column(pdu, 2)) {
+        transfer_start_ms = sim_now_ms();
+        return;
+    }
+    // A start without server or file name is how the program prepares a
+    // transfer: the group returns to N/A, nothing is fetched.
+    transfer_start_ms = -1;
+    sim_set_value(p({1, 12, 7, 0}), sim_int(0));
+    sim_set_value(p({1, 12, 6, 0}), sim_int(0));
+}
+
+int command_check(void *, const SimOid &, const SimValue &v)
+{
+    return v.integer == 1 || v.integer == 2 ? 0 : SNMP_ERR_WRONGVALUE;
+}
+const SimObjectHooks transfer_command_hooks = {nullptr, command_check, nullptr};
+
+int switch_check(void *, const SimOid &, const SimValue &v)
+{
+    return v.integer == 1 || v.integer == 2 ? 0 : SNMP_ERR_WRONGVALUE;
+}
+const SimObjectHooks switch_hooks = {nullptr, switch_check, nullptr};
+
+// --- The family ------------------------------------------------------------------------
+
+int am3440_sim_build(const SimProfile &profile)
+{
+    state = Am3440SimState();
+    transfer_start_ms = -1;
+    state.strict_254 = (int)sim_profile_param_int("strict_254", 0);
+    if (build_cards(profile))
+        return 1;
+
+    long controller2 = sim_profile_param_int("controller2", 2);
+    sim_put_int(p({1, 4, 1, 0}), sim_profile_param_int("controller1", 1), SIM_READ_ONLY);
+    sim_put_int(p({1, 4, 11, 0}), controller2, SIM_READ_ONLY);
+    sim_put_str(p({1, 4, 3, 0}), profile.firmware, SIM_READ_ONLY);
+    sim_put_int(p({1, 10, 3, 0}), sim_profile_param_int("psu1", 5), SIM_READ_ONLY);
+    sim_put_int(p({1, 10, 4, 0}), sim_profile_param_int("psu2", 2), SIM_READ_ONLY);
+    sim_put_int(p({1, 8, 7, 0}), sim_profile_param_int("map_mode", 1), SIM_READ_ONLY);
+
+    sim_put_int(p({1, 3, 1, 0}), 1, SIM_READ_WRITE);
+    sim_hook(p({1, 3, 1, 0}), &store_hooks, nullptr);
+    sim_put_int(p({1, 3, 5, 0}), 0, SIM_READ_WRITE);
+    sim_hook(p({1, 3, 5, 0}), &reset_hooks, nullptr);
+
+    sim_put_int(p({1, 7, 1, 0}), controller2 ? 2 : 1, SIM_READ_ONLY);
+    sim_put_int(p({1, 7, 3, 0}), sim_profile_param_int("sync", 2), SIM_READ_ONLY);
+    sim_put_int(p({1, 7, 4, 0}), sim_profile_param_int("working_controller", 1), SIM_READ_ONLY);
+
+    for (oid c : {4, 5}) {
+        sim_put_int(p({1, 23, c, 0}), c == 4 ? 2 : 1, SIM_READ_WRITE);
+        sim_hook(p({1, 23, c, 0}), &switch_hooks, nullptr);
+    }
+
+    sim_put(p({1, 12, 1, 0}), sim_ip(0, 0, 0, 0), SIM_READ_WRITE);
+    sim_put_str(p({1, 12, 2, 0}), "", SIM_READ_WRITE);
+    sim_put_int(p({1, 12, 3, 0}), 0, SIM_READ_WRITE);
+    sim_put_int(p({1, 12, 4, 0}), 32, SIM_READ_WRITE);
+    sim_put_int(p({1, 12, 5, 0}), 1, SIM_READ_WRITE);
+    sim_hook(p({1, 12, 5, 0}), &transfer_command_hooks, nullptr);
+    sim_put_int(p({1, 12, 6, 0}), 0, SIM_READ_ONLY);
+    sim_put_int(p({1, 12, 7, 0}), 0, SIM_READ_ONLY);
+    sim_hook(p({1, 12, 6, 0}), &transfer_state_hooks, nullptr);
+    sim_hook(p({1, 12, 7, 0}), &transfer_state_hooks, nullptr);
+    sim_on_set_done(transfer_set_done, nullptr);
+
+    return am3440_sim_build_maps(profile);
+}
+
+const SimFamily am3440_family = {"am3440", am3440_sim_build};
+SIM_FAMILY(am3440_family);
+
+}  // namespace
+
+Am3440SimState &am3440_sim() { return state; }
+
+int am3440_sim_busy() { return state.busy_request && sim_now_ms() < state.busy_until_ms; }
+
+const Am3440SimCardType *am3440_sim_card_type(int code)
+{
+    for (const Am3440SimCardType &t : card_types)
+        if (t.code == code)
+            return &t;
+    return nullptr;
+}
+
+const Am3440SimCardType *am3440_sim_card_word(const std::string &word)
+{
+    char *end = nullptr;
+    long code = strtol(word.c_str(), &end, 10);
+    if (!word.empty() && end && *end == '\0')
+        return am3440_sim_card_type((int)code);
+    for (const Am3440SimCardType &t : card_types)
+        if (strcasecmp(t.name, word.c_str()) == 0)
+            return &t;
+    return nullptr;
+}
