@@ -12,7 +12,7 @@
 
 static_assert(std::is_same<oid, unsigned long>::value, "Box.oid holds net-snmp sub-identifiers");
 
-const SnmpErrorText snmp_error_texts[19] = {
+const CodeText snmp_error_texts[19] = {
     {1, "Too Big"},
     {2, "Unknown object name"},
     {3, "Bad value"},
@@ -36,10 +36,7 @@ const SnmpErrorText snmp_error_texts[19] = {
 
 const char *snmp_error_text(uint32_t code)
 {
-    const SnmpErrorText *row = snmp_error_texts;
-    while (row->code != 0 && row->code != code)
-        row++;
-    return row->text;
+    return ::code_text(snmp_error_texts, code, 0);
 }
 
 namespace {

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/code_text.h"
+
 struct Box;
 
 // 0 success; low 16 bits: the exchange failed (1 error, 2 timeout); high 16
@@ -24,12 +26,8 @@ enum : uint32_t {
 // ASN.1 types my_snmp_get asks for.
 enum { SNMP_TYPE_INTEGER = 2, SNMP_TYPE_OCTET_STRING = 4, SNMP_TYPE_OID = 6 };
 
-struct SnmpErrorText {
-    uint32_t code;
-    const char *text;
-};
 // Codes 1..18 in ascending order, ended by {0, ""}.
-extern const SnmpErrorText snmp_error_texts[19];
+extern const CodeText snmp_error_texts[19];
 // The text of an error-status; "" for a code not in the table.
 const char *snmp_error_text(uint32_t code);
 

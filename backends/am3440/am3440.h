@@ -7,26 +7,23 @@
 #include <cstdint>
 
 #include "core/card.h"
+#include "core/code_text.h"
 #include "core/device_ops.h"
 
 struct Box;
 
 // --- Data tables -------------------------------------------------------------
 
-// A code-to-text row; each table ends with the row that holds the default
-// text (code 0 for the map results, 255 for the transfer states).
-struct Am3440CodeText {
-    uint32_t code;
-    const char *text;
-};
+// The code-to-text tables end with the row that holds the default text
+// (code 0 for the map results, 255 for the transfer states).
 
 enum { AM3440_CARD_TYPE_ROWS = 40, AM3440_MAP_ERROR_ROWS = 26, AM3440_TRANSFER_STATE_ROWS = 47 };
 
 extern const CardType am3440_card_types[AM3440_CARD_TYPE_ROWS];
 // Power-supply type texts by value 0..7.
 extern const char *const am3440_power_texts[8];
-extern const Am3440CodeText am3440_map_error_texts[AM3440_MAP_ERROR_ROWS];
-extern const Am3440CodeText am3440_transfer_status_texts[AM3440_TRANSFER_STATE_ROWS];
+extern const CodeText am3440_map_error_texts[AM3440_MAP_ERROR_ROWS];
+extern const CodeText am3440_transfer_status_texts[AM3440_TRANSFER_STATE_ROWS];
 
 // The card popup the scan installs for a card type code.
 struct Am3440CardPopupRow {

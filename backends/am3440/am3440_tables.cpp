@@ -70,7 +70,7 @@ const Am3440CardPopupRow am3440_card_popups[AM3440_CARD_POPUP_ROWS] = {
 
 const char *const am3440_power_texts[8] = {" ", " ", "DC-100w", "DC-150w", "fail", "AC", " ", "DC-125v"};
 
-const Am3440CodeText am3440_map_error_texts[AM3440_MAP_ERROR_ROWS] = {
+const CodeText am3440_map_error_texts[AM3440_MAP_ERROR_ROWS] = {
     {8, "Somebody is in programming!"},
     {9, "No channel is assigned to DTE port!"},
     {10, "Incorrect total selected channels!"},
@@ -99,7 +99,7 @@ const Am3440CodeText am3440_map_error_texts[AM3440_MAP_ERROR_ROWS] = {
     {0, "Unknown mapping error response from device."},
 };
 
-const Am3440CodeText am3440_transfer_status_texts[AM3440_TRANSFER_STATE_ROWS] = {
+const CodeText am3440_transfer_status_texts[AM3440_TRANSFER_STATE_ROWS] = {
     {0, "AM3440 Status: N/A"},
     {1, "AM3440 Status: ok"},
     {2, "AM3440 processing: transmitting-data"},
@@ -150,15 +150,6 @@ const Am3440CodeText am3440_transfer_status_texts[AM3440_TRANSFER_STATE_ROWS] = 
 };
 
 namespace {
-// Scans from the first row up to the row of end_code, whose text is the default.
-const char *code_text(const Am3440CodeText *table, uint32_t code, uint32_t end_code)
-{
-    const Am3440CodeText *row = table;
-    while (row->code != code && row->code != end_code)
-        ++row;
-    return row->text;
-}
-
 // System-reset codes by kind 1..6: the device has no separate code for a
 // controller-only warm reset (kinds 2 and 4 alike) nor for the standby
 // controller's cold and warm resets (5 and 6 alike).

@@ -103,7 +103,7 @@ TEST(Am3440Tables, MapErrorTexts)
 TEST(Am3440Tables, TransferStatesAndClasses)
 {
     EXPECT_EQ(255u, am3440_transfer_status_texts[AM3440_TRANSFER_STATE_ROWS - 1].code);
-    for (const Am3440CodeText &row : am3440_transfer_status_texts)
+    for (const CodeText &row : am3440_transfer_status_texts)
         ASSERT_NE(nullptr, row.text);
     struct Case {
         long state;
