@@ -63,8 +63,8 @@ void format_snmp_error(char *out, size_t capacity, const char *host, SnmpResult 
 void format_snmp_error_box(char *out, size_t capacity, const char *host, SnmpResult result,
                            const char *action, const char *advice);
 
-// The host text of a box's GET session ("" when there is none).
 // Starts the SNMP library once (no configuration files, no MIBs).
 void tarvo_snmp_startup();
 
+// The host text of a box's GET session ("" when there is none).
 const char *box_host(const Box *box);

@@ -392,6 +392,42 @@ TEST_F(BoxTest, SnmpV3SecurityFromTheConfiguration)
     }
 }
 
+TEST_F(BoxTest, PrivacyKeyComesFromThePrivacyPassPhraseWithTheAuthenticationHash)
+{
+    // "maplesyrup" has published keys for both hashes; the other pass phrase
+    // only has to differ, so each key shows which phrase and hash made it.
+    const std::vector<unsigned char> ku_md5(KU_MD5, KU_MD5 + 16), ku_sha(KU_SHA, KU_SHA + 20);
+    struct Case {
+        int auth, priv;
+        const char *auth_pass, *priv_pass;
+        bool auth_is_maple;
+        const std::vector<unsigned char> *maple;
+    } cases[] = {
+        {1, 2, "otherpassphrase", "maplesyrup", false, &ku_md5},  // AES key from the MD5 hash
+        {2, 1, "otherpassphrase", "maplesyrup", false, &ku_sha},  // DES key from the SHA hash
+        {1, 1, "maplesyrup", "otherpassphrase", true, &ku_md5},
+        {2, 2, "maplesyrup", "otherpassphrase", true, &ku_sha},
+    };
+    for (const Case &c : cases) {
+        use_fake_port();
+        ui_records_clear();
+        DeviceConfig cfg = v3_config(c.auth, c.priv, c.auth_pass, c.priv_pass);
+        Box *box = AM_New_Box(OWNER, &cfg);
+        ASSERT_NE(nullptr, box) << messages();
+        const OpenedTemplate &t = fake_port().opens[0];
+        EXPECT_EQ(c.maple->size(), t.auth_key.size()) << c.auth << c.priv;
+        EXPECT_EQ(c.maple->size(), t.priv_key.size()) << c.auth << c.priv;
+        if (c.auth_is_maple) {
+            EXPECT_EQ(*c.maple, t.auth_key) << c.auth << c.priv;
+            EXPECT_NE(*c.maple, t.priv_key) << c.auth << c.priv;
+        } else {
+            EXPECT_NE(*c.maple, t.auth_key) << c.auth << c.priv;
+            EXPECT_EQ(*c.maple, t.priv_key) << c.auth << c.priv;
+        }
+        free_box(box);
+    }
+}
+
 TEST_F(BoxTest, ShortPassPhrasesAreShownAndTheOpeningGoesOn)
 {
     struct Case {

@@ -325,6 +325,42 @@ TEST_F(Access, MaskedReadSkipsOtherTypesAndStopsAtAnotherOidLength)
     EXPECT_EQ("get port config, device did not return all parameters", ui_records()[0].text);
 }
 
+TEST_F(Access, MaskedReadLooksAtNoMoreThanThirtyTwoAnswerVariables)
+{
+    int len = box_oid(&box, 1, 9, 1, 0, 5);
+    // 32 skipped variables come first; the 33rd, which would answer the
+    // column, lies beyond the walk.
+    use_scripted_exchange([](void *, netsnmp_pdu *request, netsnmp_pdu **response) {
+        netsnmp_pdu *r = make_response();
+        std::vector<oid> n(request->variables->name, request->variables->name + request->variables->name_length);
+        for (int i = 0; i < 32; i++)
+            add_string(r, n, "x");
+        add_integer(r, n, 42);
+        *response = r;
+        return STAT_SUCCESS;
+    });
+    int32_t values[33] = {0};
+    EXPECT_EQ(1, get_config_columns(&box, len, 11, 1, values, "card"));
+    EXPECT_EQ(0, values[1]);
+    ASSERT_EQ(1u, ui_records().size());
+    EXPECT_EQ("get card config, device did not return all parameters", ui_records()[0].text);
+
+    // The same answer with 31 skipped variables is read.
+    ui_records_clear();
+    use_scripted_exchange([](void *, netsnmp_pdu *request, netsnmp_pdu **response) {
+        netsnmp_pdu *r = make_response();
+        std::vector<oid> n(request->variables->name, request->variables->name + request->variables->name_length);
+        for (int i = 0; i < 31; i++)
+            add_string(r, n, "x");
+        add_integer(r, n, 42);
+        *response = r;
+        return STAT_SUCCESS;
+    });
+    EXPECT_EQ(0, get_config_columns(&box, len, 11, 1, values, "card"));
+    EXPECT_EQ(42, values[1]);
+    EXPECT_TRUE(ui_records().empty());
+}
+
 TEST_F(Access, MaskedReadMatchesAnswersOutOfOrder)
 {
     int len = box_oid(&box, 1, 9, 1, 0, 5);

@@ -68,6 +68,21 @@ struct TextCase {
     bool icon;
 };
 
+// The standard icon each marker stands for.
+LPCSTR marker_icon(char marker)
+{
+    switch (marker) {
+    case '!':
+        return IDI_EXCLAMATION;
+    case '*':
+        return IDI_ASTERISK;
+    case '?':
+        return IDI_QUESTION;
+    default:
+        return IDI_HAND;
+    }
+}
+
 void run_text_case(const TextCase &c)
 {
     SeenDialog seen;
@@ -96,6 +111,9 @@ void run_text_case(const TextCase &c)
     wine_check_text((n + ": caption").c_str(), seen.caption, c.caption);
     wine_check_text((n + ": body").c_str(), seen.body, c.body);
     wine_check(c.icon == (seen.small_icon != nullptr), "%s: small icon %s", c.name, c.icon ? "set" : "absent");
+    if (c.icon && seen.small_icon)
+        wine_check(seen.small_icon == LoadIconA(nullptr, marker_icon(c.text[0])), "%s: the marker's own icon",
+                   c.name);
     wine_check_int((n + ": result").c_str(), result, c.result);
     HWND expected_owner = c.call == MAIN_ERROR_DIALOG ? (HWND)main_window : owner_window;
     wine_check(seen.owner == expected_owner, "%s: owned by the right window", c.name);
@@ -296,6 +314,99 @@ void test_wait_cursor()
     SetCursor(before);
 }
 
+// The templates' layout in dialog units: the client area, each control's
+// place and size, and the edit control's styles. Read back from the opened
+// dialog, so a template that drifts shows here and not only on screen.
+struct LayoutControl {
+    int id;
+    int x, y, w, h;  // w, h 0: only the place is checked
+    DWORD styles;    // edit styles that must be set
+    DWORD absent;    // edit styles that must not be set
+};
+
+struct LayoutCase {
+    const char *name;
+    int template_id;
+    bool text_dialog;
+    int w, h;
+    LayoutControl controls[3];
+    int control_count;
+};
+
+const DWORD EDIT_COMMON = ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
+
+struct LayoutContext {
+    const LayoutCase *c;
+};
+
+int check_layout(HWND dialog, void *context)
+{
+    const LayoutCase &c = *((LayoutContext *)context)->c;
+    RECT want = {0, 0, c.w, c.h};
+    MapDialogRect(dialog, &want);
+    RECT client;
+    GetClientRect(dialog, &client);
+    wine_check(client.right == want.right && client.bottom == want.bottom, "%s: client %ldx%ld, template %dx%d",
+               c.name, (long)client.right, (long)client.bottom, c.w, c.h);
+    HFONT f = (HFONT)SendMessageA(dialog, WM_GETFONT, 0, 0);
+    LOGFONTA lf = {};
+    if (f)
+        GetObjectA(f, sizeof lf, &lf);
+    HDC dc = GetDC(dialog);
+    int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(dialog, dc);
+    wine_check_text((std::string(c.name) + ": font").c_str(), lf.lfFaceName, "MS Shell Dlg");
+    wine_check(lf.lfHeight == -MulDiv(8, dpi, 72), "%s: 8-point font (height %ld)", c.name, (long)lf.lfHeight);
+    for (int i = 0; i < c.control_count; i++) {
+        const LayoutControl &k = c.controls[i];
+        HWND control = GetDlgItem(dialog, k.id);
+        if (!wine_check(control != nullptr, "%s: control %d present", c.name, k.id))
+            continue;
+        RECT r;
+        GetWindowRect(control, &r);
+        MapWindowPoints(nullptr, dialog, (POINT *)&r, 2);
+        // Place and size are converted one by one, as the dialog manager does.
+        RECT place = {k.x, k.y, k.w, k.h};
+        MapDialogRect(dialog, &place);
+        wine_check(r.left == place.left && r.top == place.top, "%s: control %d at (%ld,%ld), template (%d,%d)",
+                   c.name, k.id, (long)r.left, (long)r.top, k.x, k.y);
+        if (k.w)
+            wine_check(r.right - r.left == place.right && r.bottom - r.top == place.bottom,
+                       "%s: control %d size %ldx%ld, template %dx%d", c.name, k.id, (long)(r.right - r.left),
+                       (long)(r.bottom - r.top), k.w, k.h);
+        DWORD style = (DWORD)GetWindowLongA(control, GWL_STYLE);
+        wine_check((style & k.styles) == k.styles && (style & k.absent) == 0, "%s: control %d styles %#lx",
+                   c.name, k.id, (unsigned long)style);
+    }
+    return IDOK;
+}
+
+void test_template_layouts()
+{
+    const LayoutCase cases[] = {
+        {"277", IDD_ERROR, true, 318, 103,
+         {{IDC_MESSAGE_TEXT, 7, 7, 304, 74, EDIT_COMMON | ES_CENTER, 0}, {IDOK, 261, 82, 0, 0, 0, 0}}, 2},
+        {"278", IDD_CONTINUE_CANCEL, true, 318, 103,
+         {{IDC_MESSAGE_TEXT, 7, 7, 304, 74, EDIT_COMMON | ES_CENTER, 0},
+          {IDOK, 205, 82, 0, 0, 0, 0},
+          {IDCANCEL, 261, 82, 0, 0, 0, 0}},
+         3},
+        {"279", IDD_FIRMWARE_NOTICE, true, 456, 274,
+         {{IDC_MESSAGE_TEXT, 7, 7, 442, 240, EDIT_COMMON, ES_CENTER | ES_RIGHT}, {IDOK, 201, 253, 0, 0, 0, 0}}, 2},
+        {"165", IDD_CONFIRM_STORE, false, 166, 79, {{IDOK, 31, 58, 0, 0, 0, 0}, {IDCANCEL, 84, 58, 0, 0, 0, 0}}, 2},
+        {"167", IDD_CONFIRM_RETRIEVE, false, 211, 77, {{IDOK, 53, 56, 0, 0, 0, 0}, {IDCANCEL, 108, 56, 0, 0, 0, 0}},
+         2},
+    };
+    for (const LayoutCase &c : cases) {
+        LayoutContext context = {&c};
+        drive_next_dialog_with(check_layout, &context);
+        if (c.text_dialog)
+            run_text_dialog(owner_window, c.template_id, nullptr);
+        else
+            run_confirm_dialog(owner_window, c.template_id);
+    }
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
@@ -315,6 +426,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     test_text_dialogs();
     test_nested_dialogs();
     test_confirm_dialogs();
+    test_template_layouts();
     test_message_boxes();
     test_center_on_owner();
     test_wait_cursor();
