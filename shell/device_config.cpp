@@ -415,18 +415,20 @@ void decrypt_failed(UiWindow owner, const char *path)
 int decipher(UiWindow owner, DeviceConfig *config, const char *path, unsigned char *buffer, size_t count,
              DevicePasswordProvider provider, void *provider_context)
 {
-    // A whole number of blocks that holds at least the salt and digest;
-    // anything else would be deciphered past its end.
-    if (count < DEVICE_FILE_TEXT_AT || count % 16) {
-        decrypt_failed(owner, path);
-        return 1;
-    }
     char password[PASSWORD_BYTES] = {0};
     if (!provider || provider(owner, provider_context, password, sizeof password)) {
         wipe(password, sizeof password);
         return 1;
     }
     password[sizeof password - 1] = 0;
+    // A whole number of blocks that holds at least the salt and digest;
+    // anything else would be deciphered past its end. The user was asked
+    // for the password all the same, as for any file that looks enciphered.
+    if (count < DEVICE_FILE_TEXT_AT || count % 16) {
+        wipe(password, sizeof password);
+        decrypt_failed(owner, path);
+        return 1;
+    }
     uint8_t key[KEY_BYTES];
     uint8_t stored[SHA1_DIGEST_BYTES];
     uint8_t digest[SHA1_DIGEST_BYTES];

@@ -219,6 +219,71 @@ TEST_F(DeviceConfigTest, TextFormKeywordsCaseCommentsAndQuotes)
     EXPECT_EQ(c.encrypted, 0);
 }
 
+TEST(DeviceConfigText, KeywordLinesInTheirOrder)
+{
+    DeviceConfig c;
+    device_config_defaults(&c);
+    char text[2048];
+    size_t length = device_config_text(&c, text, sizeof text);
+    EXPECT_EQ(std::string(text, length), "hostname 192.168.1.1\n"
+                                         "snmp 1\n"
+                                         "auth_protocol none\n"
+                                         "priv_protocol none\n"
+                                         "get_community \"public\"\n"
+                                         "set_community \"public\"\n"
+                                         "security_username \"\"\n"
+                                         "context_name \"\"\n"
+                                         "auth_key \n"
+                                         "priv_key \n"
+                                         "comment_file \"\"\n");
+
+    snprintf(c.host, sizeof c.host, "10.0.0.1");
+    snprintf(c.set_community, sizeof c.set_community, "priv ate");
+    snprintf(c.security_username, sizeof c.security_username, "u");
+    snprintf(c.auth_key, sizeof c.auth_key, "ak");
+    snprintf(c.priv_key, sizeof c.priv_key, "pk");
+    snprintf(c.comment_file, sizeof c.comment_file, "C:\\x y.epc");
+    struct Case {
+        int version, auth, priv;
+        const char *snmp, *auth_text, *priv_text;
+    } cases[] = {
+        {3, 2, 1, "3", "sha", "des"}, {0, 1, 2, "1", "md5", "aes"}, {1, 0, 0, "1", "none", "none"},
+        {2, 3, 3, "1", "none", "none"}, {-1, -1, 7, "1", "none", "none"},
+    };
+    for (const Case &k : cases) {
+        c.snmp_version = k.version;
+        c.auth_protocol = k.auth;
+        c.priv_protocol = k.priv;
+        length = device_config_text(&c, text, sizeof text);
+        EXPECT_EQ(std::string(text, length), std::string("hostname 10.0.0.1\nsnmp ") + k.snmp +
+                                                 "\nauth_protocol " + k.auth_text + "\npriv_protocol " +
+                                                 k.priv_text +
+                                                 "\nget_community \"public\"\nset_community \"priv ate\"\n"
+                                                 "security_username \"u\"\ncontext_name \"\"\nauth_key ak\n"
+                                                 "priv_key pk\ncomment_file \"C:\\x y.epc\"\n")
+            << k.version << " " << k.auth << " " << k.priv;
+    }
+}
+
+int failing_read(const char *, unsigned char *, size_t, size_t *, char *error_text, size_t error_size)
+{
+    snprintf(error_text, error_size, "Input/output error");
+    return 2;
+}
+
+TEST_F(DeviceConfigTest, ReadErrorShowsTheSystemText)
+{
+    DeviceFileIo saved = device_file_io;
+    device_file_io.read_file = failing_read;
+    snprintf(device_file_path, sizeof device_file_path, "%s", path("e.lcf").c_str());
+    DeviceConfig c;
+    EXPECT_EQ(read_device_config(nullptr, &c), 1);
+    device_file_io = saved;
+    EXPECT_EQ(texts(), std::vector<std::string>{format_path("!!Read Error\r\n\r\n\r\nError reading file %s\r\n\r\n"
+                                                            "Input/output error",
+                                                            path("e.lcf"))});
+}
+
 TEST_F(DeviceConfigTest, TextFormValueMessages)
 {
     struct Case {
@@ -451,16 +516,41 @@ TEST_F(DeviceConfigTest, OneFlippedBitIsRefused)
     }
 }
 
+int prompts = 0;
+
+int count_and_give_password(UiWindow owner, void *context, char *password, size_t size)
+{
+    prompts++;
+    return give_password(owner, context, password, size);
+}
+
+int count_and_cancel(UiWindow owner, void *context, char *password, size_t size)
+{
+    prompts++;
+    return cancel_password(owner, context, password, size);
+}
+
 TEST_F(DeviceConfigTest, ShortOrUnalignedEncipheredFilesAreRefused)
 {
     for (size_t size : {1u, 15u, 16u, 35u, 36u, 37u, 47u, 63u}) {
         std::string bytes(size, 'A');
         bytes[0] = (char)0x80;
         put_file(path("s.lcf"), bytes);
+        snprintf(device_file_path, sizeof device_file_path, "%s", path("s.lcf").c_str());
+        // Any file whose first byte has bit 7 set asks for its password
+        // first; only then is it refused, as a wrong password would be.
         ui_records_clear();
+        prompts = 0;
         DeviceConfig read;
-        EXPECT_EQ(read_file(path("s.lcf"), &read, "pw"), 1) << size;
+        EXPECT_EQ(read_device_config(nullptr, &read, count_and_give_password, const_cast<char *>("pw")), 1) << size;
+        EXPECT_EQ(prompts, 1) << size;
         EXPECT_EQ(texts(), std::vector<std::string>{format_path(decrypt_failed, path("s.lcf"))}) << size;
+        // Cancel at the prompt: result 1 and no message.
+        ui_records_clear();
+        prompts = 0;
+        EXPECT_EQ(read_device_config(nullptr, &read, count_and_cancel, nullptr), 1) << size;
+        EXPECT_EQ(prompts, 1) << size;
+        EXPECT_TRUE(ui_records().empty()) << size;
     }
     // Whole blocks of noise decipher to nonsense and fail the digest.
     std::string noise(48, '\x5c');
