@@ -67,6 +67,85 @@ TEST(Am3440Tables, SelectedRows)
     }
 }
 
+// Stand-ins for the builders and reset senders of card modules that land
+// later: such a row's pointer is left to that module's tests.
+static int later_builder(Box *, Card *) { return 0; }
+static int later_reset(Box *, int, int) { return 0; }
+
+TEST(Am3440Tables, EveryCardTypeRow)
+{
+    struct Row {
+        unsigned code;
+        const char *name;
+        int first_port, last_port, first_ts, last_ts;
+        CardBuilder builder;
+        CardResetSender reset;
+        int wide, ch, fw, fpga;
+    } rows[] = {
+        {0, "IB", 0, 0, 1, 1, build_timeslot_entries, nullptr, 0, 1, 0, 0},
+        {1, "empty", 0, 0, 0, 0, nullptr, nullptr, 0, 1, 0, 0},
+        {2, "mE1", 0, 0, 1, 31, later_builder, reset_me1_card, 0, 0, 102, 0},
+        {3, "mT1", 0, 0, 1, 24, build_timeslot_entries, reset_mt1_card, 0, 0, 103, 0},
+        {4, "V.35", 0, 0, 1, 32, am3440_build_port_entries, nullptr, 0, 1, 0, 0},
+        {5, "X.50", 1, 8, 0, 0, build_port_entries, reset_x50_card, 0, 1, 87, 0},
+        {8, "E&M", 1, 8, 0, 0, build_port_entries, reset_em_card, 0, 0, 116, 121},
+        {10, "RTR", 0, 0, 1, 32, build_timeslot_entries, nullptr, 0, 0, 0, 0},
+        {11, "FXS", 1, 12, 0, 0, build_port_entries, reset_fxs_card, 0, 2, 113, 0},
+        {12, "FXO", 1, 12, 0, 0, build_port_entries, reset_fxo_card, 0, 2, 114, 117},
+        {16, "Magneto", 1, 12, 0, 0, build_port_entries, nullptr, 0, 2, 0, 0},
+        {21, "Q-E1", 1, 4, 1, 31, later_builder, reset_qe1_card, 0, 0, 81, 0},
+        {22, "Q-T1", 1, 4, 1, 24, later_builder, reset_qt1_card, 0, 0, 81, 0},
+        {25, "V.35-A", 1, 6, 1, 32, am3440_build_port_entries, reset_v35a_card, 1, 1, 85, 0},
+        {26, "X.21-A", 1, 6, 1, 32, am3440_build_port_entries, reset_v35a_card, 1, 1, 85, 0},
+        {27, "V.36-A", 1, 6, 1, 32, am3440_build_port_entries, reset_v35a_card, 1, 1, 85, 0},
+        {28, "G.703", 1, 8, 0, 0, build_port_entries, nullptr, 0, 1, 0, 0},
+        {29, "mQ-E1", 1, 4, 1, 31, am3440_build_port_entries, reset_mqe1_card, 0, 0, 82, 0},
+        {31, "GSHDSL-2", 1, 3, 1, 32, am3440_build_port_entries, reset_gshdsl2_card, 0, 0, 83, 0},
+        {32, "GSHDSL-4", 1, 4, 1, 32, am3440_build_port_entries, reset_gshdsl4_card, 0, 0, 83, 0},
+        {34, "Dry-Contact", 0, 0, 1, 16, build_timeslot_entries, nullptr, 0, 1, 0, 0},
+        {35, "FOM", 1, 4, 1, 31, am3440_build_port_entries, nullptr, 0, 0, 0, 0},
+        {36, "RTR-A", 1, 2, 1, 32, am3440_build_port_entries, reset_rtr_a_card, 0, 1, 96, 0},
+        {37, "EIA530-A", 1, 6, 1, 32, am3440_build_port_entries, reset_v35a_card, 1, 1, 85, 0},
+        {38, "LS-Optical", 1, 4, 1, 12, am3440_build_port_entries, nullptr, 0, 1, 0, 0},
+        {40, "8RT-B", 1, 4, 1, 32, am3440_build_port_entries, reset_rtb8_card, 0, 1, 100, 0},
+        {42, "RS232-8", 1, 8, 0, 0, build_port_entries, reset_x50_card, 0, 1, 88, 0},
+        {43, "qFXO", 1, 4, 0, 0, build_port_entries, reset_fxo_card, 0, 2, 114, 117},
+        {44, "qFXS", 1, 4, 0, 0, build_port_entries, reset_fxs_card, 0, 2, 113, 0},
+        {45, "q2wE&M", 1, 4, 0, 0, build_port_entries, reset_em_card, 0, 0, 116, 0},
+        {46, "q4wE&M", 1, 4, 0, 0, build_port_entries, reset_em_card, 0, 0, 116, 0},
+        {47, "Conference", 1, 2, 1, 15, am3440_build_port_entries, nullptr, 0, 1, 0, 0},
+        {48, "Tri-E1", 1, 3, 1, 31, am3440_build_port_entries, reset_tri_e1_card, 0, 0, 90, 0},
+        {50, "sDTE", 0, 0, 1, 32, build_timeslot_entries, nullptr, 0, 1, 0, 0},
+        {51, "TDMoE", 1, 4, 1, 31, later_builder, reset_tdmoe_card, 0, 0, 91, 0},
+        {52, "8DBRA", 1, 4, 1, 32, am3440_build_port_entries, reset_dbra_card, 0, 1, 94, 0},
+        {56, "ECA", 101, 104, 1, 32, later_builder, reset_eca_card, 0, 0, 129, 0},
+        {58, "ABRA", 121, 128, 1, 16, later_builder, reset_abra_card, 0, 0, 131, 0},
+        {61, "6UDTEA", 0, 0, 0, 0, later_builder, later_reset, 0, 1, 138, 0},
+        {255, "unknown", 0, 12, 1, 32, report_unsupported_card, nullptr, 0, 0, 0, 0},
+    };
+    ASSERT_EQ(sizeof rows / sizeof rows[0], (size_t)AM3440_CARD_TYPE_ROWS);
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; i++) {
+        const Row &want = rows[i];
+        const CardType &row = am3440_card_types[i];
+        EXPECT_EQ(want.code, row.code) << i;
+        EXPECT_STREQ(want.name, row.name) << want.code;
+        EXPECT_EQ(want.code, row.group) << want.name;
+        EXPECT_EQ(want.first_port, row.first_port) << want.name;
+        EXPECT_EQ(want.last_port, row.last_port) << want.name;
+        EXPECT_EQ(want.first_ts, row.first_ts) << want.name;
+        EXPECT_EQ(want.last_ts, row.last_ts) << want.name;
+        EXPECT_EQ(want.wide, row.wide) << want.name;
+        EXPECT_EQ(want.ch, row.channel_kind) << want.name;
+        EXPECT_EQ(want.fw, row.firmware_code) << want.name;
+        EXPECT_EQ(want.fpga, row.fpga_code) << want.name;
+        if (want.builder != later_builder)
+            EXPECT_EQ(want.builder, row.builder) << want.name;
+        if (want.reset != later_reset)
+            EXPECT_EQ(want.reset, row.reset) << want.name;
+        EXPECT_EQ(&row, am3440_card_type(want.code)) << want.name;
+    }
+}
+
 TEST(Am3440Tables, UnlistedAndOutOfRangeCodesAreUnknown)
 {
     for (unsigned code : {6u, 9u, 100u, 254u})
@@ -98,6 +177,101 @@ TEST(Am3440Tables, MapErrorTexts)
     EXPECT_EQ(0u, am3440_map_error_texts[AM3440_MAP_ERROR_ROWS - 1].code);
     for (int i = 0; i < AM3440_MAP_ERROR_ROWS - 1; i++)
         EXPECT_EQ((uint32_t)(8 + i), am3440_map_error_texts[i].code);
+}
+
+TEST(Am3440Tables, EveryTextRowInOrder)
+{
+    const CodeText map_errors[] = {
+        {8, "Somebody is in programming!"},
+        {9, "No channel is assigned to DTE port!"},
+        {10, "Incorrect total selected channels!"},
+        {11, "Time slot is not IDLE!"},
+        {12, "Time slot (TARGET slot/port) is out of range!"},
+        {13, "Time slot (SOURCE slot/port) is out of range!"},
+        {14, "TARGET slot/port is in CAS mode, Time slot 16 is for signaling!"},
+        {15, "SOURCE slot/port is in CAS mode, Time slot 16 is for signaling!"},
+        {16, "Time slot (TARGET slot/port) conflict!"},
+        {17, "Time slot (TARGET slot/port) is out of range!"},
+        {18, "Time slot (SOURCE. slot/port) is out of range!"},
+        {19, "Port N must be equal Time slot N(TARGET slot)!"},
+        {20, "Port N must be equal Time slot N(SOURCE slot)!"},
+        {21, "Only 1 time slot can be mapped to IN-BAND!"},
+        {22, "DTE only can map to 1 port!"},
+        {23, "Slot D Port 4 TS1 reserved for In-Band Channel!"},
+        {24, "SOURCE slot/port is unframed mode, TARGET slot/port must have full time slot!"},
+        {25, "TARGET slot/port is unframed mode, SOURCE slot/port must have full time slot!"},
+        {26, "TARGET TS should be same as TARGET port number!"},
+        {27, "SOURCE TS should be same as SOURCE port number!"},
+        {28, "TARGET port not exist!"},
+        {29, "SOURCE port not exist!"},
+        {30, "Slot 12 Port 4 TS1 reserved for In-Band Channel!"},
+        {31, "Slot 12 Port 4 can not map 32 TS!"},
+        {32, "Map can not set on 1+1 protection slave side!"},
+        {0, "Unknown mapping error response from device."},
+    };
+    const CodeText transfer_states[] = {
+        {0, "AM3440 Status: N/A"},
+        {1, "AM3440 Status: ok"},
+        {2, "AM3440 processing: transmitting-data"},
+        {3, "AM3440 processing : verifying-checksum"},
+        {4, "AM3440 processing: writing-to-flash"},
+        {5, "AM3440 processing: sending-to-card"},
+        {6, "AM3440 processing: preparing-config-data"},
+        {7, "AM3440 processing: enabling-config"},
+        {8, "AM3440 processing: synchronizing-config"},
+        {9, "AM3440 Status: other-see-message"},
+        {11, "AM3440 Status: redundant-not-exist-or-sync"},
+        {12, "AM3440 Status: redundant-no-response"},
+        {13, "AM3440 Status: transmit-abort"},
+        {14, "AM3440 Status: redundant-firmware-checksum-error"},
+        {15, "AM3440 Status: other-transmit-in-progress"},
+        {16, "AM3440 Status: program-flash-fail"},
+        {17, "AM3440 Status: unmatched-version-or-structure"},
+        {18, "AM3440 Status: fail-to-send-card"},
+        {19, "AM3440 Status: redundant-model-not-correct"},
+        {21, "AM3440 Status: image-too-large"},
+        {22, "AM3440 Status: failed-to-erase-FLASH-memory"},
+        {23, "AM3440 Status: failed-to-program-FLASH-memory"},
+        {24, "AM3440 Status: unknow-TFTP-server-error"},
+        {25, "AM3440 Status: checksum-error"},
+        {26, "AM3440 Status: failed-to-read-data-in-FLASH-memory"},
+        {27, "AM3440 Status: unable-to-download-configuration"},
+        {28, "AM3440 Status: unmatch-firmware"},
+        {29, "AM3440 Status: prepare-config-data-fail"},
+        {30, "AM3440 Status: file-does-not-support-this-HW-version"},
+        {31, "AM3440 Status: file-not-found"},
+        {32, "AM3440 Status: access-violation"},
+        {33, "AM3440 Status: disk-full-or-allocation-exceeded"},
+        {34, "AM3440 Status: illegal-TFTP-operation"},
+        {35, "AM3440 Status: unknown-transfer-ID"},
+        {36, "AM3440 Status: file-already-exists"},
+        {37, "AM3440 Status: no-such-user"},
+        {38, "AM3440 Status: resources-not-available"},
+        {39, "AM3440 Status: aborted-by-client-request"},
+        {40, "AM3440 Status: timed-out"},
+        {41, "AM3440 Status: connect-fail"},
+        {42, "AM3440 Status: firmware-not-allow-copy-to-redundant"},
+        {43, "AM3440 Status: firmware-serial-no-mismatch"},
+        {51, "AM3440 Status: card-type-mismatch"},
+        {52, "AM3440 Status: card-version-does-not-support-firmware-upgrade"},
+        {101, "AM3440 Status: ok-need-cold-reset"},
+        {254, "AM3440 Status: ftpLocked"},
+        {255, "AM3440 Status: unknown-problem"},
+    };
+    ASSERT_EQ(sizeof map_errors / sizeof map_errors[0], (size_t)AM3440_MAP_ERROR_ROWS);
+    ASSERT_EQ(sizeof transfer_states / sizeof transfer_states[0], (size_t)AM3440_TRANSFER_STATE_ROWS);
+    for (int i = 0; i < AM3440_MAP_ERROR_ROWS; i++) {
+        EXPECT_EQ(map_errors[i].code, am3440_map_error_texts[i].code) << i;
+        EXPECT_STREQ(map_errors[i].text, am3440_map_error_texts[i].text) << map_errors[i].code;
+        if (map_errors[i].code) {
+            EXPECT_STREQ(map_errors[i].text, am3440_map_error_text(map_errors[i].code));
+        }
+    }
+    for (int i = 0; i < AM3440_TRANSFER_STATE_ROWS; i++) {
+        EXPECT_EQ(transfer_states[i].code, am3440_transfer_status_texts[i].code) << i;
+        EXPECT_STREQ(transfer_states[i].text, am3440_transfer_status_texts[i].text) << transfer_states[i].code;
+        EXPECT_STREQ(transfer_states[i].text, am3440_transfer_status_text(transfer_states[i].code));
+    }
 }
 
 TEST(Am3440Tables, TransferStatesAndClasses)
