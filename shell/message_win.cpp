@@ -26,6 +26,23 @@ const MarkerLook marker_looks[] = {
     {IDI_HAND, MB_ICONHAND},                  // '|'
 };
 
+// Native code keeps texts as UTF-8 (file paths among them); bytes that are
+// not UTF-8, such as a device's own strings, are shown in the ANSI code page.
+void to_wide(const char *text, WCHAR *out, int capacity)
+{
+    if (!MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, out, capacity) &&
+        !MultiByteToWideChar(CP_ACP, 0, text, -1, out, capacity))
+        out[0] = 0;
+    out[capacity - 1] = 0;
+}
+
+void message_box(const char *text, const WCHAR *caption, UINT style)
+{
+    WCHAR wide[MESSAGE_BOX_BUFFER];
+    to_wide(text, wide, MESSAGE_BOX_BUFFER);
+    MessageBoxW(main_hwnd(), wide, caption, style);
+}
+
 // A dialog that could not be opened must not read as "continue".
 int ok_or_cancel(INT_PTR result) { return result == IDOK ? IDOK : IDCANCEL; }
 
@@ -79,9 +96,15 @@ INT_PTR CALLBACK text_dlg_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM 
             if (icon)
                 SendMessageA(dialog, WM_SETICON, ICON_SMALL, (LPARAM)icon);
         }
-        if (text)
-            SetWindowTextA(dialog, parts.caption);
-        SetDlgItemTextA(dialog, IDC_MESSAGE_TEXT, parts.body);
+        {
+            WCHAR wide[TEXT_DIALOG_BUFFER];
+            if (text) {
+                to_wide(parts.caption, wide, TEXT_DIALOG_BUFFER);
+                SetWindowTextW(dialog, wide);
+            }
+            to_wide(parts.body, wide, TEXT_DIALOG_BUFFER);
+            SetDlgItemTextW(dialog, IDC_MESSAGE_TEXT, wide);
+        }
         return TRUE;
     }
     case WM_COMMAND:
@@ -134,7 +157,7 @@ void show_error(const char *format, ...)
     format_message_v(text, sizeof text, format, ap);
     va_end(ap);
     // A null caption gives the system's default one.
-    MessageBoxA(main_hwnd(), text, nullptr, MB_OK | MB_ICONEXCLAMATION);
+    message_box(text, nullptr, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void show_message(const char *format, ...)
@@ -144,7 +167,7 @@ void show_message(const char *format, ...)
     va_start(ap, format);
     format_message_v(text, sizeof text, format, ap);
     va_end(ap);
-    MessageBoxA(main_hwnd(), text, " ", MB_OK);
+    message_box(text, L" ", MB_OK);
 }
 
 void error_dialog(UiWindow owner, const char *format, ...)

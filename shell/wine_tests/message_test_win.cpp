@@ -258,6 +258,43 @@ void test_message_boxes()
     wine_check_text("show_message: caption is one blank", seen.caption, " ");
 }
 
+// Native texts are UTF-8 (file paths among them); bytes that are not UTF-8
+// still show, in the ANSI code page.
+struct WideSeen {
+    WCHAR caption[100];
+    WCHAR body[100];
+};
+
+int read_wide_texts(HWND dialog, void *context)
+{
+    WideSeen *seen = (WideSeen *)context;
+    GetWindowTextW(dialog, seen->caption, 100);
+    if (!GetDlgItemTextW(dialog, IDC_MESSAGE_TEXT, seen->body, 100)) {
+        // A message box keeps its text in static 0xFFFF.
+        GetDlgItemTextW(dialog, 0xFFFF, seen->body, 100);
+    }
+    return IDOK;
+}
+
+void test_utf8_texts()
+{
+    WideSeen seen = {};
+    drive_next_dialog_with(read_wide_texts, &seen);
+    error_dialog(main_window, "*R\xc3\xa4tt\n%s", "C:\\m\xc3\xb6te.lcf");
+    wine_check(lstrcmpW(seen.caption, L"R\x00e4tt") == 0, "text dialog: UTF-8 caption");
+    wine_check(lstrcmpW(seen.body, L"\nC:\\m\x00f6te.lcf") == 0, "text dialog: UTF-8 body");
+
+    WideSeen box = {};
+    drive_next_dialog_with(read_wide_texts, &box);
+    show_error("%s", "D\xc3\xa4mon");
+    wine_check(lstrcmpW(box.body, L"D\x00e4mon") == 0, "show_error: UTF-8 text");
+
+    WideSeen raw = {};
+    drive_next_dialog_with(read_wide_texts, &raw);
+    error_dialog(main_window, "x\n%s", "bad \xff byte");
+    wine_check(raw.body[0] == L'\n' && lstrlenW(raw.body) == 11, "text dialog: non-UTF-8 bytes still shown");
+}
+
 void test_center_on_owner()
 {
     RECT wa;
@@ -428,6 +465,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     test_confirm_dialogs();
     test_template_layouts();
     test_message_boxes();
+    test_utf8_texts();
     test_center_on_owner();
     test_wait_cursor();
 
