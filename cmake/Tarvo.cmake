@@ -85,7 +85,7 @@ if(TARVO_WINE)
   find_program(WINE wine REQUIRED)
 endif()
 
-set(TARVO_WINE_FLAGS -std=c++17 -O1 -g -Wall -Wno-unused-parameter -I${CMAKE_SOURCE_DIR})
+set(TARVO_WINE_FLAGS -std=c++20 -O1 -g -Wall -Wno-unused-parameter -I${CMAKE_SOURCE_DIR})
 
 # Compiles one Win32 source with wineg++; returns the object path in OUT.
 function(tarvo_wine_object OUT SRC)

@@ -59,9 +59,11 @@ protected:
     {
         ASSERT_EQ(0, box->model->ops->get_controllers(box));
         ASSERT_EQ(0, box->model->ops->rescan_cards(box));
-        for (Card *c = box->cards; c; c = c->next)
-            if (c->card_type->builder)
+        for (Card *c = box->cards; c; c = c->next) {
+            if (c->card_type->builder) {
                 ASSERT_EQ(0, c->card_type->builder(box, c)) << c->name;
+            }
+        }
     }
     Card *card_in(int slot)
     {

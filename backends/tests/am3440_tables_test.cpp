@@ -138,10 +138,12 @@ TEST(Am3440Tables, EveryCardTypeRow)
         EXPECT_EQ(want.ch, row.channel_kind) << want.name;
         EXPECT_EQ(want.fw, row.firmware_code) << want.name;
         EXPECT_EQ(want.fpga, row.fpga_code) << want.name;
-        if (want.builder != later_builder)
+        if (want.builder != later_builder) {
             EXPECT_EQ(want.builder, row.builder) << want.name;
-        if (want.reset != later_reset)
+        }
+        if (want.reset != later_reset) {
             EXPECT_EQ(want.reset, row.reset) << want.name;
+        }
         EXPECT_EQ(&row, am3440_card_type(want.code)) << want.name;
     }
 }
