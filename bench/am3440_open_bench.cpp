@@ -13,6 +13,7 @@
 #include "core/snmp_exchange.h"
 #include "shell/device_config.h"
 #include "tests/support/sim_process.h"
+#include "tests/support/test_configs.h"
 #include "tests/support/ui_recorder.h"
 
 namespace {
@@ -66,12 +67,7 @@ int main()
         fprintf(stderr, "am3440_open_bench: the simulator did not start\n");
         return 1;
     }
-    DeviceConfig config;
-    device_config_defaults(&config);
-    snprintf(config.host, sizeof config.host, "%s", sim.host.c_str());
-    config.snmp_version = 0;
-    snprintf(config.get_community, sizeof config.get_community, "public");
-    snprintf(config.set_community, sizeof config.set_community, "private");
+    DeviceConfig config = test_v1_config(sim.host);
 
     set_snmp_exchange_hook(timed_exchange);
     if (open_device(&config)) {  // warm-up, and a check that the open works

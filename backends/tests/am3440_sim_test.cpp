@@ -19,6 +19,7 @@
 #include "core/tests/snmp_test_support.h"
 #include "shell/device_config.h"
 #include "tests/support/sim_process.h"
+#include "tests/support/test_configs.h"
 #include "tests/support/ui_recorder.h"
 
 namespace {
@@ -37,12 +38,7 @@ protected:
         snmp_timing().probe_timeout_us = 400000;
         snmp_timing().probe_retries = 0;
         ASSERT_EQ(0, sim_start(&sim, profile, args));
-        DeviceConfig config;
-        device_config_defaults(&config);
-        snprintf(config.host, sizeof config.host, "%s", sim.host.c_str());
-        config.snmp_version = 0;
-        snprintf(config.get_community, sizeof config.get_community, "public");
-        snprintf(config.set_community, sizeof config.set_community, "private");
+        DeviceConfig config = test_v1_config(sim.host);
         box = AM_New_Box(nullptr, &config);
         ASSERT_NE(nullptr, box);
         ASSERT_EQ(&am3440_ops, box->model->ops);
@@ -498,15 +494,7 @@ TEST_F(Am3440Sim, EveryProfileOpensUnderSnmpV3)
         core_test_snmp_startup();
         ui_records_clear();
         ASSERT_EQ(0, sim_start(&sim, profile));
-        DeviceConfig config;
-        device_config_defaults(&config);
-        snprintf(config.host, sizeof config.host, "%s", sim.host.c_str());
-        config.snmp_version = 3;
-        snprintf(config.security_username, sizeof config.security_username, "tarvo");
-        config.auth_protocol = 2;
-        config.priv_protocol = 2;
-        snprintf(config.auth_key, sizeof config.auth_key, "tarvoauth");
-        snprintf(config.priv_key, sizeof config.priv_key, "tarvopriv");
+        DeviceConfig config = test_v3_config(sim.host, "tarvo", 2, 2);
         box = AM_New_Box(nullptr, &config);
         ASSERT_NE(nullptr, box) << profile;
         scan_and_build();

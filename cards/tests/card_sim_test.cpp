@@ -14,6 +14,7 @@
 #include "core/models.h"
 #include "shell/device_config.h"
 #include "tests/support/sim_process.h"
+#include "tests/support/test_configs.h"
 #include "tests/support/ui_recorder.h"
 
 namespace {
@@ -90,12 +91,7 @@ protected:
         snmp_timing().work_timeout_us = 300000;
         snmp_timing().work_retries = 0;
         ASSERT_EQ(sim_start(&sim, "columns", sim_objects()), 0);
-        DeviceConfig config;
-        device_config_defaults(&config);
-        snprintf(config.host, sizeof config.host, "%s", sim.host.c_str());
-        config.snmp_version = 0;
-        snprintf(config.get_community, sizeof config.get_community, "public");
-        snprintf(config.set_community, sizeof config.set_community, "private");
+        DeviceConfig config = test_v1_config(sim.host);
         box = AM_New_Box(nullptr, &config);
         ASSERT_NE(box, nullptr);
         card.slot = card.unit = 6;

@@ -11,6 +11,7 @@
 #include "core/models.h"
 #include "core/snmp_access.h"
 #include "core/tests/snmp_test_support.h"
+#include "tests/support/test_configs.h"
 #include "shell/device_config.h"
 #include "tests/support/ui_recorder.h"
 
@@ -58,28 +59,12 @@ std::vector<oid> long_form(oid enterprise, oid model) { return {1, 3, 6, 1, 4, 1
 
 DeviceConfig v1_config(const char *read = "public", const char *write = "private")
 {
-    DeviceConfig c;
-    memset(&c, 0, sizeof c);
-    strcpy(c.host, HOST);
-    c.snmp_version = 0;
-    strcpy(c.get_community, read);
-    strcpy(c.set_community, write);
-    return c;
+    return test_v1_config(HOST, read, write);
 }
 
 DeviceConfig v3_config(int auth, int priv, const char *auth_pass = "maplesyrup", const char *priv_pass = "maplesyrup")
 {
-    DeviceConfig c;
-    memset(&c, 0, sizeof c);
-    strcpy(c.host, HOST);
-    c.snmp_version = 3;
-    strcpy(c.security_username, "tarvo");
-    strcpy(c.context_name, "ctx1");
-    c.auth_protocol = auth;
-    c.priv_protocol = priv;
-    strcpy(c.auth_key, auth_pass);
-    strcpy(c.priv_key, priv_pass);
-    return c;
+    return test_v3_config(HOST, "tarvo", auth, priv, "ctx1", auth_pass, priv_pass);
 }
 
 class BoxTest : public ::testing::Test {
@@ -102,13 +87,6 @@ protected:
     }
 };
 
-std::string messages()
-{
-    std::string s;
-    for (const UiRecord &r : ui_records())
-        s += r.kind + ": " + r.text + "\n";
-    return s;
-}
 
 TEST_F(BoxTest, IdentifiesEveryModelInBothForms)
 {
@@ -124,13 +102,13 @@ TEST_F(BoxTest, IdentifiesEveryModelInBothForms)
             device.sys_object_id = form;
             DeviceConfig c = v1_config();
             Box *box = AM_New_Box(OWNER, &c);
-            ASSERT_NE(nullptr, box) << m->name << " " << oid_text(form) << "\n" << messages();
+            ASSERT_NE(nullptr, box) << m->name << " " << oid_text(form) << "\n" << ui_messages();
             EXPECT_EQ(m, box->model);
             EXPECT_EQ(m->ops, box->model->ops);
             EXPECT_EQ((int)form.size(), box->oid_base_len);
             EXPECT_EQ(form, std::vector<oid>(box->oid, box->oid + box->oid_base_len));
             EXPECT_STREQ("tarvo-device", box->sys_name);
-            EXPECT_TRUE(ui_records().empty()) << messages();
+            EXPECT_TRUE(ui_records().empty()) << ui_messages();
             free_box(box);
             EXPECT_EQ(0, fake_port().live);
         }
@@ -177,7 +155,7 @@ TEST_F(BoxTest, RefusesOtherFormsWithTheirMessages)
         DeviceConfig cfg = v1_config();
         Box *box = AM_New_Box(OWNER, &cfg);
         EXPECT_EQ(nullptr, box) << oid_text(c.sys_object_id);
-        ASSERT_EQ(1u, ui_records().size()) << oid_text(c.sys_object_id) << "\n" << messages();
+        ASSERT_EQ(1u, ui_records().size()) << oid_text(c.sys_object_id) << "\n" << ui_messages();
         EXPECT_EQ("error_dialog", ui_records()[0].kind);
         EXPECT_EQ(OWNER, ui_records()[0].owner);
         EXPECT_EQ(c.message, ui_records()[0].text);
@@ -230,7 +208,7 @@ TEST_F(BoxTest, ProbeFailuresAreShownByShowProbeError)
         device.name_missing = c.name_missing;
         DeviceConfig cfg = v1_config();
         EXPECT_EQ(nullptr, AM_New_Box(OWNER, &cfg)) << c.what;
-        ASSERT_EQ(1u, ui_records().size()) << c.what << "\n" << messages();
+        ASSERT_EQ(1u, ui_records().size()) << c.what << "\n" << ui_messages();
         EXPECT_EQ("error_dialog", ui_records()[0].kind) << c.what;
         EXPECT_EQ(OWNER, ui_records()[0].owner) << c.what;
         EXPECT_EQ(c.message, ui_records()[0].text) << c.what;
@@ -372,7 +350,7 @@ TEST_F(BoxTest, SnmpV3SecurityFromTheConfiguration)
         ui_records_clear();
         DeviceConfig cfg = v3_config(c.auth, c.priv);
         Box *box = AM_New_Box(OWNER, &cfg);
-        ASSERT_NE(nullptr, box) << c.auth << c.priv << messages();
+        ASSERT_NE(nullptr, box) << c.auth << c.priv << ui_messages();
         EXPECT_TRUE(ui_records().empty());
         ASSERT_EQ(2u, fake_port().opens.size());  // one session for GET and SET
         EXPECT_EQ(box->get_session, box->set_session);
@@ -413,7 +391,7 @@ TEST_F(BoxTest, PrivacyKeyComesFromThePrivacyPassPhraseWithTheAuthenticationHash
         ui_records_clear();
         DeviceConfig cfg = v3_config(c.auth, c.priv, c.auth_pass, c.priv_pass);
         Box *box = AM_New_Box(OWNER, &cfg);
-        ASSERT_NE(nullptr, box) << messages();
+        ASSERT_NE(nullptr, box) << ui_messages();
         const OpenedTemplate &t = fake_port().opens[0];
         EXPECT_EQ(c.maple->size(), t.auth_key.size()) << c.auth << c.priv;
         EXPECT_EQ(c.maple->size(), t.priv_key.size()) << c.auth << c.priv;
@@ -445,7 +423,7 @@ TEST_F(BoxTest, ShortPassPhrasesAreShownAndTheOpeningGoesOn)
         DeviceConfig cfg = v3_config(2, 2, c.auth_pass, c.priv_pass);
         Box *box = AM_New_Box(OWNER, &cfg);
         ASSERT_NE(nullptr, box);
-        ASSERT_EQ(c.messages.size(), ui_records().size()) << messages();
+        ASSERT_EQ(c.messages.size(), ui_records().size()) << ui_messages();
         for (size_t i = 0; i < c.messages.size(); i++) {
             EXPECT_EQ("error_dialog", ui_records()[i].kind);
             EXPECT_EQ(OWNER, ui_records()[i].owner);
@@ -484,7 +462,7 @@ TEST_F(BoxTest, EveryFailedOpeningLeavesNothingOpen)
         ui_records_clear();
         fake_port().fail_opens = {c.failing_open};
         EXPECT_EQ(nullptr, AM_New_Box(OWNER, &c.config)) << c.what;
-        ASSERT_EQ(1u, ui_records().size()) << c.what << messages();
+        ASSERT_EQ(1u, ui_records().size()) << c.what << ui_messages();
         EXPECT_EQ("error_dialog", ui_records()[0].kind);
         EXPECT_EQ(OWNER, ui_records()[0].owner);
         EXPECT_EQ(c.message, ui_records()[0].text) << c.what;

@@ -20,6 +20,7 @@
 #include "core/models.h"
 #include "core/snmp_access.h"
 #include "core/tests/snmp_test_support.h"
+#include "tests/support/test_configs.h"
 #include "shell/device_config.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/ui_recorder.h"
@@ -28,40 +29,8 @@ namespace {
 
 UiWindow const OWNER = (UiWindow)0x77;
 
-DeviceConfig v1(const std::string &host, const char *read = "public", const char *write = "private")
-{
-    DeviceConfig c;
-    memset(&c, 0, sizeof c);
-    snprintf(c.host, sizeof c.host, "%s", host.c_str());
-    c.snmp_version = 0;
-    snprintf(c.get_community, sizeof c.get_community, "%s", read);
-    snprintf(c.set_community, sizeof c.set_community, "%s", write);
-    return c;
-}
 
-DeviceConfig v3(const std::string &host, const char *user, int auth, int priv, const char *context = "",
-                const char *auth_pass = "tarvoauth", const char *priv_pass = "tarvopriv")
-{
-    DeviceConfig c;
-    memset(&c, 0, sizeof c);
-    snprintf(c.host, sizeof c.host, "%s", host.c_str());
-    c.snmp_version = 3;
-    snprintf(c.security_username, sizeof c.security_username, "%s", user);
-    snprintf(c.context_name, sizeof c.context_name, "%s", context);
-    c.auth_protocol = auth;
-    c.priv_protocol = priv;
-    snprintf(c.auth_key, sizeof c.auth_key, "%s", auth_pass);
-    snprintf(c.priv_key, sizeof c.priv_key, "%s", priv_pass);
-    return c;
-}
 
-std::string messages()
-{
-    std::string s;
-    for (const UiRecord &r : ui_records())
-        s += r.kind + ": " + r.text + "\n";
-    return s;
-}
 
 // Time-outs far below the real ones but generous for a loaded machine, for
 // exchanges that are answered.
@@ -134,7 +103,7 @@ class Columns : public Sim, public ::testing::WithParamInterface<int> {
 protected:
     DeviceConfig config(const SimProcess &sim)
     {
-        return GetParam() == 0 ? v1(sim.host) : v3(sim.host, "tarvo", 2, 2);
+        return GetParam() == 0 ? test_v1_config(sim.host) : test_v3_config(sim.host, "tarvo", 2, 2);
     }
 };
 
@@ -142,7 +111,7 @@ TEST_P(Columns, ScatteredMaskLandsInTheRightIndexes)
 {
     SimProcess sim;
     ASSERT_EQ(0, sim_start(&sim, "am3440-a", row_objects()));
-    ASSERT_NE(nullptr, open(config(sim))) << messages();
+    ASSERT_NE(nullptr, open(config(sim))) << ui_messages();
     sim_clear_log(&sim);
     int32_t values[33];
     for (int32_t &v : values)
@@ -150,7 +119,7 @@ TEST_P(Columns, ScatteredMaskLandsInTheRightIndexes)
     int len = row_oid(box);
     int col = box->oid_base_len + 3;
     uint32_t mask = (1u << 0) | (1u << 2) | (1u << 6) | (1u << 7);  // 1, 3, 7, 8
-    EXPECT_EQ(0, get_config_columns(box, len, col, mask, values, "row")) << messages();
+    EXPECT_EQ(0, get_config_columns(box, len, col, mask, values, "row")) << ui_messages();
     for (int k = 0; k <= 32; k++) {
         bool masked = k == 1 || k == 3 || k == 7 || k == 8;
         EXPECT_EQ(masked ? k * 11 : -1, values[k]) << k;
@@ -164,7 +133,7 @@ TEST_P(Columns, ScatteredMaskLandsInTheRightIndexes)
         EXPECT_EQ(p_text(box) + ".1.99.1." + std::to_string(cols[i]) + ".3", log[i].oid);
         EXPECT_EQ(GetParam() == 0 ? "public" : "tarvo", log[i].security);
     }
-    EXPECT_TRUE(ui_records().empty()) << messages();
+    EXPECT_TRUE(ui_records().empty()) << ui_messages();
 }
 
 TEST_P(Columns, MissingColumn)
@@ -174,11 +143,11 @@ TEST_P(Columns, MissingColumn)
     args.push_back("--fault");
     args.push_back("missing P.1.99.1.4.3");
     ASSERT_EQ(0, sim_start(&sim, "am3440-a", args));
-    ASSERT_NE(nullptr, open(config(sim))) << messages();
+    ASSERT_NE(nullptr, open(config(sim))) << ui_messages();
     int32_t values[33] = {0};
     int len = row_oid(box);
     EXPECT_EQ(1, get_config_columns(box, len, box->oid_base_len + 3, 0x1E, values, "row"));  // 2..5
-    ASSERT_EQ(1u, ui_records().size()) << messages();
+    ASSERT_EQ(1u, ui_records().size()) << ui_messages();
     if (GetParam() == 3) {
         // SNMPv3 answers noSuchInstance for that variable and the others.
         EXPECT_EQ("show_error", ui_records()[0].kind);
@@ -200,7 +169,7 @@ TEST_P(Columns, OnlyChangedMaskedColumnsAreSent)
 {
     SimProcess sim;
     ASSERT_EQ(0, sim_start(&sim, "am3440-a", row_objects()));
-    ASSERT_NE(nullptr, open(config(sim))) << messages();
+    ASSERT_NE(nullptr, open(config(sim))) << ui_messages();
     int len = row_oid(box);
     int col = box->oid_base_len + 3;
     int32_t old_values[33] = {0}, new_values[33] = {0};
@@ -210,7 +179,7 @@ TEST_P(Columns, OnlyChangedMaskedColumnsAreSent)
     new_values[3] = 1234;  // masked, changed
     new_values[5] = 999;   // unmasked, changed: must not be sent
     sim_clear_log(&sim);
-    EXPECT_EQ(0, set_config_columns(box, len, col, mask, new_values, old_values)) << messages();
+    EXPECT_EQ(0, set_config_columns(box, len, col, mask, new_values, old_values)) << ui_messages();
     std::vector<SimLogEntry> log = sim_log(&sim);
     ASSERT_EQ(1u, log.size());
     EXPECT_EQ("SET " + p_text(box) + ".1.99.1.3.3 INTEGER 1234", log[0].brief());
@@ -226,7 +195,7 @@ TEST_P(Columns, OnlyChangedMaskedColumnsAreSent)
     sim_clear_log(&sim);
     EXPECT_EQ(0, set_config_columns(box, len, col, mask, old_values, old_values));
     EXPECT_TRUE(sim_log(&sim).empty());
-    EXPECT_TRUE(ui_records().empty()) << messages();
+    EXPECT_TRUE(ui_records().empty()) << ui_messages();
 }
 
 TEST_P(Columns, RefusedWriteIsReported)
@@ -236,12 +205,12 @@ TEST_P(Columns, RefusedWriteIsReported)
     args.push_back("--fault");
     args.push_back("error P.1.99.1.2.3 commitFailed on=set");
     ASSERT_EQ(0, sim_start(&sim, "am3440-a", args));
-    ASSERT_NE(nullptr, open(config(sim))) << messages();
+    ASSERT_NE(nullptr, open(config(sim))) << ui_messages();
     int len = row_oid(box);
     int32_t old_values[33] = {0}, new_values[33] = {0};
     new_values[2] = 5;
     EXPECT_EQ(1, set_config_columns(box, len, box->oid_base_len + 3, 1u << 1, new_values, old_values));
-    ASSERT_EQ(1u, ui_records().size()) << messages();
+    ASSERT_EQ(1u, ui_records().size()) << ui_messages();
     EXPECT_EQ("main_error_dialog", ui_records()[0].kind);
     // SNMPv1 carries commitFailed as genErr.
     std::string text = GetParam() == 0 ? "Generic Error" : "Commit failed";
@@ -285,12 +254,12 @@ TEST_F(Sim, IdentifiesEveryModelProfile)
         SimProcess sim;
         ASSERT_EQ(0, sim_start(&sim, name));
         ui_records_clear();
-        ASSERT_NE(nullptr, open(v1(sim.host))) << name << "\n" << messages();
+        ASSERT_NE(nullptr, open(test_v1_config(sim.host))) << name << "\n" << ui_messages();
         EXPECT_EQ(m, box->model) << name;
         EXPECT_TRUE(box->oid_base_len == 8 || box->oid_base_len == 10) << name;
         EXPECT_EQ(m->id, box->oid[box->oid_base_len - 1]) << name;
         EXPECT_STRNE("", box->sys_name) << name;
-        EXPECT_TRUE(ui_records().empty()) << messages();
+        EXPECT_TRUE(ui_records().empty()) << ui_messages();
     }
 }
 
@@ -310,15 +279,15 @@ TEST_F(Sim, IdentificationOfTheNegativeProfiles)
         SimProcess sim;
         ASSERT_EQ(0, sim_start(&sim, c.profile));
         ui_records_clear();
-        EXPECT_EQ(nullptr, open(v1(sim.host))) << c.profile;
-        ASSERT_EQ(1u, ui_records().size()) << c.profile << "\n" << messages();
+        EXPECT_EQ(nullptr, open(test_v1_config(sim.host))) << c.profile;
+        ASSERT_EQ(1u, ui_records().size()) << c.profile << "\n" << ui_messages();
         EXPECT_EQ("error_dialog", ui_records()[0].kind);
         EXPECT_EQ(OWNER, ui_records()[0].owner);
         EXPECT_EQ(0u, ui_records()[0].text.find(c.start + sim.host)) << ui_records()[0].text;
     }
     SimProcess sim;
     ASSERT_EQ(0, sim_start(&sim, "long-sysname"));
-    ASSERT_NE(nullptr, open(v1(sim.host))) << messages();
+    ASSERT_NE(nullptr, open(test_v1_config(sim.host))) << ui_messages();
     EXPECT_STREQ("ABCDEFGHIJKLMNOPQRSTU", box->sys_name);
 }
 
@@ -348,13 +317,13 @@ TEST_F(Sim, IdentificationOfEveryForm)
         SimProcess sim;
         ASSERT_EQ(0, sim_start(&sim, profile.path));
         ui_records_clear();
-        Box *b = open(v1(sim.host));
+        Box *b = open(test_v1_config(sim.host));
         if (c.model) {
-            ASSERT_NE(nullptr, b) << c.sys_object_id << "\n" << messages();
+            ASSERT_NE(nullptr, b) << c.sys_object_id << "\n" << ui_messages();
             EXPECT_STREQ(c.model, b->model->name);
             EXPECT_EQ(c.sys_object_id, p_text(b));
             EXPECT_STREQ("ABCDEFGHIJKLMNOPQRSTU", b->sys_name);
-            EXPECT_TRUE(ui_records().empty()) << messages();
+            EXPECT_TRUE(ui_records().empty()) << ui_messages();
             // A private request after identification goes to P.suffix.
             sim_clear_log(&sim);
             int32_t v;
@@ -366,7 +335,7 @@ TEST_F(Sim, IdentificationOfEveryForm)
             EXPECT_EQ(std::string(c.sys_object_id) + ".1.8.1.0", log[0].oid);
         } else {
             EXPECT_EQ(nullptr, b) << c.sys_object_id;
-            ASSERT_EQ(1u, ui_records().size()) << c.sys_object_id << "\n" << messages();
+            ASSERT_EQ(1u, ui_records().size()) << c.sys_object_id << "\n" << ui_messages();
             EXPECT_EQ("error_dialog", ui_records()[0].kind);
             EXPECT_EQ(0u, ui_records()[0].text.find(c.message)) << ui_records()[0].text;
             EXPECT_NE(std::string::npos, ui_records()[0].text.find(sim.host));
@@ -381,7 +350,7 @@ TEST_F(Sim, V1OneSessionForEqualCommunitiesAndTheSetOnlyOnTheWriteCommunity)
     SimProcess sim;
     ASSERT_EQ(0, sim_start(&sim, "am3440-a", row_objects()));
     // Equal communities: one session; "public" may only read.
-    ASSERT_NE(nullptr, open(v1(sim.host, "public", "public"))) << messages();
+    ASSERT_NE(nullptr, open(test_v1_config(sim.host, "public", "public"))) << ui_messages();
     EXPECT_EQ(box->get_session, box->set_session);
     int len = box_oid(box, 1, 99, 1, 2, 3);
     sim_clear_log(&sim);
@@ -392,7 +361,7 @@ TEST_F(Sim, V1OneSessionForEqualCommunitiesAndTheSetOnlyOnTheWriteCommunity)
 
     // Different communities: the SET goes out on its own session with the
     // write community and succeeds; the read session's SET is refused.
-    ASSERT_NE(nullptr, open(v1(sim.host, "public", "private"))) << messages();
+    ASSERT_NE(nullptr, open(test_v1_config(sim.host, "public", "private"))) << ui_messages();
     EXPECT_NE(box->get_session, box->set_session);
     len = box_oid(box, 1, 99, 1, 2, 3);
     sim_clear_log(&sim);
@@ -408,7 +377,7 @@ TEST_F(Sim, V1OneSessionForEqualCommunitiesAndTheSetOnlyOnTheWriteCommunity)
     int size = 4;
     EXPECT_EQ(0u, my_snmp_get(box->get_session, box->oid, len, SNMP_TYPE_INTEGER, &v, &size));
     EXPECT_EQ(7, v);
-    EXPECT_TRUE(ui_records().empty()) << messages();
+    EXPECT_TRUE(ui_records().empty()) << ui_messages();
 }
 
 TEST_F(Sim, V3EveryLevelAndProtocol)
@@ -425,23 +394,23 @@ TEST_F(Sim, V3EveryLevelAndProtocol)
     };
     for (const Case &c : cases) {
         ui_records_clear();
-        ASSERT_NE(nullptr, open(v3(sim.host, c.user, c.auth, c.priv))) << c.user << "\n" << messages();
+        ASSERT_NE(nullptr, open(test_v3_config(sim.host, c.user, c.auth, c.priv))) << c.user << "\n" << ui_messages();
         EXPECT_EQ(box->get_session, box->set_session);
         EXPECT_STREQ("AM3440-A", box->model->name);
         int len = row_oid(box);
         int col = box->oid_base_len + 3;
         int32_t old_values[33] = {0}, new_values[33] = {0};
-        ASSERT_EQ(0, get_config_columns(box, len, col, 0x3, old_values, "row")) << c.user << messages();
+        ASSERT_EQ(0, get_config_columns(box, len, col, 0x3, old_values, "row")) << c.user << ui_messages();
         EXPECT_EQ(11, old_values[1]);
         memcpy(new_values, old_values, sizeof new_values);
         new_values[2] = old_values[2] + 1;
         sim_clear_log(&sim);
-        EXPECT_EQ(0, set_config_columns(box, len, col, 0x3, new_values, old_values)) << c.user << messages();
+        EXPECT_EQ(0, set_config_columns(box, len, col, 0x3, new_values, old_values)) << c.user << ui_messages();
         std::vector<SimLogEntry> log = sim_log(&sim);
         ASSERT_EQ(1u, log.size()) << c.user;
         EXPECT_EQ("v3", log[0].version);
         EXPECT_EQ(c.user, log[0].security);
-        EXPECT_TRUE(ui_records().empty()) << c.user << "\n" << messages();
+        EXPECT_TRUE(ui_records().empty()) << c.user << "\n" << ui_messages();
     }
 }
 
@@ -449,18 +418,18 @@ TEST_F(Sim, V3ContextName)
 {
     SimProcess sim;
     ASSERT_EQ(0, sim_start(&sim, "am3440-a", row_objects()));
-    ASSERT_NE(nullptr, open(v3(sim.host, "ctxuser", 2, 2, "tarvoctx"))) << messages();
+    ASSERT_NE(nullptr, open(test_v3_config(sim.host, "ctxuser", 2, 2, "tarvoctx"))) << ui_messages();
     sim_clear_log(&sim);
     int32_t values[33] = {0};
-    EXPECT_EQ(0, get_config_columns(box, row_oid(box), box->oid_base_len + 3, 1, values, "row")) << messages();
+    EXPECT_EQ(0, get_config_columns(box, row_oid(box), box->oid_base_len + 3, 1, values, "row")) << ui_messages();
     std::vector<SimLogEntry> log = sim_log(&sim);
     ASSERT_EQ(1u, log.size());
     EXPECT_EQ("tarvoctx", log[0].context);
 
     // The same user without the context has no access in the default one.
     ui_records_clear();
-    EXPECT_EQ(nullptr, open(v3(sim.host, "ctxuser", 2, 2, ""))) << messages();
-    ASSERT_EQ(1u, ui_records().size()) << messages();
+    EXPECT_EQ(nullptr, open(test_v3_config(sim.host, "ctxuser", 2, 2, ""))) << ui_messages();
+    ASSERT_EQ(1u, ui_records().size()) << ui_messages();
     EXPECT_EQ(0u, ui_records()[0].text.find("||SNMP Error\r\n\r\n\r\nA SNMP authorization error occurred with "))
         << ui_records()[0].text;
 }
@@ -469,8 +438,8 @@ TEST_F(Sim, V3UserWithoutAccessAndWithALimitedView)
 {
     SimProcess sim;
     ASSERT_EQ(0, sim_start(&sim, "am3440-a", row_objects()));
-    EXPECT_EQ(nullptr, open(v3(sim.host, "noaccess", 2, 2)));
-    ASSERT_EQ(1u, ui_records().size()) << messages();
+    EXPECT_EQ(nullptr, open(test_v3_config(sim.host, "noaccess", 2, 2)));
+    ASSERT_EQ(1u, ui_records().size()) << ui_messages();
     EXPECT_EQ("error_dialog", ui_records()[0].kind);
     EXPECT_EQ("||SNMP Error\r\n\r\n\r\nA SNMP authorization error occurred with " + sim.host +
                   ".\r\n\r\nReview the SNMPv3 view-based access controls and confirm the user's read-view permits "
@@ -479,10 +448,10 @@ TEST_F(Sim, V3UserWithoutAccessAndWithALimitedView)
 
     // The limited view shows the system group but no private object.
     ui_records_clear();
-    ASSERT_NE(nullptr, open(v3(sim.host, "limited", 2, 2))) << messages();
+    ASSERT_NE(nullptr, open(test_v3_config(sim.host, "limited", 2, 2))) << ui_messages();
     int32_t values[33] = {0};
     EXPECT_EQ(1, get_config_columns(box, row_oid(box), box->oid_base_len + 3, 1, values, "row"));
-    ASSERT_EQ(1u, ui_records().size()) << messages();
+    ASSERT_EQ(1u, ui_records().size()) << ui_messages();
     EXPECT_EQ("get row config, device did not return all parameters", ui_records()[0].text);
 }
 
@@ -500,12 +469,12 @@ TEST_F(Sim, V3WrongCredentials)
         DeviceConfig config;
         std::vector<std::string> starts;  // beginning of each message shown
     } cases[] = {
-        {"unknown user", v3(sim.host, "nobody", 2, 2), {comm_error}},
-        {"wrong auth pass phrase", v3(sim.host, "shanone", 2, 0, "", "wrongpassword"), {comm_error}},
-        {"wrong auth protocol", v3(sim.host, "md5none", 2, 0), {comm_error}},
+        {"unknown user", test_v3_config(sim.host, "nobody", 2, 2), {comm_error}},
+        {"wrong auth pass phrase", test_v3_config(sim.host, "shanone", 2, 0, "", "wrongpassword"), {comm_error}},
+        {"wrong auth protocol", test_v3_config(sim.host, "md5none", 2, 0), {comm_error}},
         // The agent cannot decrypt the request and does not answer.
-        {"wrong priv pass phrase", v3(sim.host, "shaaes", 2, 2, "", "tarvoauth", "wrongpassword"), {comm_timeout}},
-        {"short auth pass phrase", v3(sim.host, "shaaes", 2, 2, "", "1234567"),
+        {"wrong priv pass phrase", test_v3_config(sim.host, "shaaes", 2, 2, "", "tarvoauth", "wrongpassword"), {comm_timeout}},
+        {"short auth pass phrase", test_v3_config(sim.host, "shaaes", 2, 2, "", "1234567"),
          {"!Error\r\n\r\n\r\n\r\nError generating Ku from authentication pass phrase.", comm_error}},
     };
     // The undecryptable request is never answered.
@@ -513,7 +482,7 @@ TEST_F(Sim, V3WrongCredentials)
     for (const Case &c : cases) {
         ui_records_clear();
         EXPECT_EQ(nullptr, open(c.config)) << c.what;
-        ASSERT_EQ(c.starts.size(), ui_records().size()) << c.what << "\n" << messages();
+        ASSERT_EQ(c.starts.size(), ui_records().size()) << c.what << "\n" << ui_messages();
         for (size_t i = 0; i < c.starts.size(); i++)
             EXPECT_EQ(0u, ui_records()[i].text.find(c.starts[i])) << c.what << ": " << ui_records()[i].text;
     }
@@ -538,8 +507,8 @@ TEST_F(Sim, UnreachableDevice)
     short_timing();
     const std::string host = "127.0.0.1:" + std::to_string(closed_udp_port());
     // SNMPv1 opens without a word to the device; identification times out.
-    EXPECT_EQ(nullptr, open(v1(host)));
-    ASSERT_EQ(1u, ui_records().size()) << messages();
+    EXPECT_EQ(nullptr, open(test_v1_config(host)));
+    ASSERT_EQ(1u, ui_records().size()) << ui_messages();
     EXPECT_EQ("error_dialog", ui_records()[0].kind);
     EXPECT_EQ(0u, ui_records()[0].text.find("!!Communication Error\r\n\r\n\r\nA communication timeout occurred with " +
                                             host + ".\r\n\r\nVerify the network connection"))
@@ -549,8 +518,8 @@ TEST_F(Sim, UnreachableDevice)
     // discovered; the first request then fails as an exchange error (not as
     // a time-out, and not at the opening).
     ui_records_clear();
-    EXPECT_EQ(nullptr, open(v3(host, "tarvo", 2, 2)));
-    ASSERT_EQ(1u, ui_records().size()) << messages();
+    EXPECT_EQ(nullptr, open(test_v3_config(host, "tarvo", 2, 2)));
+    ASSERT_EQ(1u, ui_records().size()) << ui_messages();
     EXPECT_EQ("error_dialog", ui_records()[0].kind);
     EXPECT_EQ(0u, ui_records()[0].text.find("!!Communication Error\r\n\r\n\r\nA communication error occurred with " +
                                             host + ".\r\n\r\nVerify the network connection"))
@@ -561,11 +530,11 @@ TEST_F(Sim, DeviceThatStopsAnsweringAfterIdentification)
 {
     SimProcess sim;
     ASSERT_EQ(0, sim_start(&sim, "am3440-a", row_objects()));
-    ASSERT_NE(nullptr, open(v1(sim.host)));
+    ASSERT_NE(nullptr, open(test_v1_config(sim.host)));
     ASSERT_EQ(0, sim_set_faults(&sim, {"drop P.1.99"}));
     int32_t values[33] = {0};
     EXPECT_EQ(1, get_config_columns(box, row_oid(box), box->oid_base_len + 3, 1, values, "row"));
-    ASSERT_EQ(1u, ui_records().size()) << messages();
+    ASSERT_EQ(1u, ui_records().size()) << ui_messages();
     EXPECT_EQ("!!Communication Error\r\n\r\n\r\nA communication timeout occurred with " + sim.host +
                   " while reading configuration.\r\n\r\nVerify network connection.\r\nRetry Operation\r\n",
               ui_records()[0].text);

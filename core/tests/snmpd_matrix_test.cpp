@@ -25,6 +25,7 @@
 #include "core/models.h"
 #include "core/snmp_access.h"
 #include "core/tests/snmp_test_support.h"
+#include "tests/support/test_configs.h"
 #include "shell/device_config.h"
 #include "tests/support/ui_recorder.h"
 
@@ -143,39 +144,8 @@ struct Snmpd {
     }
 };
 
-DeviceConfig v1(const std::string &host, const char *read, const char *write)
-{
-    DeviceConfig c;
-    memset(&c, 0, sizeof c);
-    snprintf(c.host, sizeof c.host, "%s", host.c_str());
-    c.snmp_version = 0;
-    snprintf(c.get_community, sizeof c.get_community, "%s", read);
-    snprintf(c.set_community, sizeof c.set_community, "%s", write);
-    return c;
-}
 
-DeviceConfig v3(const std::string &host, const char *user, int auth, int priv, const char *auth_pass = "tarvoauth",
-               const char *priv_pass = "tarvopriv")
-{
-    DeviceConfig c;
-    memset(&c, 0, sizeof c);
-    snprintf(c.host, sizeof c.host, "%s", host.c_str());
-    c.snmp_version = 3;
-    snprintf(c.security_username, sizeof c.security_username, "%s", user);
-    c.auth_protocol = auth;
-    c.priv_protocol = priv;
-    snprintf(c.auth_key, sizeof c.auth_key, "%s", auth_pass);
-    snprintf(c.priv_key, sizeof c.priv_key, "%s", priv_pass);
-    return c;
-}
 
-std::string messages()
-{
-    std::string s;
-    for (const UiRecord &r : ui_records())
-        s += r.kind + ": " + r.text + "\n";
-    return s;
-}
 
 // snmpEnableAuthenTraps.0, a writable INTEGER (1 enabled, 2 disabled).
 int set_authen_traps(Box *box, void *session, int32_t value)
@@ -242,7 +212,7 @@ Snmpd *DebianSnmpd::agent = nullptr;
 
 TEST_F(DebianSnmpd, V1IdentifiesAndSetsOnlyOnTheWriteCommunity)
 {
-    ASSERT_NE(nullptr, open(v1(agent->host, "public", "private"))) << messages();
+    ASSERT_NE(nullptr, open(test_v1_config(agent->host, "public", "private"))) << ui_messages();
     EXPECT_STREQ("AM3440-B", box->model->name);
     EXPECT_STREQ("core-snmpd", box->sys_name);
     EXPECT_NE(box->get_session, box->set_session);
@@ -253,10 +223,10 @@ TEST_F(DebianSnmpd, V1IdentifiesAndSetsOnlyOnTheWriteCommunity)
     EXPECT_EQ(0, set_authen_traps(box, box->set_session, 1));
     EXPECT_EQ(1, get_authen_traps(box));
 
-    ASSERT_NE(nullptr, open(v1(agent->host, "public", "public"))) << messages();
+    ASSERT_NE(nullptr, open(test_v1_config(agent->host, "public", "public"))) << ui_messages();
     EXPECT_EQ(box->get_session, box->set_session);
     EXPECT_EQ(0x20000, set_authen_traps(box, box->set_session, 2));
-    EXPECT_TRUE(ui_records().empty()) << messages();
+    EXPECT_TRUE(ui_records().empty()) << ui_messages();
 }
 
 TEST_F(DebianSnmpd, V3EveryLevelAndProtocolIncludingDes)
@@ -270,21 +240,21 @@ TEST_F(DebianSnmpd, V3EveryLevelAndProtocolIncludingDes)
     };
     for (const Case &c : cases) {
         ui_records_clear();
-        ASSERT_NE(nullptr, open(v3(agent->host, c.user, c.auth, c.priv))) << c.user << "\n" << messages();
+        ASSERT_NE(nullptr, open(test_v3_config(agent->host, c.user, c.auth, c.priv))) << c.user << "\n" << ui_messages();
         EXPECT_STREQ("AM3440-B", box->model->name) << c.user;
         EXPECT_STREQ("core-snmpd", box->sys_name) << c.user;
         EXPECT_EQ(box->get_session, box->set_session);
         int32_t want = (c.auth + c.priv) % 2 + 1;
         EXPECT_EQ(0, set_authen_traps(box, box->set_session, want)) << c.user;
         EXPECT_EQ(want, get_authen_traps(box)) << c.user;
-        EXPECT_TRUE(ui_records().empty()) << c.user << "\n" << messages();
+        EXPECT_TRUE(ui_records().empty()) << c.user << "\n" << ui_messages();
     }
 }
 
 TEST_F(DebianSnmpd, V3UserWithoutAccessGetsTheAuthorizationText)
 {
-    EXPECT_EQ(nullptr, open(v3(agent->host, "noaccess", 2, 2)));
-    ASSERT_EQ(1u, ui_records().size()) << messages();
+    EXPECT_EQ(nullptr, open(test_v3_config(agent->host, "noaccess", 2, 2)));
+    ASSERT_EQ(1u, ui_records().size()) << ui_messages();
     EXPECT_EQ("||SNMP Error\r\n\r\n\r\nA SNMP authorization error occurred with " + agent->host +
                   ".\r\n\r\nReview the SNMPv3 view-based access controls and confirm the user's read-view permits "
                   "access to the full MIB.",
@@ -302,17 +272,17 @@ TEST_F(DebianSnmpd, V3ShortPassPhraseAndWrongOnes)
         DeviceConfig config;
         std::vector<std::string> starts;
     } cases[] = {
-        {"short", v3(agent->host, "shanone", 2, 0, "1234567"),
+        {"short", test_v3_config(agent->host, "shanone", 2, 0, "", "1234567"),
          {"!Error\r\n\r\n\r\n\r\nError generating Ku from authentication pass phrase.", comm_error}},
-        {"wrong", v3(agent->host, "md5none", 1, 0, "notthepassword"), {comm_error}},
-        {"unknown user", v3(agent->host, "nobody", 2, 0), {comm_error}},
+        {"wrong", test_v3_config(agent->host, "md5none", 1, 0, "", "notthepassword"), {comm_error}},
+        {"unknown user", test_v3_config(agent->host, "nobody", 2, 0), {comm_error}},
         // snmpd cannot decrypt the request and does not answer.
-        {"wrong priv", v3(agent->host, "shaaes", 2, 2, "tarvoauth", "notthepassword"), {comm_timeout}},
+        {"wrong priv", test_v3_config(agent->host, "shaaes", 2, 2, "", "tarvoauth", "notthepassword"), {comm_timeout}},
     };
     for (const Case &c : cases) {
         ui_records_clear();
         EXPECT_EQ(nullptr, open(c.config)) << c.what;
-        ASSERT_EQ(c.starts.size(), ui_records().size()) << c.what << "\n" << messages();
+        ASSERT_EQ(c.starts.size(), ui_records().size()) << c.what << "\n" << ui_messages();
         for (size_t i = 0; i < c.starts.size(); i++)
             EXPECT_EQ(0u, ui_records()[i].text.find(c.starts[i])) << c.what << ": " << ui_records()[i].text;
     }
@@ -322,14 +292,14 @@ TEST_F(DebianSnmpd, V3ShortPassPhraseAndWrongOnes)
 // the pass phrases of its own configuration, in either order.
 TEST_F(DebianSnmpd, ReconnectUsesThePassPhrasesOfItsOwnConfiguration)
 {
-    ASSERT_NE(nullptr, open(v3(agent->host, "shades", 2, 1))) << messages();
-    EXPECT_EQ(nullptr, open(v3(agent->host, "shades", 2, 1, "notthepassword")));
-    ASSERT_EQ(1u, ui_records().size()) << messages();
+    ASSERT_NE(nullptr, open(test_v3_config(agent->host, "shades", 2, 1))) << ui_messages();
+    EXPECT_EQ(nullptr, open(test_v3_config(agent->host, "shades", 2, 1, "", "notthepassword")));
+    ASSERT_EQ(1u, ui_records().size()) << ui_messages();
     EXPECT_EQ(0u, ui_records()[0].text.find("!!Communication Error\r\n\r\n\r\nA communication error occurred"));
     ui_records_clear();
-    ASSERT_NE(nullptr, open(v3(agent->host, "shades", 2, 1))) << messages();
+    ASSERT_NE(nullptr, open(test_v3_config(agent->host, "shades", 2, 1))) << ui_messages();
     EXPECT_EQ(0, set_authen_traps(box, box->set_session, 1));
-    EXPECT_TRUE(ui_records().empty()) << messages();
+    EXPECT_TRUE(ui_records().empty()) << ui_messages();
 }
 
 }

@@ -21,6 +21,14 @@ void record(const char *kind, UiWindow owner, size_t bufsize, const char *format
 
 std::vector<UiRecord> &ui_records() { return records; }
 void ui_records_clear() { records.clear(); }
+
+std::string ui_messages()
+{
+    std::string s;
+    for (const UiRecord &r : records)
+        s += r.kind + ": " + r.text + "\n";
+    return s;
+}
 void ui_set_continue_answer(int answer) { continue_answer = answer; }
 int ui_wait_cursor_depth() { return wait_depth; }
 

@@ -16,6 +16,8 @@ struct UiRecord {
 // Every message shown since the last ui_records_clear().
 std::vector<UiRecord> &ui_records();
 void ui_records_clear();
+// Every recorded message as "kind: text" lines, for test failure output.
+std::string ui_messages();
 // The answer continue_cancel_dialog gives next (1 OK, 2 Cancel); default 1.
 void ui_set_continue_answer(int answer);
 // Depth of begin/end_wait_cursor nesting.
