@@ -1,6 +1,8 @@
 // Program entry point: reads the command line, brings up the main window
 // and runs the message loop.
+#include <winsock2.h>
 #include <windows.h>
+#include <objbase.h>
 #include <shellapi.h>
 
 #include <cstring>
@@ -39,10 +41,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
     read_command_line();
     load_main_strings(instance);
     register_window_classes(instance);
+    WSADATA wsa;
+    int sockets = WSAStartup(MAKEWORD(2, 2), &wsa) == 0;
     tarvo_snmp_startup();
     load_settings();
     if (create_main_window(instance, show))
         return 0;
+    HRESULT com = CoInitialize(nullptr);
 
     // The generator keys every device configuration file written later: a
     // failed known-answer test ends the program (the test reported it).
@@ -83,5 +88,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
         free_box(current_box);
         current_box = nullptr;
     }
+    if (sockets)
+        WSACleanup();
+    if (SUCCEEDED(com))
+        CoUninitialize();
     return (int)msg.wParam;
 }
