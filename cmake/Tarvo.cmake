@@ -163,10 +163,11 @@ endfunction()
 
 # tarvo_add_wine_test(NAME EXE exename [ARGS ...])
 #   Runs NAME.exe.so under wine inside Xvfb through scripts/wine_test.sh.
+#   WRAPPER, when given, is a command the run is wrapped in (scripts/with_sim.sh ...).
 function(tarvo_add_wine_test NAME)
-  cmake_parse_arguments(A "" "EXE" "ARGS" ${ARGN})
+  cmake_parse_arguments(A "" "EXE" "ARGS;WRAPPER" ${ARGN})
   add_test(NAME ${NAME}
-    COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/wine_test.sh ${CMAKE_BINARY_DIR}/${A_EXE}.exe.so ${A_ARGS})
+    COMMAND ${A_WRAPPER} bash ${CMAKE_SOURCE_DIR}/scripts/wine_test.sh ${CMAKE_BINARY_DIR}/${A_EXE}.exe.so ${A_ARGS})
   set_tests_properties(${NAME} PROPERTIES
     RESOURCE_LOCK wine TIMEOUT 300 LABELS wine
     ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;TARVO_BINARY_DIR=${CMAKE_BINARY_DIR};TARVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
@@ -177,7 +178,7 @@ endfunction()
 #   except main_win.cpp, linked with tarvo_native and the recorder-free shell.
 #   Registered as the CTest test NAME, run under Xvfb by scripts/wine_test.sh.
 function(tarvo_add_wine_test_program NAME)
-  cmake_parse_arguments(A "" "" "SOURCES;ARGS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;ARGS;WRAPPER" ${ARGN})
   set(abs)
   foreach(s ${A_SOURCES})
     get_filename_component(x ${s} ABSOLUTE)
@@ -186,7 +187,7 @@ function(tarvo_add_wine_test_program NAME)
   set_property(GLOBAL APPEND PROPERTY TARVO_WINE_TESTS ${NAME})
   set_property(GLOBAL PROPERTY TARVO_WINE_TEST_${NAME}_SOURCES ${abs})
   if(TARVO_WINE)
-    tarvo_add_wine_test(${NAME} EXE ${NAME} ARGS ${A_ARGS})
+    tarvo_add_wine_test(${NAME} EXE ${NAME} ARGS ${A_ARGS} WRAPPER ${A_WRAPPER})
   endif()
 endfunction()
 
