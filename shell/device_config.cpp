@@ -12,8 +12,10 @@
 #include <cstring>
 #include <strings.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include "shell/crypto.h"
 #include "shell/prng.h"
@@ -36,6 +38,9 @@ enum {
     MAX_ERRORS = 5,
 };
 
+#ifndef _WIN32
+// POSIX paths, for the native build and its tests; on Windows the Win32
+// adapter (device_file_win.cpp) installs itself in device_file_io.
 void error_text_of(int error, char *text, size_t size)
 {
     const char *system_text = error ? strerror(error) : nullptr;
@@ -112,6 +117,8 @@ int posix_replace_file(const char *path, const unsigned char *data, size_t size,
     free(temp);
     return error ? 1 : 0;
 }
+
+#endif
 
 // Length of a text field that may, through a caller's fault, lack its NUL.
 int field_length(const char *field, size_t size)
@@ -455,7 +462,11 @@ int decipher(UiWindow owner, DeviceConfig *config, const char *path, unsigned ch
 
 }
 
+#ifndef _WIN32
 DeviceFileIo device_file_io = {posix_read_file, posix_replace_file};
+#else
+DeviceFileIo device_file_io = {nullptr, nullptr};
+#endif
 
 void device_config_defaults(DeviceConfig *config)
 {
