@@ -43,6 +43,15 @@ void message_box(const char *text, const WCHAR *caption, UINT style)
     MessageBoxW(main_hwnd(), wide, caption, style);
 }
 
+// OK and Cancel end the text and confirmation dialogs with their own ids.
+INT_PTR end_on_ok_or_cancel(HWND dialog, WPARAM wparam)
+{
+    if (LOWORD(wparam) != IDOK && LOWORD(wparam) != IDCANCEL)
+        return FALSE;
+    EndDialog(dialog, LOWORD(wparam));
+    return TRUE;
+}
+
 // A dialog that could not be opened must not read as "continue".
 int ok_or_cancel(INT_PTR result) { return result == IDOK ? IDOK : IDCANCEL; }
 
@@ -108,11 +117,7 @@ INT_PTR CALLBACK text_dlg_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM 
         return TRUE;
     }
     case WM_COMMAND:
-        if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL) {
-            EndDialog(dialog, LOWORD(wparam));
-            return TRUE;
-        }
-        return FALSE;
+        return end_on_ok_or_cancel(dialog, wparam);
     }
     return FALSE;
 }
@@ -124,11 +129,7 @@ INT_PTR CALLBACK confirm_dlg_proc(HWND dialog, UINT message, WPARAM wparam, LPAR
         place_dialog_on_open(dialog);
         return TRUE;
     case WM_COMMAND:
-        if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL) {
-            EndDialog(dialog, LOWORD(wparam));
-            return TRUE;
-        }
-        return FALSE;
+        return end_on_ok_or_cancel(dialog, wparam);
     }
     return FALSE;
 }

@@ -32,16 +32,6 @@ UiWindow const OWNER = (UiWindow)0x77;
 
 
 
-// Time-outs far below the real ones but generous for a loaded machine, for
-// exchanges that are answered.
-void answered_timing()
-{
-    snmp_timing().probe_retries = 1;
-    snmp_timing().probe_timeout_us = 1000000;
-    snmp_timing().work_retries = 1;
-    snmp_timing().work_timeout_us = 1000000;
-}
-
 // Short ones for exchanges that are meant to time out.
 void short_timing()
 {
@@ -71,30 +61,9 @@ std::string p_text(const Box *box)
     return oid_text(std::vector<oid>(box->oid, box->oid + box->oid_base_len));
 }
 
-class Sim : public ::testing::Test {
+class Sim : public AgentBoxTest {
 protected:
-    void SetUp() override
-    {
-        core_test_snmp_startup();
-        set_snmp_port(nullptr);
-        set_snmp_exchange_hook(nullptr);
-        snmp_timing_defaults();
-        answered_timing();
-        ui_records_clear();
-    }
-    void TearDown() override
-    {
-        free_box(box);
-        box = nullptr;
-        snmp_timing_defaults();
-    }
-    Box *open(const DeviceConfig &c)
-    {
-        free_box(box);
-        box = AM_New_Box(OWNER, &c);
-        return box;
-    }
-    Box *box = nullptr;
+    Sim() : AgentBoxTest(OWNER) {}
 };
 
 // --- masked columns ---------------------------------------------------------------

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "core/box.h"
+#include "core/clock.h"
 #include "core/snmp_exchange.h"
+#include "tests/support/ui_recorder.h"
 
 // net-snmp reads no file of this user or machine and writes nothing.
 inline void core_test_snmp_startup()
@@ -232,3 +235,43 @@ inline int fake_handle_index(void *session)
     int i = (int)((char *)session - p.handles);
     return (i >= 0 && i < 8) ? i : -1;
 }
+
+// Time-outs far below the real ones but generous for a loaded machine, for
+// exchanges that are answered.
+inline void answered_timing()
+{
+    snmp_timing().probe_retries = 1;
+    snmp_timing().probe_timeout_us = 1000000;
+    snmp_timing().work_retries = 1;
+    snmp_timing().work_timeout_us = 1000000;
+}
+
+// Tests that open Boxes on a real agent over UDP, one at a time, with
+// answered exchanges on short time-outs; the Box is freed and the timings
+// restored after each test.
+class AgentBoxTest : public ::testing::Test {
+protected:
+    explicit AgentBoxTest(UiWindow owner) : owner(owner) {}
+    void SetUp() override
+    {
+        core_test_snmp_startup();
+        set_snmp_port(nullptr);
+        set_snmp_exchange_hook(nullptr);
+        answered_timing();
+        ui_records_clear();
+    }
+    void TearDown() override
+    {
+        free_box(box);
+        box = nullptr;
+        snmp_timing_defaults();
+    }
+    Box *open(const DeviceConfig &c)
+    {
+        free_box(box);
+        box = AM_New_Box(owner, &c);
+        return box;
+    }
+    UiWindow owner;
+    Box *box = nullptr;
+};

@@ -164,8 +164,9 @@ int32_t get_authen_traps(Box *box)
     return v;
 }
 
-class DebianSnmpd : public ::testing::Test {
+class DebianSnmpd : public AgentBoxTest {
 protected:
+    DebianSnmpd() : AgentBoxTest(OWNER) {}
     static void SetUpTestSuite()
     {
         core_test_snmp_startup();
@@ -184,28 +185,9 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(nullptr, agent) << "snmpd could not be started";
-        set_snmp_port(nullptr);
-        set_snmp_exchange_hook(nullptr);
-        snmp_timing().probe_retries = 1;
-        snmp_timing().probe_timeout_us = 1000000;
-        snmp_timing().work_retries = 1;
-        snmp_timing().work_timeout_us = 1000000;
-        ui_records_clear();
-    }
-    void TearDown() override
-    {
-        free_box(box);
-        box = nullptr;
-        snmp_timing_defaults();
-    }
-    Box *open(const DeviceConfig &c)
-    {
-        free_box(box);
-        box = AM_New_Box(OWNER, &c);
-        return box;
+        AgentBoxTest::SetUp();
     }
     static Snmpd *agent;
-    Box *box = nullptr;
 };
 
 Snmpd *DebianSnmpd::agent = nullptr;
