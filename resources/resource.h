@@ -17,3 +17,11 @@
 #define IDC_STATIC              (-1)
 #endif
 #define IDC_MESSAGE_TEXT        1022  // read-only body of the text dialogs
+#include "main_ids.h"
+#include "select_ids.h"
+#include "mapview_ids.h"
+#include "dialogs_ids.h"
+#include "transfer_ids.h"
+#include "cards_ids.h"
+#include "sdh_ids.h"
+#include "misc_ids.h"

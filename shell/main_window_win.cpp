@@ -5,6 +5,9 @@
 #include "core/ui.h"
 #include "resources/resource.h"
 #include "shell/settings.h"
+#include "shell/shell_state.h"
+#include "core/box.h"
+#include "core/models.h"
 
 char window_title[100];
 char main_class_name[100];
@@ -81,4 +84,18 @@ LRESULT CALLBACK main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
     }
     }
     return DefWindowProcA(window, message, wparam, lparam);
+}
+
+void update_store_activate_menu()
+{
+    HWND window = (HWND)main_window;
+    if (!window)
+        return;
+    HMENU menu = GetMenu(window);
+    if (!menu)
+        return;
+    EnableMenuItem(menu, 32794, MF_BYCOMMAND | (map_modified ? MF_ENABLED : MF_GRAYED));
+    if (current_box && current_box->model && current_box->model->has_activate)
+        EnableMenuItem(menu, 32811, MF_BYCOMMAND | (activation_pending ? MF_ENABLED : MF_GRAYED));
+    DrawMenuBar(window);
 }

@@ -1,0 +1,2 @@
+// Resource identifiers of the card module dialogs.
+#pragma once

@@ -1,0 +1,2 @@
+// Resource identifiers of the main window: menu, accelerators, About.
+#pragma once

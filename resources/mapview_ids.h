@@ -1,0 +1,2 @@
+// Resource identifiers of the tree lists, map views and map editing.
+#pragma once

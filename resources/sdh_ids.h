@@ -1,0 +1,2 @@
+// Resource identifiers of the SDH, optical and mapper dialogs.
+#pragma once

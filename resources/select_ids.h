@@ -1,0 +1,2 @@
+// Resource identifiers of the device selection and configuration dialogs.
+#pragma once

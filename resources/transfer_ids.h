@@ -1,0 +1,2 @@
+// Resource identifiers of the file transfer dialogs and windows.
+#pragma once
