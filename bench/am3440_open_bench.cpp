@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "backends/am3440/am3440.h"
+#include "backends/families.h"
 #include "core/box.h"
 #include "core/clock.h"
 #include "core/models.h"
@@ -62,6 +63,7 @@ int main()
 {
     setenv("MIBS", "", 1);
     tarvo_snmp_startup();
+    bind_device_families();
     SimProcess sim;
     if (sim_start(&sim, "am3440-a")) {
         fprintf(stderr, "am3440_open_bench: the simulator did not start\n");

@@ -14,7 +14,7 @@
 #include "core/snmp_access.h"
 #include "core/snmp_exchange.h"
 #include "core/ui.h"
-#include "shell/device_config.h"
+#include "core/device_config.h"
 
 static_assert(sizeof(((Box *)nullptr)->oid[0]) == sizeof(oid), "Box.oid holds net-snmp sub-identifiers");
 static_assert(std::is_same<oid, unsigned long>::value, "Box.oid holds net-snmp sub-identifiers");

@@ -97,11 +97,3 @@ struct DeviceOps {
 };
 
 static_assert(sizeof(DeviceOps) == DEVICE_OPS_SLOTS * sizeof(void (*)(void)), "DeviceOps has 28 slots");
-
-// The six family tables, each in backends/<family>/<family>_ops.cpp.
-extern const DeviceOps am3440_ops;
-extern const DeviceOps o9400_ops;
-extern const DeviceOps o9400x_ops;
-extern const DeviceOps o9500_ops;
-extern const DeviceOps o9505_ops;
-extern const DeviceOps o9550_ops;

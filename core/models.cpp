@@ -43,21 +43,33 @@ const char *const am3440d_slot_names[AM3440_SLOT_ENTRIES] = {
 const uint32_t am3440_slot_kinds[AM3440_SLOT_ENTRIES] = {0, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4};
 
 // Scanned from the top by identification.
-const DeviceModel device_models[DEVICE_MODEL_COUNT + 1] = {
-    {9500, "O9500R", 16, o9500_slot_names, o9500_slot_kinds, 2, 0, &o9500_ops, 1, 100},
-    {9505, "R9500I-VOD", 16, o9505_slot_names, o9505_slot_kinds, 2, 0, &o9505_ops, 1, 100},
-    {9400, "O9400R", 11, o9400_slot_names, o9400_slot_kinds, 2, 0, &o9400_ops, 1, 100},
-    {9404, "Z9400E-VIR16", 11, o9400_slot_names, o9400_slot_kinds, 2, 0, &o9400x_ops, 1, 100},
-    {9405, "D9400U-ZOZ", 11, o9400_slot_names, o9400_slot_kinds, 2, 0, &o9400x_ops, 1, 100},
-    {9550, "O9550R", 22, o9550_slot_names, o9550_slot_kinds, 2, 0, &o9550_ops, 0, 0},
-    {9551, "O9550R-C", 15, o9550_slot_names, o9550_slot_kinds, 2, 0, &o9550_ops, 0, 0},
-    {9552, "O9550R-D", 15, o9550d_slot_names, o9550_slot_kinds, 2, 0, &o9550_ops, 0, 0},
-    {3448, "AM3440-A", 16, am3440_slot_names, am3440_slot_kinds, 4, 1, &am3440_ops, 0, 0},
-    {3442, "AM3440-B", 7, am3440_slot_names, am3440_slot_kinds, 4, 1, &am3440_ops, 0, 0},
-    {3443, "AM3440-C", 9, am3440_slot_names, am3440_slot_kinds, 4, 1, &am3440_ops, 0, 0},
-    {3444, "AM3440-D", 9, am3440d_slot_names, am3440_slot_kinds, 4, 1, &am3440_ops, 0, 0},
+// The table is filled at start-up with the families' operations, once, before
+// any device is opened; it is read-only after that.
+static DeviceModel model_rows[DEVICE_MODEL_COUNT + 1] = {
+    {9500, "O9500R", 16, o9500_slot_names, o9500_slot_kinds, 2, 0, nullptr, 1, 100, FAMILY_O9500},
+    {9505, "R9500I-VOD", 16, o9505_slot_names, o9505_slot_kinds, 2, 0, nullptr, 1, 100, FAMILY_O9505},
+    {9400, "O9400R", 11, o9400_slot_names, o9400_slot_kinds, 2, 0, nullptr, 1, 100, FAMILY_O9400},
+    {9404, "Z9400E-VIR16", 11, o9400_slot_names, o9400_slot_kinds, 2, 0, nullptr, 1, 100, FAMILY_O9400X},
+    {9405, "D9400U-ZOZ", 11, o9400_slot_names, o9400_slot_kinds, 2, 0, nullptr, 1, 100, FAMILY_O9400X},
+    {9550, "O9550R", 22, o9550_slot_names, o9550_slot_kinds, 2, 0, nullptr, 0, 0, FAMILY_O9550},
+    {9551, "O9550R-C", 15, o9550_slot_names, o9550_slot_kinds, 2, 0, nullptr, 0, 0, FAMILY_O9550},
+    {9552, "O9550R-D", 15, o9550d_slot_names, o9550_slot_kinds, 2, 0, nullptr, 0, 0, FAMILY_O9550},
+    {3448, "AM3440-A", 16, am3440_slot_names, am3440_slot_kinds, 4, 1, nullptr, 0, 0, FAMILY_AM3440},
+    {3442, "AM3440-B", 7, am3440_slot_names, am3440_slot_kinds, 4, 1, nullptr, 0, 0, FAMILY_AM3440},
+    {3443, "AM3440-C", 9, am3440_slot_names, am3440_slot_kinds, 4, 1, nullptr, 0, 0, FAMILY_AM3440},
+    {3444, "AM3440-D", 9, am3440d_slot_names, am3440_slot_kinds, 4, 1, nullptr, 0, 0, FAMILY_AM3440},
     {0, nullptr, 0, nullptr, nullptr, 0, 0, nullptr, 0, 0},
 };
+
+const DeviceModel (&device_models)[DEVICE_MODEL_COUNT + 1] = model_rows;
+
+void bind_family_ops(uint32_t family, const DeviceOps *ops)
+{
+    for (DeviceModel *m = model_rows; m->id != 0; m++) {
+        if (m->family == family)
+            m->ops = ops;
+    }
+}
 
 const DeviceModel *find_device_model(uint32_t id)
 {

@@ -18,6 +18,19 @@ enum SlotKind : uint32_t {
     SLOT_KIND_IO = 4,  // I/O card, in-band or overhead
 };
 
+// The device families; the level that knows them binds each to its
+// operations table (backends/families.h).
+enum DeviceFamily : uint32_t {
+    FAMILY_NONE = 0,
+    FAMILY_AM3440,
+    FAMILY_O9400,
+    FAMILY_O9400X,
+    FAMILY_O9500,
+    FAMILY_O9505,
+    FAMILY_O9550,
+    FAMILY_COUNT
+};
+
 struct DeviceModel {
     uint32_t id;                  // last sub-identifier of sysObjectID; 0 ends the table
     const char *name;
@@ -26,14 +39,20 @@ struct DeviceModel {
     const uint32_t *slot_kinds;
     uint32_t map_count;
     uint32_t has_activate;
-    const DeviceOps *ops;
+    const DeviceOps *ops;         // the family's operations; null until bound
     uint32_t warm_reset_rule;
     uint32_t card_code_base;      // 0 or 100
+    uint32_t family;              // DeviceFamily
 };
 
 enum { DEVICE_MODEL_COUNT = 12 };
 // 12 models and the end row of id 0.
-extern const DeviceModel device_models[DEVICE_MODEL_COUNT + 1];
+// Core knows no family: the rows carry their family, and the operations are
+// bound by bind_family_ops from the level that knows the families.
+extern const DeviceModel (&device_models)[DEVICE_MODEL_COUNT + 1];
+
+// Makes ops the operations of every model of family (null unbinds).
+void bind_family_ops(uint32_t family, const DeviceOps *ops);
 
 // The row of the model number, or NULL (the end row never matches, so a
 // model number 0 is not found).

@@ -3,6 +3,9 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstring>
+
+#include "shell/shell_state.h"
 #include "shell/startup_win.h"
 
 namespace {
@@ -16,6 +19,15 @@ void read_command_line()
     LPWSTR *argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv)
         return;
+    // The program's folder: the program path up to its last backslash.
+    char path[sizeof program_folder];
+    if (argc > 0 && WideCharToMultiByte(CP_UTF8, 0, argv[0], -1, path, sizeof path, nullptr, nullptr)) {
+        char *cut = strrchr(path, '\\');
+        if (cut) {
+            cut[1] = '\0';
+            memcpy(program_folder, path, (size_t)(cut - path) + 2);
+        }
+    }
     if (argc > 1 &&
         !WideCharToMultiByte(CP_UTF8, 0, argv[1], -1, device_file_argument,
                              sizeof device_file_argument, nullptr, nullptr))

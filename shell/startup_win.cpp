@@ -8,9 +8,11 @@
 
 #include <objbase.h>
 
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
+#include "backends/families.h"
 #include "core/box.h"
 #include "core/models.h"
 #include "core/snmp_access.h"
@@ -22,52 +24,21 @@
 
 namespace {
 bool sockets_started = false;
-bool com_started = false;
-
-// The views of an open device are not part of this build yet: read the
-// configuration file, identify the device it points at, say what was found.
-void open_device(const char *device_file)
-{
-    device_config_defaults(&device_config);
-    if (!device_file || !device_file[0]) {
-        main_error_dialog("*%s\n\r\n\r\nNo device configuration file was given.\r\n", window_title);
-        return;
-    }
-    strncpy(device_file_path, device_file, sizeof device_file_path - 1);
-    device_file_path[sizeof device_file_path - 1] = '\0';
-    if (read_device_config(main_window, &device_config))
-        return;
-    begin_wait_cursor();
-    current_box = AM_New_Box(main_window, &device_config);
-    end_wait_cursor();
-    if (current_box)
-        main_error_dialog("*%s\n\r\n\r\nConnected to %s at %s (SNMPv%d).\r\n"
-                          "Device name: %s\r\n\r\n"
-                          "This version does not show the device's chassis and maps yet.\r\n",
-                          window_title, current_box->model->name, device_config.host,
-                          device_config.snmp_version == 3 ? 3 : 1, current_box->sys_name);
-}
 }
 
 int program_startup(HINSTANCE instance, int show, const char *device_file)
 {
+    snprintf(command_line_file, sizeof command_line_file, "%s", device_file ? device_file : "");
     load_main_strings(instance);
-    register_window_classes(instance);
+    register_window_classes(instance);  // the program goes on without a class it could not register
     WSADATA wsa;
     sockets_started = WSAStartup(MAKEWORD(2, 2), &wsa) == 0;
     tarvo_snmp_startup();
-    load_settings();
+    bind_device_families();
+    // Settings, the window, COM, the self tests and the generator; the
+    // window then posts itself "Select Device".
     if (create_main_window(instance, show))
         return 1;
-    com_started = SUCCEEDED(CoInitialize(nullptr));
-
-    // The generator keys every device configuration file written later: a
-    // failed known-answer test ends the program (the test reported it).
-    if (run_startup_self_tests())
-        return 1;
-    prng_start(&prng_state, settings.prng_salt, (uint64_t)time(nullptr), GetTickCount());
-
-    open_device(device_file);
     return 0;
 }
 
@@ -91,7 +62,5 @@ void program_shutdown()
     if (sockets_started)
         WSACleanup();
     sockets_started = false;
-    if (com_started)
-        CoUninitialize();
-    com_started = false;
+    release_main_window_resources();
 }

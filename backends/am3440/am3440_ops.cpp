@@ -1,6 +1,7 @@
 // The AM3440-A to -D family's device operations table. Empty slots are
 // operations this family does not offer; callers grey or skip them.
 #include "backends/am3440/am3440.h"
+#include "backends/families.h"
 #include "core/device_ops.h"
 #include "core/models.h"
 

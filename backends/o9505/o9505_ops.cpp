@@ -1,5 +1,6 @@
 // The R9500I-VOD family's device operations table. Empty slots are
 // operations the family lacks; callers grey the command or skip the step.
+#include "backends/families.h"
 #include "core/device_ops.h"
 #include "core/models.h"
 

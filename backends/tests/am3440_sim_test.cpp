@@ -13,6 +13,7 @@
 
 #include "backends/am3440/am3440.h"
 #include "cards/card_framework.h"
+#include "backends/families.h"
 #include "core/box.h"
 #include "core/clock.h"
 #include "core/models.h"

@@ -7,6 +7,7 @@
 
 #include "backends/am3440/am3440.h"
 #include "cards/card_framework.h"
+#include "backends/families.h"
 #include "core/models.h"
 
 TEST(Am3440Tables, CardTypeRowsEndWithUnknownAndGroupEqualsCode)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/families.h"
 #include "core/device_ops.h"
 #include "core/models.h"
 

@@ -21,7 +21,7 @@
 #include "core/snmp_access.h"
 #include "core/tests/snmp_test_support.h"
 #include "tests/support/test_configs.h"
-#include "shell/device_config.h"
+#include "core/device_config.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/ui_recorder.h"
 

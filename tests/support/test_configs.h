@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/device_config.h"
+#include "core/device_config.h"
 
 inline DeviceConfig test_v1_config(const std::string &host, const char *read = "public",
                                    const char *write = "private")

@@ -1,6 +1,4 @@
 // Definitions of the shell's shared state (shell_state.h).
-#include <windows.h>
-
 #include "shell/shell_state.h"
 
 UiWindow map_view_window;

@@ -1,0 +1,18 @@
+// The device families' operations tables and their binding to the model
+// table. This is the level that knows every family: core only carries each
+// model's family code.
+#pragma once
+
+#include "core/device_ops.h"
+
+// The six family tables, each in backends/<family>/<family>_ops.cpp.
+extern const DeviceOps am3440_ops;
+extern const DeviceOps o9400_ops;
+extern const DeviceOps o9400x_ops;
+extern const DeviceOps o9500_ops;
+extern const DeviceOps o9505_ops;
+extern const DeviceOps o9550_ops;
+
+// Binds every model of the table to its family's operations. Run once at
+// start-up, before any device is opened; running it again changes nothing.
+void bind_device_families();
