@@ -41,6 +41,40 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     wine_check(wc.lpfnWndProc == main_wnd_proc, "class procedure is main_wnd_proc");
     wine_check(wc.hbrBackground == (HBRUSH)GetStockObject(WHITE_BRUSH), "white background");
 
+    // The window asks for a device first: "Select Device" is posted.
+    MSG posted;
+    wine_check(PeekMessageA(&posted, window, WM_COMMAND, WM_COMMAND, PM_REMOVE) && posted.wParam == 32771,
+               "Select Device (32771) posted");
+    HMENU menu = GetMenu(window);
+    wine_check(menu != nullptr, "menu 109 attached");
+    wine_check_int("menu bar items", GetMenuItemCount(menu), 8);
+    char item[64] = "";
+    GetMenuStringA(menu, 6, item, sizeof item, MF_BYPOSITION);
+    wine_check_text("top-level Store", item, "Store");
+    GetMenuStringA(menu, 7, item, sizeof item, MF_BYPOSITION);
+    wine_check_text("top-level Activate", item, "Activate");
+    wine_check((GetMenuState(menu, 32794, MF_BYCOMMAND) & MF_GRAYED) != 0, "Store greyed with nothing modified");
+    wine_check((GetMenuState(menu, 32811, MF_BYCOMMAND) & MF_GRAYED) != 0, "Activate greyed");
+    GetMenuStringA(menu, 32818, item, sizeof item, MF_BYCOMMAND);
+    wine_check_text("Send Card FPGA item", item, "Send Card FPGA ");
+    wine_check((GetMenuState(menu, 32788, MF_BYCOMMAND) & MF_CHECKED) != 0, "Simple View checked");
+    HACCEL accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(109));
+    ACCEL table[8];
+    int count = accelerators ? CopyAcceleratorTableA(accelerators, table, 8) : 0;
+    wine_check_int("accelerators", count, 2);
+    for (int i = 0; i < count; i++)
+        wine_check(table[i].cmd == 104 && (table[i].fVirt & FALT) && (table[i].key == '?' || table[i].key == '/'),
+                   "accelerator %d: Alt+%c gives About", i, table[i].key);
+
+    // About shows the program's title.
+    drive_next_dialog_with([](HWND dialog, void *) {
+        char text[100] = "";
+        GetDlgItemTextA(dialog, 1007, text, sizeof text);
+        wine_check_text("About shows the title", text, "Tarvo v3.02");
+        return IDOK;
+    }, nullptr, "about_dialog");
+    SendMessageA(window, WM_COMMAND, 104, 0);
+
     // A picture for people to look at: the main window with an error dialog.
     pump_messages();
     SeenDialog seen;

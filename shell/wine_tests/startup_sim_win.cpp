@@ -1,17 +1,23 @@
-// The program's own start-up, run against tarvo-sim (scripts/with_sim.sh
-// serves am3440-a and names the device configuration file in TARVO_SIM_LCF):
-// it reads the file, identifies the device and says what it found; closing
-// the main window ends the message loop and frees the device.
+// The program's own start-up and device chains, run against tarvo-sim
+// (scripts/with_sim.sh serves am3440-a and names the device configuration
+// file in TARVO_SIM_LCF): the file named on the command line opens the
+// device through the posted chain, the title and menu follow the device,
+// Store reaches the device, Rescan opens it again, and closing the main
+// window ends the loop and frees the device.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "core/box.h"
+#include "core/card.h"
 #include "core/models.h"
 #include "core/ui.h"
+#include "shell/main_commands_win.h"
+#include "shell/shell_state.h"
 #include "shell/startup_win.h"
 #include "tests/wine_support/wine_check.h"
 
@@ -25,6 +31,40 @@ std::string windows_path(const char *unix_path)
             c = '\\';
     return path;
 }
+
+// Runs the message loop until the chain has finished (or time runs out).
+bool pump_until_opened(int limit_ms)
+{
+    DWORD start = GetTickCount();
+    bool started = false;
+    while ((int)(GetTickCount() - start) < limit_ms) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        if (chain_is_running)
+            started = true;
+        if (started && !chain_is_running && current_box)
+            return true;
+        Sleep(10);
+    }
+    return false;
+}
+
+int count_in_log(const char *needle)
+{
+    const char *path = getenv("TARVO_SIM_LOG");
+    std::ifstream in(path ? path : "");
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line))
+        if (line.find(needle) != std::string::npos)
+            n++;
+    return n;
+}
+
+bool grayed(HMENU menu, int id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0; }
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
@@ -32,24 +72,88 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     wine_check_start();
     const char *lcf = getenv("TARVO_SIM_LCF");
     const char *port = getenv("TARVO_SIM_PORT");
-    if (!wine_check(lcf && port, "run by with_sim.sh"))
+    if (!wine_check(lcf && port && getenv("TARVO_SIM_LOG"), "run by with_sim.sh"))
         return wine_check_finish();
 
-    SeenDialog seen;
-    drive_next_dialog(IDOK, &seen, "startup_connected");
     wine_check_int("start-up goes on to the message loop",
                    program_startup(instance, SW_SHOWNORMAL, windows_path(lcf).c_str()), 0);
-    wine_check(seen.found == 1, "a message was shown");
-    wine_check(seen.owner == (HWND)main_window, "over the main window");
-    wine_check_text("caption", seen.caption, "Tarvo v3.02");
-    std::string expected = std::string("Connected to AM3440-A at 127.0.0.1:") + port + " (SNMPv1).";
-    wine_check(strstr(seen.body, expected.c_str()) != nullptr, "body names the model and address");
-    wine_check(current_box != nullptr && current_box->model && strcmp(current_box->model->name, "AM3440-A") == 0,
-               "current_box is the identified AM3440-A");
-    wine_check(current_box && strstr(seen.body, current_box->sys_name) != nullptr && current_box->sys_name[0],
-               "body names the device");
+    HWND window = (HWND)main_window;
+    wine_check(window != nullptr, "main window exists");
+    wine_check(pump_until_opened(60000), "the command-line file's device opens through the chain");
+    if (!wine_check(current_box && current_box->model, "current_box set"))
+        return wine_check_finish();
+    wine_check_text("model", current_box->model->name, "AM3440-A");
+    wine_check(count_in_log("1.3.6.1.2.1.1.2.0") >= 1, "the simulator was asked for its sysObjectID");
 
-    PostMessageA((HWND)main_window, WM_CLOSE, 0, 0);
+    int cards = 0, with_tree = 0;
+    for (Card *c = current_box->cards; c; c = c->next) {
+        cards++;
+        if (c->entries)
+            with_tree++;
+    }
+    wine_check(cards > 1, "cards read (%d)", cards);
+    wine_check(with_tree > 0, "card builders ran (%d with a tree)", with_tree);
+
+    char title[100] = "";
+    GetWindowTextA(window, title, sizeof title);
+    std::string expected = std::string("Tarvo v3.02: 127.0.0.1:") + port + " - " + current_box->sys_name +
+                           " - Map" + std::to_string(current_box->displayed_map) + " (active)";
+    wine_check_text("window title", title, expected.c_str());
+
+    HMENU menu = GetMenu(window);
+    char item[32] = "";
+    GetMenuStringA(menu, 32811, item, sizeof item, MF_BYCOMMAND);
+    wine_check_text("Activate item on a model that activates", item, "Activate");
+    wine_check(grayed(menu, 32811), "Activate greyed until the map changes");
+    wine_check(grayed(menu, 32794), "Store greyed until the map changes");
+    wine_check(!grayed(menu, 32775), "Rescan enabled once the chain is done");
+
+    map_modified = 1;
+    activation_pending = 1;
+    update_store_activate_menu();
+    wine_check(!grayed(menu, 32794), "Store enabled after a map change");
+    wine_check(!grayed(menu, 32811), "Activate enabled after a map change");
+    pump_messages();
+    wine_screenshot("main_window_am3440");
+
+    // Store, confirmed: the device is told to store, and both flags clear.
+    int sets_before = count_in_log("SET ");
+    SeenDialog seen;
+    drive_next_dialog(IDOK, &seen, "confirm_store");
+    SendMessageA(window, WM_COMMAND, 32794, 0);
+    wine_check_text("confirmation caption", seen.caption, "Confirm Store");
+    wine_check(count_in_log("SET ") > sets_before, "the store request reached the device");
+    wine_check(map_modified == 0 && activation_pending == 0, "Store clears both flags");
+    wine_check(grayed(menu, 32794), "Store greyed again");
+
+    // Store cancelled: nothing is sent.
+    sets_before = count_in_log("SET ");
+    map_modified = 1;
+    drive_next_dialog(IDCANCEL, &seen);
+    SendMessageA(window, WM_COMMAND, 32794, 0);
+    wine_check(count_in_log("SET ") == sets_before, "a cancelled Store sends nothing");
+    wine_check(map_modified == 1, "a cancelled Store keeps the flag");
+
+    // Rescan closes the device and opens it again through the chain.
+    int identifications = count_in_log("1.3.6.1.2.1.1.2.0");
+    PostMessageA(window, WM_COMMAND, 32775, 0);
+    wine_check(pump_until_opened(60000), "Rescan opens the device again");
+    wine_check(count_in_log("1.3.6.1.2.1.1.2.0") > identifications, "Rescan identified the device again");
+    wine_check(current_box && current_box->cards, "cards read again");
+
+    // Greyed while a chain runs: a rescan posted now is ignored.
+    PostMessageA(window, WM_COMMAND, 32775, 0);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        DispatchMessageA(&msg);
+        if (chain_is_running) {
+            wine_check(grayed(menu, 32775) && grayed(menu, 32794), "device commands greyed while the chain runs");
+            break;
+        }
+    }
+    pump_until_opened(60000);
+
+    PostMessageA(window, WM_CLOSE, 0, 0);
     wine_check_int("the message loop ends when the main window closes", program_message_loop(), 0);
     wine_check(main_window == nullptr, "main window gone");
     program_shutdown();
