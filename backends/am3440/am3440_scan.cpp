@@ -195,7 +195,7 @@ int am3440_get_controllers(Box *box)
 
 long am3440_map_count(const Box *box)
 {
-    return box && box->model && box->model->map_count ? (long)box->model->map_count : AM3440_MAPS;
+    return box && box->model && box->model->map_count ? (long)box->model->map_count : (long)AM3440_MAPS;
 }
 
 bool am3440_map_number_valid(const Box *box, long map) { return map >= 1 && map <= am3440_map_count(box); }
