@@ -1,6 +1,7 @@
 // The AM3440 DS0 map operations: map and unmap as one SET of the map command
 // group followed by a GET of its result, clearing a whole map, store and
-// retrieve with the device's busy poll, and activation.
+// retrieve with the device's busy poll, and activation; and the check that
+// keeps a map number the device cannot hold from ever being sent.
 #include "backends/am3440/am3440.h"
 #include "backends/am3440/am3440_request.h"
 
@@ -92,6 +93,13 @@ int write_command_group(Box *box, const GroupCommand *command, const long *value
 
 const char *store_action(int what) { return what == 1 ? "storing map" : "retrieving map"; }
 }
+
+long am3440_map_count(const Box *box)
+{
+    return box && box->model && box->model->map_count ? (long)box->model->map_count : (long)AM3440_MAPS;
+}
+
+bool am3440_map_number_valid(const Box *box, long map) { return map >= 1 && map <= am3440_map_count(box); }
 
 bool am3440_check_map_number(Box *box, long map, const char *action)
 {

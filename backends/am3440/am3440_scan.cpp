@@ -21,7 +21,6 @@ const long REGISTERED_EMPTY = 99;
 const unsigned long CARD_TYPE_COLUMN = 2;
 const unsigned long CARD_REGISTERED_COLUMN = 7;
 
-
 // Appends text to the mismatch list; what does not fit is cut.
 void append_cut(char *list, const char *text)
 {
@@ -192,10 +191,3 @@ int am3440_get_controllers(Box *box)
     }
     return 0;
 }
-
-long am3440_map_count(const Box *box)
-{
-    return box && box->model && box->model->map_count ? (long)box->model->map_count : (long)AM3440_MAPS;
-}
-
-bool am3440_map_number_valid(const Box *box, long map) { return map >= 1 && map <= am3440_map_count(box); }
