@@ -250,37 +250,32 @@ wrong_enterprise:
     return 1;
 }
 
-void format_probe_error(char *out, size_t capacity, const char *host, uint32_t result)
-{
-    if (!out || capacity == 0)
-        return;
-    if (!host)
-        host = "";
-    uint32_t low = result & 0xFFFF;
-    uint32_t status = result >> 16;
-    if (low) {
-        snprintf(out, capacity,
-                 "!!Communication Error\r\n\r\n\r\nA communication %s occurred with %s.\r\n\r\nVerify the network "
-                 "connection and that you can ping the target device from your PC.  Verify UDP port 161 is not "
-                 "blocked by a firewall.  Verify SNMP is enabled in the target device and that the SNMP "
-                 "settings, such as the community strings or SNMPv3 security strings, match the settings in the "
-                 "Tarvo configuration file.",
-                 low == 2 ? "timeout" : "error", host);
-    } else if (status == 16) {
-        snprintf(out, capacity,
-                 "||SNMP Error\r\n\r\n\r\nA SNMP authorization error occurred with %s.\r\n\r\nReview the SNMPv3 "
-                 "view-based access controls and confirm the user's read-view permits access to the full MIB.",
-                 host);
-    } else {
-        snprintf(out, capacity,
-                 "!!SNMP Error\r\n\r\n\r\nA SNMP error occurred with %s.\r\n\r\nSNMP error: %s\r\n\r\nVerify the "
-                 "Tarvo configuration file is accessing the intended device and that the SNMP configuration is "
-                 "correct.",
-                 host, snmp_error_text(status));
-    }
+namespace {
+// The identification reporter's texts (the access layer's formatter fills them in).
+const SnmpReportRow probe_rows[] = {
+    {1, {},
+     "!!Communication Error\r\n\r\n\r\nA communication {kind} occurred with {host}.\r\n\r\nVerify the network "
+     "connection and that you can ping the target device from your PC.  Verify UDP port 161 is not "
+     "blocked by a firewall.  Verify SNMP is enabled in the target device and that the SNMP "
+     "settings, such as the community strings or SNMPv3 security strings, match the settings in the "
+     "Tarvo configuration file."},
+    {0, {SNMP_ERR_AUTHORIZATIONERROR},
+     "||SNMP Error\r\n\r\n\r\nA SNMP authorization error occurred with {host}.\r\n\r\nReview the SNMPv3 "
+     "view-based access controls and confirm the user's read-view permits access to the full MIB."},
+    {0, {},
+     "!!SNMP Error\r\n\r\n\r\nA SNMP error occurred with {host}.\r\n\r\nSNMP error: {text}\r\n\r\nVerify the "
+     "Tarvo configuration file is accessing the intended device and that the SNMP configuration is "
+     "correct."},
+};
+const SnmpReportStyle probe_style = {probe_rows, (int)(sizeof probe_rows / sizeof probe_rows[0])};
 }
 
-void show_probe_error(UiWindow owner, Box *box, uint32_t result)
+void format_probe_error(char *out, size_t capacity, const char *host, SnmpResult result)
+{
+    format_snmp_report(out, capacity, &probe_style, host, result, "", "");
+}
+
+void show_probe_error(UiWindow owner, Box *box, SnmpResult result)
 {
     char text[1024];
     format_probe_error(text, sizeof text, box_host(box), result);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/snmp_access.h"
 #include "core/ui.h"
 
 struct Card;
@@ -54,9 +55,9 @@ Box *AM_New_Box(UiWindow owner, const DeviceConfig *config);
 // 0, or 1 after the failure has been shown.
 int get_chassis(UiWindow owner, Box *box);
 // Shows a failed identification request.
-void show_probe_error(UiWindow owner, Box *box, uint32_t result);
+void show_probe_error(UiWindow owner, Box *box, SnmpResult result);
 // The text show_probe_error shows, NUL-ended in out (cut to capacity - 1).
-void format_probe_error(char *out, size_t capacity, const char *host, uint32_t result);
+void format_probe_error(char *out, size_t capacity, const char *host, SnmpResult result);
 // Frees the box, its cards and sessions; NULL is ignored.
 void free_box(Box *box);
 

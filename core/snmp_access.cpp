@@ -11,6 +11,9 @@
 #include "core/ui.h"
 
 static_assert(std::is_same<oid, unsigned long>::value, "Box.oid holds net-snmp sub-identifiers");
+static_assert(SNMP_RESULT_ERROR == STAT_ERROR && SNMP_RESULT_TIMEOUT == STAT_TIMEOUT,
+              "the low half is the exchange's own status");
+static_assert(SNMP_RESULT_NO_SUCH_NAME == snmp_status_result(SNMP_ERR_NOSUCHNAME), "noSuchName in the high half");
 
 const CodeText snmp_error_texts[19] = {
     {1, "Too Big"},
@@ -225,65 +228,124 @@ int set_config_columns(Box *box, int oid_len, int column_index, uint32_t mask, c
 
 const char *box_host(const Box *box) { return box ? snmp_port_peername(box->get_session) : ""; }
 
-void format_snmp_error(char *out, size_t capacity, const char *host, SnmpResult result, const char *action,
-                       const char *advice)
+namespace {
+
+// Appends text to out at *used, keeping room for the NUL.
+void append_bounded(char *out, size_t capacity, size_t *used, const char *text, size_t n)
+{
+    while (n-- && *used + 1 < capacity)
+        out[(*used)++] = *text++;
+}
+
+bool row_matches(const SnmpReportRow &row, SnmpResult result)
+{
+    if (snmp_result_exchange(result))
+        return row.exchange != 0;
+    if (row.exchange)
+        return false;
+    bool listed = false;
+    for (uint32_t status : row.statuses) {
+        if (status == 0)
+            continue;
+        listed = true;
+        if (status == snmp_result_status(result))
+            return true;
+    }
+    return !listed;
+}
+
+// The program's reporter (main error dialog).
+const SnmpReportRow dialog_rows[] = {
+    {1, {},
+     "!!Communication Error\r\n\r\n\r\nA communication {kind} occurred with {host} while {action}.\r\n\r\n"
+     "Verify network connection.\r\n{advice}\r\n"},
+    {0, {SNMP_ERR_NOSUCHNAME},
+     "!!SNMP Error\r\nA SNMP error occurred while {action}.\r\n\r\nSNMP Error: {text}\r\n\r\n"
+     "This error can occur when the Tarvo program is out-of-sync with the device configuration.  "
+     "Ensure all registered cards are installed and functioning.  Perform a rescan operation to "
+     "re-read the configuration.  This error can also occur when the Tarvo program encounters an "
+     "unsupported card or feature.  Contact Prall support if the problem persists."},
+    {0, {SNMP_ERR_BADVALUE, SNMP_ERR_WRONGVALUE},
+     "!!SNMP Error\r\nA SNMP error occurred while {action}.\r\n\r\nSNMP Error: {text}\r\n\r\n"
+     "This error can occur when the requested action is invalid  or conflicts with the current "
+     "configuration.  Ensure all registered cards are installed and functioning.  Perform a rescan "
+     "operation to re-read the configuration.  Contact Prall support if the problem persists."},
+    {0, {SNMP_ERR_READONLY, SNMP_ERR_NOACCESS, SNMP_ERR_AUTHORIZATIONERROR},
+     "||SNMP Error\r\n\r\n\r\nA SNMP error occurred while {action}.\r\n\r\nSNMP Error: {text}\r\n\r\n"
+     "Review the SNMPv3 security configuration and confirm the user's read-view and write-view "
+     "allow access to the MIB sub-tree required to perform the action."},
+    {0, {},
+     "!!SNMP Error\r\n\r\n\r\nA SNMP error occurred while {action}.\r\n\r\nSNMP error: {text}\r\n\r\n"
+     "Ensure all registered cards are installed and functioning.\r\n{advice}"},
+};
+const SnmpReportStyle dialog_style = {dialog_rows, (int)(sizeof dialog_rows / sizeof dialog_rows[0])};
+
+// The AM3440 backend's reporter (plain message box): a timeout reads as an
+// error there.
+const SnmpReportRow box_rows[] = {
+    {1, {}, "A communication error occured with {host} while {action}.\n-Verify network connection.\n-{advice}\n"},
+    {0, {}, "A SNMP error occured with {host} while {action}.\nSNMP error {text}.\n{advice}"},
+};
+const SnmpReportStyle box_style = {box_rows, (int)(sizeof box_rows / sizeof box_rows[0])};
+
+}
+
+void format_snmp_report(char *out, size_t capacity, const SnmpReportStyle *style, const char *host,
+                        SnmpResult result, const char *action, const char *advice)
 {
     if (!out || capacity == 0)
         return;
-    host = or_empty(host);
-    action = or_empty(action);
-    advice = or_empty(advice);
-    uint32_t low = result & 0xFFFF;
-    uint32_t status = result >> 16;
-    const char *text = snmp_error_text(status);
-    if (low) {
-        snprintf(out, capacity,
-                 "!!Communication Error\r\n\r\n\r\nA communication %s occurred with %s while %s.\r\n\r\n"
-                 "Verify network connection.\r\n%s\r\n",
-                 low == 2 ? "timeout" : "error", host, action, advice);
-    } else if (status == 2) {
-        snprintf(out, capacity,
-                 "!!SNMP Error\r\nA SNMP error occurred while %s.\r\n\r\nSNMP Error: %s\r\n\r\n"
-                 "This error can occur when the Tarvo program is out-of-sync with the device configuration.  "
-                 "Ensure all registered cards are installed and functioning.  Perform a rescan operation to "
-                 "re-read the configuration.  This error can also occur when the Tarvo program encounters an "
-                 "unsupported card or feature.  Contact Prall support if the problem persists.",
-                 action, text);
-    } else if (status == 3 || status == 10) {
-        snprintf(out, capacity,
-                 "!!SNMP Error\r\nA SNMP error occurred while %s.\r\n\r\nSNMP Error: %s\r\n\r\n"
-                 "This error can occur when the requested action is invalid  or conflicts with the current "
-                 "configuration.  Ensure all registered cards are installed and functioning.  Perform a rescan "
-                 "operation to re-read the configuration.  Contact Prall support if the problem persists.",
-                 action, text);
-    } else if (status == 4 || status == 6 || status == 16) {
-        snprintf(out, capacity,
-                 "||SNMP Error\r\n\r\n\r\nA SNMP error occurred while %s.\r\n\r\nSNMP Error: %s\r\n\r\n"
-                 "Review the SNMPv3 security configuration and confirm the user's read-view and write-view "
-                 "allow access to the MIB sub-tree required to perform the action.",
-                 action, text);
-    } else {
-        snprintf(out, capacity,
-                 "!!SNMP Error\r\n\r\n\r\nA SNMP error occurred while %s.\r\n\r\nSNMP error: %s\r\n\r\n"
-                 "Ensure all registered cards are installed and functioning.\r\n%s",
-                 action, text, advice);
+    out[0] = '\0';
+    if (!style)
+        return;
+    const SnmpReportRow *row = nullptr;
+    for (int i = 0; i < style->row_count && !row; i++) {
+        if (row_matches(style->rows[i], result))
+            row = &style->rows[i];
     }
+    if (!row)
+        return;
+
+    struct Field {
+        const char *name;
+        const char *value;
+    } const fields[] = {
+        {"{kind}", snmp_result_exchange(result) == SNMP_RESULT_TIMEOUT ? "timeout" : "error"},
+        {"{host}", or_empty(host)},
+        {"{action}", or_empty(action)},
+        {"{advice}", or_empty(advice)},
+        {"{text}", snmp_error_text(snmp_result_status(result))},
+    };
+    size_t used = 0;
+    for (const char *p = row->text; *p;) {
+        const Field *field = nullptr;
+        if (*p == '{') {
+            for (const Field &f : fields) {
+                if (strncmp(p, f.name, strlen(f.name)) == 0)
+                    field = &f;
+            }
+        }
+        if (field) {
+            append_bounded(out, capacity, &used, field->value, strlen(field->value));
+            p += strlen(field->name);
+        } else {
+            append_bounded(out, capacity, &used, p, 1);
+            p++;
+        }
+    }
+    out[used] = '\0';
+}
+
+void format_snmp_error(char *out, size_t capacity, const char *host, SnmpResult result, const char *action,
+                       const char *advice)
+{
+    format_snmp_report(out, capacity, &dialog_style, host, result, action, advice);
 }
 
 void format_snmp_error_box(char *out, size_t capacity, const char *host, SnmpResult result, const char *action,
                            const char *advice)
 {
-    if (!out || capacity == 0)
-        return;
-    host = or_empty(host);
-    action = or_empty(action);
-    advice = or_empty(advice);
-    if (result & 0xFFFF)
-        snprintf(out, capacity, "A communication error occured with %s while %s.\n-Verify network connection.\n-%s\n",
-                 host, action, advice);
-    else
-        snprintf(out, capacity, "A SNMP error occured with %s while %s.\nSNMP error %s.\n%s", host, action,
-                 snmp_error_text(result >> 16), advice);
+    format_snmp_report(out, capacity, &box_style, host, result, action, advice);
 }
 
 void show_snmp_error(Box *box, SnmpResult result, const char *action, const char *advice)

@@ -11,17 +11,34 @@
 
 struct Box;
 
-// 0 success; low 16 bits: the exchange failed (1 error, 2 timeout); high 16
-// bits: the agent's error-status.
+// The result of every request helper and the input of the reporters:
+// 0 success; low 16 bits: the exchange itself failed (SNMP_RESULT_ERROR or
+// SNMP_RESULT_TIMEOUT, the status of the library's synchronous exchange);
+// high 16 bits: the agent's error-status (SNMP_ERR_* of net-snmp).
+// Declared here only: this header is the net-snmp-free face of the access
+// layer that both halves of the program include.
 typedef uint32_t SnmpResult;
 
 enum : uint32_t {
+    SNMP_RESULT_OK = 0,
     SNMP_RESULT_ERROR = 1,
     SNMP_RESULT_TIMEOUT = 2,
+    SNMP_RESULT_EXCHANGE_MASK = 0xFFFF,
+    SNMP_RESULT_STATUS_SHIFT = 16,
+    // Error-status 2 (noSuchName), "Unknown object name": what the agent
+    // answers for an object it does not have, and what the program makes of
+    // an answer that does not carry the object asked for.
+    SNMP_RESULT_NO_SUCH_NAME = 2u << SNMP_RESULT_STATUS_SHIFT,
     // Wrong or unsupported answer type, or a SET variable the library
     // refused: reads as error-status 2, "Unknown object name".
-    SNMP_RESULT_BAD_TYPE = 0x20000,
+    SNMP_RESULT_BAD_TYPE = SNMP_RESULT_NO_SUCH_NAME,
 };
+
+// The result of an answer with error-status status.
+constexpr SnmpResult snmp_status_result(uint32_t status) { return status << SNMP_RESULT_STATUS_SHIFT; }
+// The exchange's own failure (0 when it worked) and the agent's error-status.
+constexpr uint32_t snmp_result_exchange(SnmpResult result) { return result & SNMP_RESULT_EXCHANGE_MASK; }
+constexpr uint32_t snmp_result_status(SnmpResult result) { return result >> SNMP_RESULT_STATUS_SHIFT; }
 
 // ASN.1 types my_snmp_get asks for.
 enum { SNMP_TYPE_INTEGER = 2, SNMP_TYPE_OCTET_STRING = 4, SNMP_TYPE_OID = 6 };
@@ -56,6 +73,28 @@ void show_snmp_error(Box *box, SnmpResult result, const char *action, const char
 // Reports a failed result in a plain message box (the AM3440 backend's).
 void show_snmp_error_box(Box *box, SnmpResult result, const char *action, const char *advice);
 
+// The texts of one reporter: its rows are tried in order and the first that
+// matches the result gives the text. A row matches a failed exchange
+// (exchange 1) or an error-status (exchange 0) among its statuses; a row
+// without statuses matches any. In a text, {kind} stands for "timeout" or
+// "error" (the exchange's failure), {host}, {action} and {advice} for the
+// reporter's arguments, {text} for the error-status text; they are put in
+// as they are, never read as a format.
+struct SnmpReportRow {
+    int exchange;
+    uint32_t statuses[3];
+    const char *text;
+};
+struct SnmpReportStyle {
+    const SnmpReportRow *rows;
+    int row_count;
+};
+
+// The one formatter of the reporters: the style's text for the result,
+// NUL-ended into out (cut to capacity - 1).
+void format_snmp_report(char *out, size_t capacity, const SnmpReportStyle *style, const char *host,
+                        SnmpResult result, const char *action, const char *advice);
+
 // The texts the reporters show, written NUL-ended into out (cut to
 // capacity - 1); host is the device's host text.
 void format_snmp_error(char *out, size_t capacity, const char *host, SnmpResult result, const char *action,
@@ -63,7 +102,8 @@ void format_snmp_error(char *out, size_t capacity, const char *host, SnmpResult 
 void format_snmp_error_box(char *out, size_t capacity, const char *host, SnmpResult result,
                            const char *action, const char *advice);
 
-// Starts the SNMP library once (no configuration files, no MIBs).
+// Starts the SNMP library once (no configuration files, no MIBs); safe to
+// call more than once. Declared here only (defined with the exchange seam).
 void tarvo_snmp_startup();
 
 // The host text of a box's GET session ("" when there is none).

@@ -83,15 +83,15 @@ void set_snmp_exchange_hook(SnmpExchangeHook hook) { exchange_hook = hook; }
 SnmpResult snmp_result_of(int status, const netsnmp_pdu *response)
 {
     if (status != STAT_SUCCESS)
-        return status == STAT_TIMEOUT ? 2u : 1u;
+        return status == STAT_TIMEOUT ? SNMP_RESULT_TIMEOUT : SNMP_RESULT_ERROR;
     if (!response || response->errstat == SNMP_ERR_NOERROR)
-        return 0;
+        return SNMP_RESULT_OK;
     // An error-status that does not fit the high half would read as success
     // or as another code: take it as a general error.
     long e = response->errstat;
-    if (e < 1 || e > 0xFFFF)
+    if (e < 1 || e > (long)(UINT32_MAX >> SNMP_RESULT_STATUS_SHIFT))
         e = SNMP_ERR_GENERR;
-    return (SnmpResult)e << 16;
+    return snmp_status_result((uint32_t)e);
 }
 
 SnmpResult snmp_request(void *session, netsnmp_pdu *request, netsnmp_pdu **response)

@@ -9,12 +9,8 @@
 
 #include <cstdint>
 
-// Result of every request helper (see core/snmp_access.h).
-typedef uint32_t SnmpResult;
-
-// Starts the SNMP library once for the program: no configuration files, no
-// persistent state, no MIB loading. Safe to call more than once.
-void tarvo_snmp_startup();
+// SnmpResult, its parts and tarvo_snmp_startup.
+#include "core/snmp_access.h"
 
 // One synchronous exchange on a session returned by snmp_port_open:
 // snmp_synch_response semantics, STAT_SUCCESS 0 / STAT_ERROR 1 /
@@ -29,8 +25,9 @@ typedef int (*SnmpExchangeHook)(void *session, netsnmp_pdu *request, netsnmp_pdu
 void set_snmp_exchange_hook(SnmpExchangeHook hook);
 
 // The exchange plus the program's classification of its outcome:
-//   status 1 or 2 -> that value (low half);
-//   an answer with error-status e -> e << 16, e outside 1..0xFFFF -> genErr (5);
+//   STAT_ERROR / STAT_TIMEOUT -> SNMP_RESULT_ERROR / SNMP_RESULT_TIMEOUT;
+//   an answer with error-status e -> snmp_status_result(e), e outside
+//   1..0xFFFF -> SNMP_ERR_GENERR;
 //   otherwise 0.
 // On 0, *response holds the answer (may be NULL if the exchange gave none)
 // and the caller frees it; on a failure the answer is already freed and

@@ -229,6 +229,10 @@ void handle_get(netsnmp_agent_request_info *reqinfo, netsnmp_request_info *r)
         return;
     }
     set_vb(r->requestvb, f.kind == FAULT_WRONGTYPE ? wrong_type_of(v) : v);
+    if (f.kind == FAULT_RENAME) {
+        SimOid renamed = faults_renamed(f, o);
+        snmp_set_var_objid(r->requestvb, renamed.data(), renamed.size());
+    }
 }
 
 void handle_getnext(netsnmp_agent_request_info *reqinfo, netsnmp_request_info *r)
@@ -248,7 +252,8 @@ void handle_getnext(netsnmp_agent_request_info *reqinfo, netsnmp_request_info *r
             return;  // past our last object: the agent answers endOfMibView
         FaultAction f = faults_match(SNMP_MSG_GETNEXT, next);
         if (f.kind != FAULT_MISSING) {
-            snmp_set_var_objid(r->requestvb, next.data(), next.size());
+            SimOid answered = faults_renamed(f, next);
+            snmp_set_var_objid(r->requestvb, answered.data(), answered.size());
             if (f.kind == FAULT_ERROR)
                 answer_status(reqinfo, r, f.status);
             else if (f.kind == FAULT_VALUE)
@@ -374,6 +379,16 @@ int post_parse(netsnmp_session *session, netsnmp_pdu *pdu, int result)
         return 0;
     if (faults_drop_pdu(pdu->command, oids))
         return 0;
+    // An answer cut short: the agent only ever sees the first varbinds, so
+    // it answers them alone (the log above holds the whole request).
+    long keep = faults_truncate_pdu(pdu->command, oids);
+    if (keep >= 0) {
+        netsnmp_variable_list **link = &pdu->variables;
+        for (long i = 0; i < keep && *link; i++)
+            link = &(*link)->next_variable;
+        snmp_free_varbind(*link);
+        *link = nullptr;
+    }
     return 1;
 }
 

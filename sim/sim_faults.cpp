@@ -22,6 +22,8 @@ struct FaultRule {
     int status = 0;
     SimValue value;
     long count = -1;  // matches left; -1 unlimited
+    long keep = 0;    // FAULT_TRUNCATE: varbinds the answer keeps
+    SimOid target;    // FAULT_RENAME: the name put in the place of prefix
     int on = ON_ANY;
     std::string text;
 };
@@ -136,6 +138,24 @@ int parse_rule(const std::string &text, FaultRule *rule, std::string *why)
         r.on = ON_GET | ON_GETNEXT;
     } else if (w[0] == "missing") {
         r.kind = FAULT_MISSING;
+    } else if (w[0] == "truncate") {
+        r.kind = FAULT_TRUNCATE;
+        r.on = ON_GET | ON_GETNEXT;
+        char *end = nullptr;
+        r.keep = w.size() >= 3 ? strtol(w[2].c_str(), &end, 10) : -1;
+        if (w.size() < 3 || *end || r.keep < 0) {
+            *why = "truncate needs the number of varbinds to keep";
+            return 1;
+        }
+        next = 3;
+    } else if (w[0] == "rename") {
+        r.kind = FAULT_RENAME;
+        r.on = ON_GET | ON_GETNEXT;
+        if (w.size() < 3 || (r.target = sim_oid_parse(w[2].c_str())).empty()) {
+            *why = "rename needs the OID that takes the place of the rule's";
+            return 1;
+        }
+        next = 3;
     } else if (w[0] == "value") {
         r.kind = FAULT_VALUE;
         r.on = ON_GET | ON_GETNEXT;
@@ -193,12 +213,17 @@ int pdu_bit(int pdu_type)
     }
 }
 
-FaultRule *find_rule(std::vector<FaultRule> &rules, int bit, const SimOid &o, int want_drop)
+// Rules on a whole PDU (drop, truncate) are looked up apart from those on
+// one varbind.
+bool pdu_rule(int kind) { return kind == FAULT_DROP || kind == FAULT_TRUNCATE; }
+
+// pdu_kind: the PDU rule wanted, or 0 for a varbind rule.
+FaultRule *find_rule(std::vector<FaultRule> &rules, int bit, const SimOid &o, int pdu_kind)
 {
     for (auto &r : rules) {
         if (r.kind == FAULT_NONE || r.count == 0 || !(r.on & bit))
             continue;
-        if ((r.kind == FAULT_DROP) != (want_drop != 0))
+        if (pdu_kind ? r.kind != pdu_kind : pdu_rule(r.kind))
             continue;
         if (sim_oid_has_prefix(o, r.prefix))
             return &r;
@@ -207,10 +232,10 @@ FaultRule *find_rule(std::vector<FaultRule> &rules, int bit, const SimOid &o, in
 }
 
 // Control-file rules first: a test's latest wish wins over the command line.
-FaultRule *find_any(int bit, const SimOid &o, int want_drop)
+FaultRule *find_any(int bit, const SimOid &o, int pdu_kind)
 {
-    FaultRule *r = find_rule(file_rules, bit, o, want_drop);
-    return r ? r : find_rule(command_line_rules, bit, o, want_drop);
+    FaultRule *r = find_rule(file_rules, bit, o, pdu_kind);
+    return r ? r : find_rule(command_line_rules, bit, o, pdu_kind);
 }
 
 void consume(FaultRule *r)
@@ -293,18 +318,44 @@ FaultAction faults_match(int pdu_type, const SimOid &o)
     a.kind = r->kind;
     a.status = r->status;
     a.value = r->value;
+    if (r->kind == FAULT_RENAME) {
+        a.from = r->prefix;
+        a.to = r->target;
+    }
     return a;
+}
+
+SimOid faults_renamed(const FaultAction &a, const SimOid &o)
+{
+    if (a.kind != FAULT_RENAME || o.size() < a.from.size())
+        return o;
+    SimOid renamed = a.to;
+    renamed.insert(renamed.end(), o.begin() + (long)a.from.size(), o.end());
+    return renamed;
 }
 
 int faults_drop_pdu(int pdu_type, const std::vector<SimOid> &oids)
 {
     int bit = pdu_bit(pdu_type);
     for (auto &o : oids) {
-        FaultRule *r = find_any(bit, o, 1);
+        FaultRule *r = find_any(bit, o, FAULT_DROP);
         if (r) {
             consume(r);
             return 1;
         }
     }
     return 0;
+}
+
+long faults_truncate_pdu(int pdu_type, const std::vector<SimOid> &oids)
+{
+    int bit = pdu_bit(pdu_type);
+    for (auto &o : oids) {
+        FaultRule *r = find_any(bit, o, FAULT_TRUNCATE);
+        if (r) {
+            consume(r);
+            return r->keep;
+        }
+    }
+    return -1;
 }

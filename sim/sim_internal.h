@@ -43,14 +43,21 @@ enum FaultKind {
     FAULT_ERROR,      // answer error-status
     FAULT_WRONGTYPE,  // answer a value of another type
     FAULT_MISSING,    // noSuchInstance (v2c/v3), noSuchName (v1)
-    FAULT_VALUE       // answer a chosen value (count reads, then the real one)
+    FAULT_VALUE,      // answer a chosen value (count reads, then the real one)
+    FAULT_TRUNCATE,   // answer only the PDU's first N varbinds
+    FAULT_RENAME      // answer the varbind under another name (same value)
 };
 
 struct FaultAction {
     int kind = FAULT_NONE;
     int status = 0;    // FAULT_ERROR
     SimValue value;    // FAULT_VALUE / FAULT_WRONGTYPE (type set: forced value)
+    SimOid from;       // FAULT_RENAME: the rule's OID ...
+    SimOid to;         // ... and the name that takes its place
 };
+
+// The name a rename action gives to o (o with the rule's OID replaced).
+SimOid faults_renamed(const FaultAction &a, const SimOid &o);
 
 // Adds a command-line rule; 0 ok, 1 bad rule (reported).  P-relative OIDs
 // are resolved after the profile is loaded, so rules are kept as text.
@@ -65,6 +72,9 @@ void faults_poll_control_file();
 FaultAction faults_match(int pdu_type, const SimOid &o);
 // 1 when any varbind of the PDU must be dropped (consumes counted drops).
 int faults_drop_pdu(int pdu_type, const std::vector<SimOid> &oids);
+// The number of varbinds the answer keeps when a truncate rule matches a
+// varbind of the PDU (consumes it), else -1.
+long faults_truncate_pdu(int pdu_type, const std::vector<SimOid> &oids);
 
 // --- request log (sim_log.cpp) ----------------------------------------------------
 

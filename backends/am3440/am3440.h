@@ -18,6 +18,8 @@ struct Box;
 // (code 0 for the map results, 255 for the transfer states).
 
 enum { AM3440_CARD_TYPE_ROWS = 40, AM3440_MAP_ERROR_ROWS = 26, AM3440_TRANSFER_STATE_ROWS = 47 };
+// The code of the transfer-state table's end row, whose text is the default.
+enum { AM3440_TRANSFER_STATE_DEFAULT = 255 };
 
 extern const CardType am3440_card_types[AM3440_CARD_TYPE_ROWS];
 // Power-supply type texts by value 0..7.
@@ -81,6 +83,17 @@ int am3440_get_telnet_enabled(Box *box, uint8_t *on);
 int am3440_set_telnet_enabled(Box *box, uint8_t on);
 int am3440_get_ssh_enabled(Box *box, uint8_t *on);
 int am3440_set_ssh_enabled(Box *box, uint8_t on);
+
+// The number of maps the device holds (the model's map count, 4 on every
+// AM3440), and whether a map number names one of them (1 to that count).
+enum { AM3440_MAPS = 4 };
+long am3440_map_count(const Box *box);
+bool am3440_map_number_valid(const Box *box, long map);
+// A map number outside 1..count is never sent: shows why and gives false.
+bool am3440_check_map_number(Box *box, long map, const char *action);
+
+// Transfer progress is a percentage: what the device reports is kept within 0..100.
+int am3440_transfer_percent(long value);
 
 // Busy polls of a store or retrieve before it is given up (500 ms apart).
 enum { AM3440_STORE_POLLS = 240, AM3440_STORE_POLL_MS = 500 };

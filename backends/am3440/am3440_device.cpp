@@ -145,14 +145,14 @@ const char *am3440_poll_file_transfer(Box *box, int *state, int *percent)
         if (integers == 0)
             device_state = *var->val.integer;
         else
-            *percent = (int)*var->val.integer;
+            *percent = am3440_transfer_percent(*var->val.integer);
         integers++;
     }
     if (answer)
         snmp_free_pdu(answer);
     if (integers < 2) {
         *state = TRANSFER_FAILED;
-        show_snmp_error_box(box, 0, TRANSFER, " ");
+        show_snmp_error_box(box, SNMP_RESULT_OK, TRANSFER, " ");
         return nullptr;
     }
     *state = am3440_transfer_state_class(device_state);

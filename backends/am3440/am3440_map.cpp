@@ -1,6 +1,7 @@
 // The AM3440 DS0 map operations: map and unmap as one SET of the map command
 // group followed by a GET of its result, clearing a whole map, store and
-// retrieve with the device's busy poll, and activation.
+// retrieve with the device's busy poll, and activation; and the check that
+// keeps a map number the device cannot hold from ever being sent.
 #include "backends/am3440/am3440.h"
 #include "backends/am3440/am3440_request.h"
 
@@ -54,6 +55,8 @@ const GroupCommand unmap_command = {
 // of the result column.
 int write_command_group(Box *box, const GroupCommand *command, const long *values)
 {
+    if (!am3440_check_map_number(box, values[GROUP_MAP], command->action))
+        return 1;
     netsnmp_pdu *request = snmp_pdu_create(SNMP_MSG_SET);
     bool added = true;
     for (int i = 0; i < command->column_count; i++) {
@@ -91,6 +94,22 @@ int write_command_group(Box *box, const GroupCommand *command, const long *value
 const char *store_action(int what) { return what == 1 ? "storing map" : "retrieving map"; }
 }
 
+long am3440_map_count(const Box *box)
+{
+    return box && box->model && box->model->map_count ? (long)box->model->map_count : (long)AM3440_MAPS;
+}
+
+bool am3440_map_number_valid(const Box *box, long map) { return map >= 1 && map <= am3440_map_count(box); }
+
+bool am3440_check_map_number(Box *box, long map, const char *action)
+{
+    if (am3440_map_number_valid(box, map))
+        return true;
+    show_error("The map number %ld is not a map of the %s at %s (1 to %ld) while %s.\n-Rescan device", map,
+               box->model ? box->model->name : "device", box_host(box), am3440_map_count(box), action);
+    return false;
+}
+
 int am3440_set_map_entry_raw(Box *box, uint8_t src_slot, uint8_t src_port, uint8_t src_ts, uint8_t dst_slot,
                              uint8_t dst_port, uint8_t dst_ts, ChannelType channel_kind, uint8_t count,
                              int one_way)
@@ -126,6 +145,8 @@ int am3440_clear_map_entry_raw(Box *box, uint8_t slot, uint8_t port, uint8_t ts,
 
 int am3440_clear_map(Box *box, int map)
 {
+    if (!am3440_check_map_number(box, map, "clearing map entries"))
+        return 1;
     int len = box_oid(box, 1, 8, 5, 5, 0);
     SnmpResult result = my_snmp_set_int(box->set_session, box->oid, len, map);
     if (result != 0) {
@@ -168,6 +189,8 @@ int am3440_store_map(Box *box, int what)
 
 int am3440_activate_map(Box *box)
 {
+    if (!am3440_check_map_number(box, box->active_map, "activating map"))
+        return 1;
     int len = box_oid(box, 1, 8, 1, 0);
     SnmpResult result = my_snmp_set_int(box->set_session, box->oid, len, box->active_map);
     if (result != 0) {

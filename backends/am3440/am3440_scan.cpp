@@ -17,6 +17,9 @@ const uint8_t IB_POSITION = 17;  // the in-band channel's slot, unit and positio
 const size_t MISMATCH_LIST_MAX = 80;
 // A registered code of 99 is what the device reports for a slot registered empty.
 const long REGISTERED_EMPTY = 99;
+// Columns of the card table P.1.9.1.c.s.
+const unsigned long CARD_TYPE_COLUMN = 2;
+const unsigned long CARD_REGISTERED_COLUMN = 7;
 
 // Appends text to the mismatch list; what does not fit is cut.
 void append_cut(char *list, const char *text)
@@ -48,11 +51,14 @@ Card *make_card(Box *box, uint8_t slot, uint8_t position, uint8_t type)
 
 int am3440_rescan_cards(Box *box)
 {
+    // A rescan replaces the list: the cards of an earlier scan never stay
+    // behind the new ones.
+    free_cards(box);
     const int slots = box->model->slot_count;
     netsnmp_pdu *request = snmp_pdu_create(SNMP_MSG_GET);
     for (int s = 1; s <= slots; s++) {
-        request_add_null(box, request, 1, 9, 1, 2, s);
-        request_add_null(box, request, 1, 9, 1, 7, s);
+        request_add_null(box, request, 1, 9, 1, CARD_TYPE_COLUMN, s);
+        request_add_null(box, request, 1, 9, 1, CARD_REGISTERED_COLUMN, s);
     }
     netsnmp_pdu *answer = nullptr;
     SnmpResult result = snmp_request(box->get_session, request, &answer);
@@ -61,53 +67,55 @@ int am3440_rescan_cards(Box *box)
         return 1;
     }
 
+    // The answer must carry every variable asked for, in the order asked,
+    // each an INTEGER under its own name: a device that leaves a slot out
+    // (an exception in its place under SNMPv3, an answer cut short), names
+    // another slot or column, or answers another type does not say which
+    // card is where, and a chassis built from it would be wrong.
     char mismatches[MISMATCH_LIST_MAX + 1] = "";
     const size_t card_oid_len = (size_t)box->oid_base_len + 5;
     int failed = 0;
     netsnmp_variable_list *var = answer ? answer->variables : nullptr;
-    while (var) {
-        netsnmp_variable_list *second = var->next_variable;
-        Card *card = nullptr;
-        if (variable_is_integer(var)) {
-            if (var->name_length != card_oid_len) {
-                show_message("vars->name_length wrong size");
-                break;
-            }
-            unsigned long slot = var->name[card_oid_len - 1];
-            // The position is the slot itself, not the count of cards made:
-            // a slot that makes no card (an exception in its place under
-            // SNMPv3) must not move the later cards onto their neighbours'
-            // names and chassis places. On a device that answers every slot
-            // the two are the same.
-            if (slot >= 1 && slot <= (unsigned long)slots) {
-                uint8_t type = card_code_from_device(*var->val.integer);
-                card = make_card(box, (uint8_t)slot, (uint8_t)slot, type);
-                if (!card) {
-                    failed = 1;
-                    break;
-                }
-            }
+    for (int s = 1; s <= slots && !failed; s++) {
+        netsnmp_variable_list *type_var = var;
+        netsnmp_variable_list *registered_var = type_var ? type_var->next_variable : nullptr;
+        var = registered_var ? registered_var->next_variable : nullptr;
+        if ((type_var && type_var->name_length != card_oid_len) ||
+            (registered_var && registered_var->name_length != card_oid_len)) {
+            show_message("vars->name_length wrong size");
+            failed = 1;
+            break;
         }
-        if (card && variable_is_integer(second)) {
-            long registered = *second->val.integer;
-            if (registered == REGISTERED_EMPTY)
-                registered = 1;
-            card->registered = card_code_from_device(registered);
-            if (card->registered != card->card_type->group) {
-                append_cut(mismatches, card_slot_name(box, card));
-                append_cut(mismatches, ", ");
-            }
+        if (!variable_is_integer(type_var) || !variable_is(box, type_var, 1, 9, 1, CARD_TYPE_COLUMN, s) ||
+            !variable_is_integer(registered_var) ||
+            !variable_is(box, registered_var, 1, 9, 1, CARD_REGISTERED_COLUMN, s)) {
+            show_snmp_error_box(box, SNMP_RESULT_NO_SUCH_NAME, READING, RESCAN);
+            failed = 1;
+            break;
         }
-        var = second ? second->next_variable : nullptr;
+        Card *card = make_card(box, (uint8_t)s, (uint8_t)s, card_code_from_device(*type_var->val.integer));
+        if (!card) {
+            failed = 1;
+            break;
+        }
+        long registered = *registered_var->val.integer;
+        if (registered == REGISTERED_EMPTY)
+            registered = 1;
+        card->registered = card_code_from_device(registered);
+        if (card->registered != card->card_type->group) {
+            append_cut(mismatches, card_slot_name(box, card));
+            append_cut(mismatches, ", ");
+        }
     }
     if (answer)
         snmp_free_pdu(answer);
-    if (failed)
-        return 1;
 
-    Card *ib = make_card(box, IB_POSITION, IB_POSITION, 0);
-    if (!ib)
+    Card *ib = failed ? nullptr : make_card(box, IB_POSITION, IB_POSITION, 0);
+    if (!ib) {
+        // Reported where it failed; a failed scan leaves no cards.
+        free_cards(box);
         return 1;
+    }
     ib->registered = (uint8_t)ib->card_type->group;
 
     if (mismatches[0])
@@ -142,6 +150,8 @@ int am3440_get_controllers(Box *box)
     }
 
     int count = 0;
+    int bad_map = 0;
+    long bad_map_value = 0;
     for (netsnmp_variable_list *var = answer ? answer->variables : nullptr; var && count < 6;
          var = var->next_variable, count++) {
         if (!variable_is_integer(var))
@@ -154,8 +164,16 @@ int am3440_get_controllers(Box *box)
         case 3: box->psu2_text = am3440_power_text(value); break;
         case 4: box->multicast_1n = value == 2; break;
         case 5:
-            box->displayed_map = (int32_t)value;
-            box->active_map = (int32_t)value;
+            // The number selects the map every cross-connect read asks for
+            // and activation writes back: one the device cannot hold is
+            // refused, and the maps stay unset (0) until a rescan.
+            if (am3440_map_number_valid(box, value)) {
+                box->displayed_map = (int32_t)value;
+                box->active_map = (int32_t)value;
+            } else {
+                bad_map = 1;
+                bad_map_value = value;
+            }
             break;
         }
     }
@@ -164,6 +182,11 @@ int am3440_get_controllers(Box *box)
     box->sdh_naming = 0;
     if (count < 6) {
         show_error("Get Controllers, device returned %d fields, expected 6.", count);
+        return 1;
+    }
+    if (bad_map) {
+        show_error("Get Controllers, device returned map number %ld, expected 1 to %ld.", bad_map_value,
+                   am3440_map_count(box));
         return 1;
     }
     return 0;

@@ -168,9 +168,22 @@ const char *am3440_map_error_text(long result)
     return code_text(am3440_map_error_texts, (uint32_t)result & 0xff, 0);
 }
 
+// States are looked up by their low byte; a value beyond a byte is not a
+// state of the table (9999 is not 15, "other-transmit-in-progress") and
+// gets the default text, which agrees with its class: failed.
 const char *am3440_transfer_status_text(long state)
 {
-    return code_text(am3440_transfer_status_texts, (uint32_t)state & 0xff, 255);
+    const uint32_t end = AM3440_TRANSFER_STATE_DEFAULT;
+    if (state < 0 || state > 0xff)
+        return code_text(am3440_transfer_status_texts, end, end);
+    return code_text(am3440_transfer_status_texts, (uint32_t)state & 0xff, end);
+}
+
+int am3440_transfer_percent(long value)
+{
+    if (value < 0)
+        return 0;
+    return value > 100 ? 100 : (int)value;
 }
 
 int am3440_transfer_state_class(long state)

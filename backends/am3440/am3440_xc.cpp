@@ -63,6 +63,8 @@ int LS_get_xc(Box *box, HsEntry *first)
 {
     if (!box || !first)
         return 0;
+    if (!am3440_check_map_number(box, box->displayed_map, READING))
+        return 1;
     netsnmp_pdu *request = snmp_pdu_create(SNMP_MSG_GETNEXT);
     for (int k = 0; k < XC_COLUMNS; k++) {
         unsigned long c = XC_FIRST_COLUMN + k;
@@ -74,7 +76,7 @@ int LS_get_xc(Box *box, HsEntry *first)
     }
     netsnmp_pdu *answer = nullptr;
     SnmpResult result = snmp_request(box->get_session, request, &answer);
-    if (result == ((SnmpResult)SNMP_ERR_NOSUCHNAME << 16)) {
+    if (result == SNMP_RESULT_NO_SUCH_NAME) {
         // Past the end of the table: no row for this entry.
         mark_unmapped_read(first);
         return 0;
@@ -115,14 +117,19 @@ int am3440_build_port_entries(Box *box, Card *card)
         netsnmp_pdu *answer = nullptr;
         SnmpResult result = snmp_request(box->get_session, request, &answer);
         netsnmp_variable_list *var = answer ? answer->variables : nullptr;
-        if (result == 0 && !variable_is_integer(var))
+        // GETNEXT answers whatever follows: only the card's own row is its
+        // port count. Anything else (the next card's row, another object,
+        // the end of the device's objects) means the device has none.
+        if (result == 0 && (!var || !variable_is(box, var, 31, 6, 1, 4, card->position)))
+            result = SNMP_RESULT_NO_SUCH_NAME;
+        else if (result == 0 && !variable_is_integer(var))
             result = SNMP_RESULT_BAD_TYPE;
         if (result != 0)
             show_snmp_error_box(box, result, READING, RESCAN);
         else if (*var->val.integer == 1 || *var->val.integer == 4)
             last_port = (int)*var->val.integer;
         else
-            show_snmp_error_box(box, 0, READING, RESCAN);
+            show_snmp_error_box(box, SNMP_RESULT_OK, READING, RESCAN);
         if (answer)
             snmp_free_pdu(answer);
     }

@@ -4,6 +4,8 @@
 
 #include "core/clock.h"
 
+#include <functional>
+
 namespace {
 
 // --- Card scan ---------------------------------------------------------------
@@ -85,56 +87,119 @@ TEST(Am3440Scan, MismatchListNamesEverySlot)
               ui_records()[0].text);
 }
 
-TEST(Am3440Scan, ExceptionInPlaceOfATypeKeepsLaterCardsOnTheirSlots)
+// Answers that do not carry what the scan asked for, made from the request
+// by the case's change: each fails the scan with one message and no cards.
+TEST(Am3440Scan, AnswersThatDoNotCarryTheSlotsAskedForFailTheScan)
 {
-    TestBox t(3443);
-    use_scripted_exchange([](void *, netsnmp_pdu *request, netsnmp_pdu **response) {
-        netsnmp_pdu *pdu = make_response();
-        int i = 0;
-        for (netsnmp_variable_list *v = request->variables; v; v = v->next_variable, i++) {
-            Oid name(v->name, v->name + v->name_length);
-            if (i == 2 || i == 3)  // slot 2: noSuchObject for both columns (SNMPv3)
-                add_exception(pdu, name, SNMP_NOSUCHOBJECT);
-            else
-                add_integer(pdu, name, 11);
-        }
-        *response = pdu;
-        return STAT_SUCCESS;
-    });
-    ASSERT_EQ(0, am3440_rescan_cards(t.box));
-    std::vector<Card *> cards = card_list(t.box);
-    ASSERT_EQ(9u, cards.size());  // 8 of 9 slots, and IB
-    EXPECT_EQ(1, cards[0]->position);
-    EXPECT_EQ(3, cards[1]->slot);
-    EXPECT_EQ(3, cards[1]->position);
-    EXPECT_STREQ("C", card_slot_name(t.box, cards[1]));
-    EXPECT_EQ(9, cards[7]->position);
-    EXPECT_EQ(17, cards[8]->position);
-    EXPECT_TRUE(ui_records().empty());
+    const std::string no_such_name =
+        "show_error: A SNMP error occured with 127.0.0.1 while reading configuration.\nSNMP error Unknown object "
+        "name.\nRescan device";
+    struct Case {
+        const char *what;
+        // index of the variable, its name (to change) -> false: leave it out
+        std::function<bool(int, Oid *, int *type)> change;
+        std::string shown;
+    } cases[] = {
+        {"slot 2 noSuchObject (SNMPv3)", [](int i, Oid *, int *type) {
+             if (i == 2 || i == 3)
+                 *type = SNMP_NOSUCHOBJECT;
+             return true;
+         }, no_such_name},
+        {"every type an OCTET STRING", [](int i, Oid *, int *type) {
+             if (i % 2 == 0)
+                 *type = ASN_OCTET_STR;
+             return true;
+         }, no_such_name},
+        {"cut to no variables", [](int, Oid *, int *) { return false; }, no_such_name},
+        {"cut to one variable", [](int i, Oid *, int *) { return i < 1; }, no_such_name},
+        {"cut to three variables", [](int i, Oid *, int *) { return i < 3; }, no_such_name},
+        {"the last registered code left out", [](int i, Oid *, int *) { return i < 17; }, no_such_name},
+        {"third variable names slot 1", [](int i, Oid *name, int *) {
+             if (i == 2)
+                 name->back() = 1;
+             return true;
+         }, no_such_name},
+        {"slot 1's type from column 3", [](int i, Oid *name, int *) {
+             if (i == 0)
+                 (*name)[name->size() - 2] = 3;
+             return true;
+         }, no_such_name},
+        {"type and registered swapped", [](int i, Oid *name, int *) {
+             if (i == 0 || i == 1)
+                 (*name)[name->size() - 2] = i == 0 ? 7 : 2;
+             return true;
+         }, no_such_name},
+        {"a name one longer", [](int i, Oid *name, int *) {
+             if (i == 4)
+                 name->push_back(0);
+             return true;
+         }, "show_message: vars->name_length wrong size"},
+    };
+    for (const Case &c : cases) {
+        TestBox t(3443);
+        static const Case *current;
+        current = &c;
+        use_scripted_exchange([](void *, netsnmp_pdu *request, netsnmp_pdu **response) {
+            netsnmp_pdu *pdu = make_response();
+            int i = 0;
+            for (netsnmp_variable_list *v = request->variables; v; v = v->next_variable, i++) {
+                Oid name(v->name, v->name + v->name_length);
+                int type = ASN_INTEGER;
+                if (!current->change(i, &name, &type))
+                    continue;
+                if (type == ASN_INTEGER)
+                    add_integer(pdu, name, 11);
+                else if (type == ASN_OCTET_STR)
+                    snmp_pdu_add_variable(pdu, name.data(), name.size(), ASN_OCTET_STR, "11", 2);
+                else
+                    add_exception(pdu, name, type);
+            }
+            *response = pdu;
+            return STAT_SUCCESS;
+        });
+        EXPECT_EQ(1, am3440_rescan_cards(t.box)) << c.what;
+        EXPECT_EQ(nullptr, t.box->cards) << c.what;
+        EXPECT_EQ(std::vector<std::string>{c.shown}, shown()) << c.what;
+    }
 }
 
-TEST(Am3440Scan, WrongOidLengthEndsTheWalk)
+TEST(Am3440Scan, ARescanReplacesTheListAndAFailedOneLeavesItEmpty)
 {
     TestBox t(3442);
-    use_scripted_exchange([](void *, netsnmp_pdu *request, netsnmp_pdu **response) {
-        netsnmp_pdu *pdu = make_response();
-        int i = 0;
-        for (netsnmp_variable_list *v = request->variables; v; v = v->next_variable, i++) {
-            Oid name(v->name, v->name + v->name_length);
-            if (i == 4)
-                name.push_back(0);
-            add_integer(pdu, name, 5);
-        }
-        *response = pdu;
-        return STAT_SUCCESS;
-    });
+    ScriptedDevice device;
+    add_scan_rows(&device, {{21, 21}, {1, 99}, {11, 11}, {1, 1}, {58, 58}, {48, 48}, {1, 1}}, 3442);
+    use_device(&device);
+    ASSERT_EQ(0, am3440_rescan_cards(t.box));
+    ASSERT_EQ(8u, card_list(t.box).size());
     ASSERT_EQ(0, am3440_rescan_cards(t.box));
     std::vector<Card *> cards = card_list(t.box);
-    ASSERT_EQ(3u, cards.size());  // slots 1 and 2, then IB
-    EXPECT_EQ(17, cards[2]->slot);
-    ASSERT_EQ(1u, ui_records().size());
-    EXPECT_EQ("show_message", ui_records()[0].kind);
-    EXPECT_EQ("vars->name_length wrong size", ui_records()[0].text);
+    ASSERT_EQ(8u, cards.size());
+    EXPECT_EQ(1, cards[0]->slot);
+    EXPECT_EQ(17, cards[7]->slot);
+
+    // A failure after a good scan: nothing of the old list is left.
+    device.drop = true;
+    EXPECT_EQ(1, am3440_rescan_cards(t.box));
+    EXPECT_EQ(nullptr, t.box->cards);
+    device.drop = false;
+    EXPECT_EQ(1u, shown().size());
+
+    // Allocation failing at the third card, and at the in-band card.
+    for (int allowed : {2, 7}) {
+        ui_records_clear();
+        ASSERT_EQ(0, am3440_rescan_cards(t.box));
+        static int left;
+        left = allowed;
+        set_card_allocator([](size_t n, size_t size) -> void * {
+            if (left-- <= 0)
+                return nullptr;
+            return calloc(n, size);
+        });
+        EXPECT_EQ(1, am3440_rescan_cards(t.box)) << allowed;
+        set_card_allocator(nullptr);
+        EXPECT_EQ(nullptr, t.box->cards) << allowed;
+        EXPECT_EQ(std::vector<std::string>{"show_error: Memory allocation error in new_card()"}, shown()) << allowed;
+    }
 }
 
 TEST(Am3440Scan, FailuresLeaveTheListEmpty)
@@ -217,6 +282,56 @@ TEST(Am3440Controllers, ShortAnswerAndWrongTypes)
     EXPECT_EQ(0, t.box->displayed_map);
     ASSERT_EQ(1u, ui_records().size());
     EXPECT_EQ("Get Controllers, device returned 5 fields, expected 6.", ui_records()[0].text);
+}
+
+// The active map number selects what every cross-connect read asks for and
+// what activation writes back: a number the device cannot hold is refused
+// where it is read, and nothing is sent with it afterwards.
+TEST(Am3440Controllers, MapNumbersOutsideOneToFourAreRefused)
+{
+    const long values[] = {9999, 0, -1, 5, 2147483648L, 4294967295L};
+    for (long value : values) {
+        TestBox t;
+        ScriptedDevice device;
+        for (oid o : {1, 11})
+            device.objects[p_oid({1, 4, o, 0})] = 1;
+        device.objects[p_oid({1, 10, 3, 0})] = 5;
+        device.objects[p_oid({1, 10, 4, 0})] = 5;
+        device.objects[p_oid({1, 8, 7, 0})] = 1;
+        device.objects[p_oid({1, 8, 1, 0})] = value;
+        use_device(&device);
+        EXPECT_EQ(1, am3440_get_controllers(t.box)) << value;
+        EXPECT_EQ(0, t.box->displayed_map) << value;
+        EXPECT_EQ(0, t.box->active_map) << value;
+        EXPECT_EQ(1u, t.box->controller1) << value;
+        EXPECT_EQ(std::vector<std::string>{"show_error: Get Controllers, device returned map number " +
+                                           std::to_string(value) + ", expected 1 to 4."},
+                  shown())
+            << value;
+
+        // Nothing goes to the device with the unset map.
+        ui_records_clear();
+        size_t requests = seen_requests().size();
+        EXPECT_EQ(1, am3440_activate_map(t.box));
+        EXPECT_EQ(1, am3440_set_map_entry_raw(t.box, 5, 1, 1, 2, 1, 1, CHANNEL_VOICE, 1, 0));
+        EXPECT_EQ(1, am3440_clear_map_entry_raw(t.box, 2, 1, 1, 1));
+        EXPECT_EQ(1, am3440_clear_map(t.box, (int)value));
+        HsEntry entry;
+        memset(&entry, 0, sizeof entry);
+        entry.slot = 2;
+        entry.port = 1;
+        entry.channel = 1;
+        EXPECT_EQ(1, LS_get_xc(t.box, &entry));
+        EXPECT_EQ(0, entry.xc_read);
+        EXPECT_EQ(requests, seen_requests().size()) << value;
+        ASSERT_EQ(5u, shown().size()) << value;
+        EXPECT_EQ("show_error: The map number 0 is not a map of the AM3440-A at 127.0.0.1 (1 to 4) while "
+                  "activating map.\n-Rescan device",
+                  shown()[0]);
+        EXPECT_EQ("show_error: The map number 0 is not a map of the AM3440-A at 127.0.0.1 (1 to 4) while "
+                  "reading configuration.\n-Rescan device",
+                  shown()[4]);
+    }
 }
 
 // --- DS0 map command group -------------------------------------------------------

@@ -428,15 +428,14 @@ TEST_F(Am3440Sim, StoreThatNeverFinishesIsNotReportedAsStored)
               ui_records()[0].text);
 }
 
-TEST_F(Am3440Sim, SlotWithoutATypeAndTypesBeyondAByte)
+TEST_F(Am3440Sim, SlotWithoutATypeFailsTheScanAndTypesBeyondAByte)
 {
-    // Slot 3's type missing: under SNMPv3 an exception in its place, and the
-    // later cards keep their own slots' names; slot 5 reports 267.
+    // Slot 3's type missing; slot 5 reports 267.
     for (int version : {3, 0}) {
         core_test_snmp_startup();
         ui_records_clear();
-        ASSERT_EQ(0, sim_start(&sim, "am3440-b",
-                               {"--fault", "missing P.1.9.1.2.3", "--object", "P.1.9.1.2.5 integer 267"}));
+        ASSERT_EQ(0, sim_start(&sim, "am3440-b", {"--object", "P.1.9.1.2.5 integer 267"}));
+        sim_set_faults(&sim, {"missing P.1.9.1.2.3"});
         DeviceConfig config;
         device_config_defaults(&config);
         snprintf(config.host, sizeof config.host, "%s", sim.host.c_str());
@@ -450,23 +449,20 @@ TEST_F(Am3440Sim, SlotWithoutATypeAndTypesBeyondAByte)
         snprintf(config.priv_key, sizeof config.priv_key, "tarvopriv");
         box = AM_New_Box(nullptr, &config);
         ASSERT_NE(nullptr, box);
-        if (version == 3) {
-            ASSERT_EQ(0, am3440_rescan_cards(box));
-            EXPECT_EQ(nullptr, card_in(3));
-            ASSERT_NE(nullptr, card_in(4));
-            EXPECT_EQ(4, card_in(4)->position);
-            EXPECT_STREQ("D", card_slot_name(box, card_in(4)));
-            EXPECT_EQ(255, card_in(5)->type);
-            EXPECT_STREQ("unknown", card_in(5)->name);
-        } else {
-            // SNMPv1: one missing object fails the whole scan.
-            EXPECT_EQ(1, am3440_rescan_cards(box));
-            EXPECT_EQ(nullptr, box->cards);
-            ASSERT_FALSE(ui_records().empty());
-            EXPECT_EQ("A SNMP error occured with " + sim.host +
-                          " while reading configuration.\nSNMP error Unknown object name.\nRescan device",
-                      ui_records()[0].text);
-        }
+        // One missing object fails the whole scan, alike under SNMPv1 (the
+        // agent's noSuchName) and SNMPv3 (an exception in its place).
+        EXPECT_EQ(1, am3440_rescan_cards(box)) << version;
+        EXPECT_EQ(nullptr, box->cards);
+        ASSERT_EQ(1u, ui_records().size()) << version;
+        EXPECT_EQ("A SNMP error occured with " + sim.host +
+                      " while reading configuration.\nSNMP error Unknown object name.\nRescan device",
+                  ui_records()[0].text);
+        // Without the fault the type beyond a byte reads as the unknown card.
+        sim_set_faults(&sim, {});
+        ui_records_clear();
+        ASSERT_EQ(0, am3440_rescan_cards(box)) << version;
+        EXPECT_EQ(255, card_in(5)->type);
+        EXPECT_STREQ("unknown", card_in(5)->name);
         free_box(box);
         box = nullptr;
         sim_stop(&sim);
@@ -512,6 +508,154 @@ TEST_F(Am3440Sim, EveryProfileOpensUnderSnmpV3)
         box = nullptr;
         sim_stop(&sim);
     }
+}
+
+int card_count(const Box *box)
+{
+    int n = 0;
+    for (const Card *c = box->cards; c; c = c->next)
+        n++;
+    return n;
+}
+
+// A misbehaving agent (the simulator's fault rules): every answer that does
+// not carry the slots asked for fails the scan with one message and leaves
+// no card, also after a good scan had built the list.
+TEST_F(Am3440Sim, ScanAnswersThatDoNotCarryTheSlotsAskedForFail)
+{
+    struct Case {
+        int version;
+        std::vector<std::string> faults;
+    } cases[] = {
+        {0, {"wrongtype P.1.9.1.2"}},            // every type an OCTET STRING
+        {3, {"wrongtype P.1.9.1.2"}},
+        {3, {"missing P.1.9.1.2"}},              // an exception in every type's place
+        {3, {"missing P.1.9.1.7.9"}},            // the last registered code
+        {0, {"truncate P.1.9.1.2.1 0"}},         // answers cut to their first 0, 1, 3 varbinds
+        {0, {"truncate P.1.9.1.2.1 1"}},
+        {0, {"truncate P.1.9.1.2.1 3"}},
+        {3, {"truncate P.1.9.1.2.1 3"}},
+        {0, {"rename P.1.9.1.2.2 P.1.9.1.2.1"}}, // the third varbind names slot 1
+        {0, {"rename P.1.9.1.2.1 P.1.9.1.3.1"}}, // slot 1's type from another column
+    };
+    for (const Case &c : cases) {
+        std::string what = std::string(c.version == 3 ? "v3 " : "v1 ") + c.faults[0];
+        core_test_snmp_startup();
+        ui_records_clear();
+        ASSERT_EQ(0, sim_start(&sim, "am3440-c"));
+        DeviceConfig config = c.version == 3 ? test_v3_config(sim.host, "tarvo", 2, 2) : test_v1_config(sim.host);
+        box = AM_New_Box(nullptr, &config);
+        ASSERT_NE(nullptr, box) << what;
+        ASSERT_EQ(0, am3440_rescan_cards(box)) << what;
+        ASSERT_EQ(box->model->slot_count + 1, card_count(box)) << what;
+        ui_records_clear();
+
+        sim_set_faults(&sim, c.faults);
+        sim_clear_log(&sim);
+        EXPECT_EQ(1, am3440_rescan_cards(box)) << what;
+        EXPECT_EQ(nullptr, box->cards) << what;
+        ASSERT_EQ(1u, ui_records().size()) << what;
+        EXPECT_EQ("show_error", ui_records()[0].kind) << what;
+        EXPECT_EQ("A SNMP error occured with " + sim.host +
+                      " while reading configuration.\nSNMP error Unknown object name.\nRescan device",
+                  ui_records()[0].text)
+            << what;
+        EXPECT_EQ(2u * box->model->slot_count, sim_log(&sim).size()) << what;  // one GET of every slot
+
+        // The same device without the fault scans again from an empty list.
+        sim_set_faults(&sim, {});
+        ui_records_clear();
+        ASSERT_EQ(0, am3440_rescan_cards(box)) << what;
+        EXPECT_EQ(box->model->slot_count + 1, card_count(box)) << what;
+        free_box(box);
+        box = nullptr;
+        sim_stop(&sim);
+    }
+}
+
+TEST_F(Am3440Sim, LsOpticalPortCountOnlyFromTheCardsOwnRow)
+{
+    // Slot 11's row missing: GETNEXT answers slot 12's (or whatever follows).
+    struct Case {
+        std::vector<std::string> args;
+    } cases[] = {
+        {{"--fault", "missing P.31.6.1.4.11", "--object", "P.31.6.1.4.12 integer 4"}},
+        {{"--fault", "missing P.31.6.1.4"}},
+    };
+    for (const Case &c : cases) {
+        open("am3440-a", c.args);
+        ASSERT_EQ(0, am3440_rescan_cards(box));
+        ui_records_clear();
+        Card *ls = card_in(11);
+        ASSERT_STREQ("LS-Optical", ls->name);
+        ASSERT_EQ(0, ls->card_type->builder(box, ls));
+        int ports = 0;
+        for (HsEntry *p = ls->entries; p; p = p->next)
+            ports++;
+        EXPECT_EQ(1, ports) << c.args[1];
+        ASSERT_EQ(1u, ui_records().size()) << c.args[1];
+        EXPECT_EQ("A SNMP error occured with " + sim.host +
+                      " while reading configuration.\nSNMP error Unknown object name.\nRescan device",
+                  ui_records()[0].text);
+        free_box(box);
+        box = nullptr;
+        sim_stop(&sim);
+    }
+}
+
+TEST_F(Am3440Sim, MapNumberBeyondTheDevicesMapsIsRefused)
+{
+    for (const char *value : {"9999", "0", "-1", "5"}) {
+        open("am3440-b", {"--fault", std::string("value P.1.8.1.0 integer ") + value});
+        EXPECT_EQ(1, am3440_get_controllers(box)) << value;
+        ASSERT_EQ(1u, ui_records().size()) << value;
+        EXPECT_EQ(std::string("Get Controllers, device returned map number ") + value + ", expected 1 to 4.",
+                  ui_records()[0].text);
+        EXPECT_EQ(0, box->displayed_map);
+        ASSERT_EQ(0, am3440_rescan_cards(box));
+        for (Card *c = box->cards; c; c = c->next) {
+            if (c->card_type->builder) {
+                ASSERT_EQ(0, c->card_type->builder(box, c)) << c->name;
+            }
+        }
+        sim_clear_log(&sim);
+        ui_records_clear();
+        Card *e1 = card_in(2);
+        ASSERT_NE(nullptr, e1->entries);
+        EXPECT_EQ(1, LS_get_xc(box, e1->entries->child ? e1->entries->child : e1->entries));
+        EXPECT_EQ(1, am3440_activate_map(box));
+        EXPECT_TRUE(sim_log(&sim).empty()) << value;  // no read of map 0, no activation of it
+        EXPECT_EQ(2u, ui_records().size());
+        free_box(box);
+        box = nullptr;
+        sim_stop(&sim);
+    }
+}
+
+TEST_F(Am3440Sim, TransferStateAndPercentOutsideTheirRanges)
+{
+    struct Case {
+        const char *state, *percent;
+        int cls;
+        const char *text;
+        int shown_percent;
+    } cases[] = {
+        {"9999", "250", TRANSFER_FAILED, "AM3440 Status: unknown-problem", 100},
+        {"256", "-5", TRANSFER_FAILED, "AM3440 Status: unknown-problem", 0},
+        {"2", "42", TRANSFER_RUNNING, "AM3440 processing: transmitting-data", 42},
+    };
+    open("am3440-b");
+    for (const Case &c : cases) {
+        sim_set_faults(&sim, {std::string("value P.1.12.7.0 integer ") + c.state,
+                              std::string("value P.1.12.6.0 integer ") + c.percent});
+        int state = -7, percent = -7;
+        const char *text = am3440_poll_file_transfer(box, &state, &percent);
+        ASSERT_NE(nullptr, text) << c.state;
+        EXPECT_EQ(c.cls, state) << c.state;
+        EXPECT_STREQ(c.text, text) << c.state;
+        EXPECT_EQ(c.shown_percent, percent) << c.state;
+    }
+    EXPECT_TRUE(ui_records().empty());
 }
 
 // --- Outside check: Debian's snmp tools -----------------------------------------------

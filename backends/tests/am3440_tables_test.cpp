@@ -299,12 +299,45 @@ TEST(Am3440Tables, TransferStatesAndClasses)
         {24, TRANSFER_FAILED, "AM3440 Status: unknow-TFTP-server-error"},
         {254, TRANSFER_FAILED, "AM3440 Status: ftpLocked"},
         {255, TRANSFER_FAILED, "AM3440 Status: unknown-problem"},
-        {0x100 + 31, TRANSFER_FAILED, "AM3440 Status: file-not-found"},
+        // Beyond a byte is beyond the table: the default text, as the class says.
+        {0x100 + 31, TRANSFER_FAILED, "AM3440 Status: unknown-problem"},
+        {0x100, TRANSFER_FAILED, "AM3440 Status: unknown-problem"},
+        {9999, TRANSFER_FAILED, "AM3440 Status: unknown-problem"},
+        {-1, TRANSFER_FAILED, "AM3440 Status: unknown-problem"},
+        {0x100 + 101, TRANSFER_FAILED, "AM3440 Status: unknown-problem"},
+        {2147483648L, TRANSFER_FAILED, "AM3440 Status: unknown-problem"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.cls, am3440_transfer_state_class(c.state)) << c.state;
         EXPECT_STREQ(c.text, am3440_transfer_status_text(c.state)) << c.state;
     }
+}
+
+// Whatever the device reports, the text shown agrees with what the poll
+// makes of the state: done texts only for done, running texts only for
+// running, and a failure never reads as "ok", "processing" or "N/A".
+TEST(Am3440Tables, EveryTransferStateTextAgreesWithItsClass)
+{
+    for (long state = -1000; state <= 70000; state++) {
+        const std::string text = am3440_transfer_status_text(state);
+        const bool ok = text == "AM3440 Status: ok" || text == "AM3440 Status: ok-need-cold-reset";
+        const bool running = text == "AM3440 Status: N/A" || text.compare(0, 17, "AM3440 processing") == 0;
+        switch (am3440_transfer_state_class(state)) {
+        case TRANSFER_DONE: EXPECT_TRUE(ok) << state << " " << text; break;
+        case TRANSFER_RUNNING: EXPECT_TRUE(running) << state << " " << text; break;
+        default: EXPECT_TRUE(!ok && !running) << state << " " << text; break;
+        }
+        if (HasFailure())
+            return;
+    }
+}
+
+TEST(Am3440Tables, TransferPercentIsKeptWithinZeroToHundred)
+{
+    const long values[][2] = {{-1, 0}, {-2147483648L, 0}, {0, 0}, {42, 42}, {100, 100}, {101, 100}, {9999, 100},
+                              {2147483648L, 100}};
+    for (const auto &v : values)
+        EXPECT_EQ(v[1], am3440_transfer_percent(v[0])) << v[0];
 }
 
 TEST(Am3440Tables, ResetCodes)

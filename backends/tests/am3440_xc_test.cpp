@@ -274,7 +274,7 @@ TEST(Am3440Ports, LsOpticalPortCount)
 {
     struct Case {
         const char *name;
-        long count;  // -1: wrong type, -2: timeout
+        long count;  // -1: wrong type, -2: timeout, -3: the next card's row (4), -4: another object (1)
         int ports;
         const char *message;
     } cases[] = {
@@ -283,6 +283,13 @@ TEST(Am3440Ports, LsOpticalPortCount)
         {"three", 3, 1,
          "A SNMP error occured with 127.0.0.1 while reading configuration.\nSNMP error .\nRescan device"},
         {"string", -1, 1,
+         "A SNMP error occured with 127.0.0.1 while reading configuration.\nSNMP error Unknown object "
+         "name.\nRescan device"},
+        // GETNEXT past the card's own row: no answer for this card.
+        {"next card's row", -3, 1,
+         "A SNMP error occured with 127.0.0.1 while reading configuration.\nSNMP error Unknown object "
+         "name.\nRescan device"},
+        {"another object", -4, 1,
          "A SNMP error occured with 127.0.0.1 while reading configuration.\nSNMP error Unknown object "
          "name.\nRescan device"},
         {"timeout", -2, 1,
@@ -298,6 +305,10 @@ TEST(Am3440Ports, LsOpticalPortCount)
             netsnmp_pdu *pdu = make_response();
             if (count == -1)
                 add_string(pdu, p_oid({31, 6, 1, 4, 7}), "4");
+            else if (count == -3)
+                add_integer(pdu, p_oid({31, 6, 1, 4, 8}), 4);
+            else if (count == -4)
+                add_integer(pdu, p_oid({50, 1, 1, 6, 9}), 1);
             else
                 add_integer(pdu, p_oid({31, 6, 1, 4, 7}), count);
             *response = pdu;

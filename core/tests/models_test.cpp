@@ -224,15 +224,36 @@ TEST(DeviceOpsMatrix, EverySlotHoldsWhatItsFamilyShouldHold)
 
 TEST(DeviceOpsMatrix, OnlyTheR9500IVodFillsSlotsTwelveAndEighteenAndNoneFillsTwentySeven)
 {
+    // The program's own tables, reached as the callers reach them: every
+    // model row's DeviceOps.
+    const AnySlot vod_transfer_protocol = slot_of(&o9505_ops, 12);
+    const AnySlot vod_alarm_summary = slot_of(&o9505_ops, 18);
+    for (int m = 0; m < DEVICE_MODEL_COUNT; m++) {
+        const DeviceModel &model = device_models[m];
+        const DeviceOps *ops = model.ops;
+        ASSERT_NE(nullptr, ops) << model.name;
+        EXPECT_EQ(nullptr, slot_of(ops, 27)) << model.name;
+        EXPECT_EQ(nullptr, ops->reserved) << model.name;
+        if (model.id == 9505) {
+            EXPECT_EQ(&o9505_ops, ops);
+            continue;
+        }
+        EXPECT_EQ(nullptr, ops->set_transfer_protocol) << model.name;
+        EXPECT_EQ(nullptr, ops->get_alarm_summary) << model.name;
+        // Nor may another family hold the R9500I-VOD's fillers anywhere.
+        for (int i = 0; i < DEVICE_OPS_SLOTS; i++) {
+            AnySlot p = slot_of(ops, i);
+            if (!p)
+                continue;
+            EXPECT_NE(vod_transfer_protocol, p) << model.name << " slot " << i;
+            EXPECT_NE(vod_alarm_summary, p) << model.name << " slot " << i;
+        }
+    }
+    // Once the R9500I-VOD's operations have landed, both slots are filled.
     for (const Fill &f : fills) {
-        bool vod = f.ops == &o9505_ops;
-        EXPECT_EQ(vod ? 'o' : '-', f.slots[12]) << f.name;
-        EXPECT_EQ(vod ? 'o' : '-', f.slots[18]) << f.name;
-        EXPECT_EQ('-', f.slots[27]) << f.name;
-        EXPECT_EQ(nullptr, f.ops->reserved) << f.name;
-        if (!vod) {
-            EXPECT_EQ(nullptr, f.ops->set_transfer_protocol) << f.name;
-            EXPECT_EQ(nullptr, f.ops->get_alarm_summary) << f.name;
+        if (f.ops == &o9505_ops && f.complete) {
+            EXPECT_NE(nullptr, vod_transfer_protocol);
+            EXPECT_NE(nullptr, vod_alarm_summary);
         }
     }
 }

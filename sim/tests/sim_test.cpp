@@ -573,10 +573,38 @@ TEST(sim_faults, wrong_type_missing_and_value_for_n_reads)
     EXPECT_EQ("." + column(3) + " = INTEGER: 30\n", r.out);
 }
 
+TEST(sim_faults, truncate_keeps_the_first_varbinds_and_rename_gives_another_name)
+{
+    SimProcess sim;
+    ASSERT_EQ(0, sim_start(&sim, "columns"));
+    ASSERT_EQ(0, sim_set_faults(&sim, {"truncate P.1.100.1.1.1 2 count=1", "truncate P.1.100.1.5.1 0 count=1",
+                                       "rename P.1.100.1.3.1 P.1.100.1.9.1", "rename P.1.100.1.4 P.1.100.1.8"}));
+    const std::string four = column(1) + " " + column(2) + " " + column(3) + " " + column(4);
+    // The answer carries the first two varbinds only (snmpget takes it as it comes).
+    ToolResult r = run_tool("snmpget", v1(sim) + " " + four);
+    EXPECT_TRUE(contains(r.out, "." + column(1) + " = INTEGER: 10\n." + column(2) + " = INTEGER: 20\n")) << r.out;
+    EXPECT_FALSE(contains(r.out, column(3))) << r.out;
+    // Counted: the next request is whole, with the renamed varbinds under
+    // their new names and their own values.
+    r = run_tool("snmpget", tarvo_v3(sim) + " " + four);
+    EXPECT_EQ("." + column(1) + " = INTEGER: 10\n." + column(2) + " = INTEGER: 20\n." + column(9) +
+                  " = INTEGER: 30\n." + column(8) + " = INTEGER: 40\n",
+              r.out);
+    // GETNEXT: the rule applies to the name answered.
+    r = run_tool("snmpgetnext", v1(sim) + " " + column(3, 2));
+    EXPECT_EQ("." + column(8) + " = INTEGER: 40\n", r.out);
+    // No varbinds at all: an empty answer, every request varbind in the log.
+    sim_clear_log(&sim);
+    r = run_tool("snmpget", v1(sim) + " " + column(5) + " " + column(6));
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(2u, sim_log(&sim).size());
+}
+
 TEST(sim_faults, bad_rules_are_refused_on_the_command_line)
 {
     SimProcess sim;
-    const char *bad[] = {"drop", "error P.1 noSuchStatus", "value P.1 integer x", "fly P.1", "drop P.1 count=-1"};
+    const char *bad[] = {"drop", "error P.1 noSuchStatus", "value P.1 integer x", "fly P.1", "drop P.1 count=-1",
+                         "truncate P.1", "truncate P.1 -1", "truncate P.1 two", "rename P.1", "rename P.1 x.y"};
     for (const char *rule : bad) {
         SCOPED_TRACE(rule);
         std::string cmd = sim_binary_path() + " --port 1 --profile columns --fault '" + rule + "' 2>&1";
