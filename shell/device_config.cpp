@@ -12,8 +12,13 @@
 #include <cstring>
 #include <strings.h>
 
+#include <string>
+
 #ifndef _WIN32
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -77,23 +82,130 @@ int posix_read_file(const char *path, unsigned char *buffer, size_t size, size_t
     return 0;
 }
 
+// The file a save must replace: path itself, or, when path is a symbolic
+// link (through any chain of them), the file the last link names, so the
+// link stays and its target gets the new contents. A dangling link names
+// the file to create. Returns a malloc'd path, or null with errno set.
+enum { MAX_LINK_HOPS = 40 };
+
+char *link_target(const char *path)
+{
+    char *target = strdup(path);
+    for (int hops = 0; target; hops++) {
+        struct stat info;
+        if (lstat(target, &info) || !S_ISLNK(info.st_mode))
+            return target;
+        if (hops == MAX_LINK_HOPS) {
+            free(target);
+            errno = ELOOP;
+            return nullptr;
+        }
+        size_t room = (size_t)info.st_size + 1;
+        if (room < 2 || room > 65536)
+            room = 4096;
+        char *link = static_cast<char *>(malloc(room));
+        ssize_t length = link ? readlink(target, link, room) : -1;
+        if (length < 0 || (size_t)length >= room) {
+            int error = length < 0 ? errno : ENAMETOOLONG;
+            free(link);
+            free(target);
+            errno = error ? error : ENOMEM;
+            return nullptr;
+        }
+        link[length] = 0;
+        if (link[0] == '/') {
+            free(target);
+            target = link;
+            continue;
+        }
+        // A relative link is relative to the folder that holds it.
+        const char *slash = strrchr(target, '/');
+        size_t folder = slash ? (size_t)(slash - target) + 1 : 0;
+        char *joined = static_cast<char *>(malloc(folder + (size_t)length + 1));
+        if (joined) {
+            memcpy(joined, target, folder);
+            memcpy(joined + folder, link, (size_t)length + 1);
+        }
+        free(link);
+        free(target);
+        target = joined;
+    }
+    errno = ENOMEM;
+    return nullptr;
+}
+
+// Temporary files are named <file>.tarvo-<process id>-<6 characters> beside
+// the file they replace. A save that was killed leaves its temporary file
+// behind; the next successful save of the same file removes every one whose
+// process is gone (or is this process: its own save has finished), and
+// leaves those of a save still running in another process.
+const char temp_tag[] = ".tarvo-";
+
+int stale_temporary(const char *name, const char *base)
+{
+    size_t base_length = strlen(base);
+    if (strncmp(name, base, base_length) || strncmp(name + base_length, temp_tag, sizeof temp_tag - 1))
+        return 0;
+    const char *at = name + base_length + sizeof temp_tag - 1;
+    long pid = 0;
+    int digits = 0;
+    for (; *at >= '0' && *at <= '9' && digits < 10; at++, digits++)
+        pid = pid * 10 + (*at - '0');
+    if (!digits || *at++ != '-')
+        return 0;
+    for (int i = 0; i < 6; i++, at++)
+        if (!((*at >= '0' && *at <= '9') || (*at >= 'a' && *at <= 'z') || (*at >= 'A' && *at <= 'Z')))
+            return 0;
+    if (*at)
+        return 0;
+    return pid == (long)getpid() || pid <= 0 || (kill((pid_t)pid, 0) && errno == ESRCH);
+}
+
+void remove_stale_temporaries(const char *target)
+{
+    const char *slash = strrchr(target, '/');
+    const char *base = slash ? slash + 1 : target;
+    std::string folder = slash ? std::string(target, (size_t)(slash - target) + 1) : std::string("./");
+    DIR *dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (dirent *entry = readdir(dir)) {
+        if (!stale_temporary(entry->d_name, base))
+            continue;
+        std::string stray = folder + entry->d_name;
+        struct stat info;
+        if (!lstat(stray.c_str(), &info) && S_ISREG(info.st_mode) && info.st_uid == geteuid())
+            unlink(stray.c_str());
+    }
+    closedir(dir);
+}
+
 int posix_replace_file(const char *path, const unsigned char *data, size_t size, char *error_text,
                        size_t error_size)
 {
-    size_t path_length = strlen(path);
-    char *temp = static_cast<char *>(malloc(path_length + 8));
-    if (!temp) {
-        error_text_of(ENOMEM, error_text, error_size);
+    char *target = link_target(path);
+    if (!target) {
+        error_text_of(errno, error_text, error_size);
         return 1;
     }
-    snprintf(temp, path_length + 8, "%s.XXXXXX", path);
+    size_t temp_size = strlen(target) + sizeof temp_tag + 24;
+    char *temp = static_cast<char *>(malloc(temp_size));
+    if (!temp) {
+        error_text_of(ENOMEM, error_text, error_size);
+        free(target);
+        return 1;
+    }
+    snprintf(temp, temp_size, "%s%s%ld-XXXXXX", target, temp_tag, (long)getpid());
+    // mkstemp makes the file 0600; said once more, since the file holds the
+    // device's credentials and the replaced file's mode is not carried over.
     int fd = mkstemp(temp);
     if (fd < 0) {
         error_text_of(errno, error_text, error_size);
         free(temp);
+        free(target);
         return 1;
     }
-    int error = 0;
+    int error = fchmod(fd, S_IRUSR | S_IWUSR) ? errno : 0;
     size_t done = 0;
     while (!error && done < size) {
         ssize_t put = write(fd, data + done, size - done);
@@ -108,13 +220,15 @@ int posix_replace_file(const char *path, const unsigned char *data, size_t size,
         error = errno;
     if (close(fd) && !error)
         error = errno;
-    if (!error && rename(temp, path))
+    if (!error && rename(temp, target))
         error = errno;
     if (error) {
         unlink(temp);
         error_text_of(error, error_text, error_size);
-    }
+    } else
+        remove_stale_temporaries(target);
     free(temp);
+    free(target);
     return error ? 1 : 0;
 }
 
@@ -324,8 +438,16 @@ void cp1252_to_utf8(const char *text, char *out, size_t size)
     out[at] = 0;
 }
 
+// The writer puts the path between double quotes and the format has no
+// escape, so a path with a double quote in it would come back cut at the
+// quote; Windows does not allow the character in a file name anyway.
 int store_path(const ParseLine *p, const char *value)
 {
+    if (strchr(value, '"')) {
+        error_dialog(p->owner, "Config File Error\r\n\r\n\r\n\r\n%s path cannot contain a double quote.",
+                     p->keyword);
+        return 1;
+    }
     if (valid_utf8(reinterpret_cast<const unsigned char *>(value)))
         return store_value(p, p->config->comment_file, sizeof p->config->comment_file, value);
     char converted[3 * VALUE_BYTES];
@@ -409,6 +531,29 @@ int parse_text(UiWindow owner, DeviceConfig *config, const char *path, char *tex
         line = feed + 1;
     }
     return 0;
+}
+
+// Many editors begin a UTF-8 text with a byte-order mark, whose first byte
+// has bit 7 set like the first salt byte of an enciphered file. A file is
+// taken for such a text only when the mark is followed by nothing but text
+// bytes (no control byte other than white space): the ciphertext of an
+// enciphered file that happened to start with the mark's three bytes would
+// hold such a byte somewhere in its 77 or more bytes almost surely.
+enum { BYTE_ORDER_MARK_BYTES = 3 };
+
+int text_byte(unsigned char c)
+{
+    return c >= 0x20 ? c != 0x7f : c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+int marked_text(const unsigned char *buffer, size_t count)
+{
+    if (count < BYTE_ORDER_MARK_BYTES || buffer[0] != 0xef || buffer[1] != 0xbb || buffer[2] != 0xbf)
+        return 0;
+    for (size_t i = BYTE_ORDER_MARK_BYTES; i < count; i++)
+        if (!text_byte(buffer[i]))
+            return 0;
+    return 1;
 }
 
 void decrypt_failed(UiWindow owner, const char *path)
@@ -530,11 +675,15 @@ int read_device_config(UiWindow owner, DeviceConfig *config, DevicePasswordProvi
         error_dialog(owner, "**Read Error\r\n\r\n\r\nUnable to open file %s\r\n\r\n%s", path, error_text);
     else if (status)
         error_dialog(owner, "!!Read Error\r\n\r\n\r\nError reading file %s\r\n\r\n%s", path, error_text);
-    else if (count == 0 || count >= DEVICE_FILE_READ_BUFFER - 1)
+    else if (count == 0 || count >= DEVICE_FILE_READ_BUFFER - 1 ||
+             (count == BYTE_ORDER_MARK_BYTES && marked_text(buffer, count)))
         error_dialog(owner,
                      "!!Read Error\r\n\r\n\r\nError reading file %s\r\n\r\nFile size %d is invalid.\r\n\r\n"
                      "Verify correct file was selected.",
                      path, (int)count);
+    else if (marked_text(buffer, count))
+        result = parse_text(owner, config, path, reinterpret_cast<char *>(buffer) + BYTE_ORDER_MARK_BYTES,
+                            count - BYTE_ORDER_MARK_BYTES);
     else if (buffer[0] & 0x80) {
         if (!decipher(owner, config, path, buffer, count, provider, provider_context))
             result = parse_text(owner, config, path, reinterpret_cast<char *>(buffer) + DEVICE_FILE_TEXT_AT,

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -568,6 +572,85 @@ TEST_F(DeviceConfigTest, ShortOrUnalignedEncipheredFilesAreRefused)
     EXPECT_NE(ui_records()[0].text.find("File size 0 is invalid."), std::string::npos);
 }
 
+TEST_F(DeviceConfigTest, ByteOrderMarkedTextIsPlainEveryOtherHighFirstByteEnciphered)
+{
+    const std::string bom = "\xef\xbb\xbf";
+    const std::string text = "hostname 10.7.7.7\r\nsnmp 3\r\nget_community \"r\xc3\xa9\"\r\n"
+                             "comment_file \"C:\\Kom\\M\xc3\xbcller.epc\"\r\n";
+    // An editor's UTF-8 text with its byte-order mark: no prompt, no message.
+    put_file(path("m.lcf"), bom + text);
+    prompts = 0;
+    DeviceConfig c;
+    ASSERT_EQ(read_file(path("m.lcf"), &c, "never asked"), 0);
+    EXPECT_TRUE(ui_records().empty());
+    EXPECT_STREQ(c.host, "10.7.7.7");
+    EXPECT_EQ(c.snmp_version, 3);
+    EXPECT_STREQ(c.get_community, "r\xc3\xa9");
+    EXPECT_STREQ(c.comment_file, "C:\\Kom\\M\xc3\xbcller.epc");
+    EXPECT_EQ(c.encrypted, 0);
+
+    // The mark alone holds no text: refused like an empty file.
+    put_file(path("m.lcf"), bom);
+    ui_records_clear();
+    EXPECT_EQ(read_file(path("m.lcf"), &c, "pw"), 1);
+    ASSERT_EQ(ui_records().size(), 1u);
+    EXPECT_NE(ui_records()[0].text.find("File size 3 is invalid."), std::string::npos);
+
+    // Anything else whose first byte has bit 7 set is taken for enciphered
+    // and asks for the password: a mark followed by a control byte, half a
+    // mark, a text that starts with a letter beyond ASCII.
+    for (const std::string &bytes : {bom + "hostname 10.7.7.7\n\x01\n", bom + std::string("hostname\0", 9),
+                                     std::string("\xef\xbbhostname 10.7.7.7\n"), std::string("\xc3\xa9 x\n")}) {
+        put_file(path("m.lcf"), bytes);
+        ui_records_clear();
+        prompts = 0;
+        snprintf(device_file_path, sizeof device_file_path, "%s", path("m.lcf").c_str());
+        EXPECT_EQ(read_device_config(nullptr, &c, count_and_give_password, const_cast<char *>("pw")), 1);
+        EXPECT_EQ(prompts, 1);
+        EXPECT_EQ(texts(), std::vector<std::string>{format_path(decrypt_failed, path("m.lcf"))});
+    }
+
+    // An enciphered file whose salt happens to begin with the mark's bytes
+    // still asks for its password and reads.
+    put_file(path("text"), "hostname 10.8.8.8\n");
+    int status = 0;
+    std::string out = run_command(std::string("bash ") + outside_tool + " build '" + path("text") +
+                                      "' 'marked salt' efbbbf3456789abcdef0112233445566 '" + path("e.lcf") + "'",
+                                  &status);
+    ASSERT_EQ(status, 0) << out;
+    ASSERT_EQ(get_file(path("e.lcf")).substr(0, 3), bom);
+    ui_records_clear();
+    prompts = 0;
+    snprintf(device_file_path, sizeof device_file_path, "%s", path("e.lcf").c_str());
+    ASSERT_EQ(read_device_config(nullptr, &c, count_and_give_password, const_cast<char *>("marked salt")), 0);
+    EXPECT_EQ(prompts, 1);
+    EXPECT_TRUE(ui_records().empty());
+    EXPECT_STREQ(c.host, "10.8.8.8");
+    EXPECT_EQ(c.encrypted, 1);
+}
+
+// Found by the fuzz target: an unquoted comment path with a double quote
+// in it was taken, then saved between quotes and read back cut at the quote.
+TEST_F(DeviceConfigTest, ACommentPathWithADoubleQuoteIsRefusedNotSavedCut)
+{
+    for (const char *line : {"comment_file C:\\a\"b.epc\n", "comment_file \xff\"\xff\n"}) {
+        ui_records_clear();
+        DeviceConfig c;
+        EXPECT_EQ(read_text(std::string("hostname 10.1.1.1\n") + line, &c), 0) << line;
+        EXPECT_EQ(texts(), std::vector<std::string>{"Config File Error\r\n\r\n\r\n\r\ncomment_file path cannot "
+                                                    "contain a double quote."})
+            << line;
+        EXPECT_STREQ(c.comment_file, "");
+        EXPECT_STREQ(c.host, "10.1.1.1");
+    }
+    // Quoted, the value ends at the second quote as it always did.
+    DeviceConfig c;
+    ui_records_clear();
+    EXPECT_EQ(read_text("comment_file \"C:\\a\"b.epc\"\n", &c), 0);
+    EXPECT_TRUE(ui_records().empty());
+    EXPECT_STREQ(c.comment_file, "C:\\a");
+}
+
 TEST_F(DeviceConfigTest, WriteReplacesWholeOrNotAtAll)
 {
     DeviceConfig c;
@@ -594,6 +677,123 @@ TEST_F(DeviceConfigTest, WriteReplacesWholeOrNotAtAll)
     EXPECT_EQ(texts(), std::vector<std::string>{format_path("!!Write Error\r\n\r\n\r\nUnable to write file %s\r\n\r\n"
                                                             "No such file or directory",
                                                             path("no/such/dir.lcf"))});
+}
+
+TEST_F(DeviceConfigTest, SaveWritesThroughSymbolicLinksAsAPrivateFile)
+{
+    DeviceConfig c;
+    fill_to_the_limits(&c);
+    ASSERT_EQ(mkdir(path("real").c_str(), 0700), 0);
+    put_file(path("real/r.lcf"), "old contents");
+    ASSERT_EQ(chmod(path("real/r.lcf").c_str(), 0644), 0);
+    // A relative link, and an absolute link to that link.
+    ASSERT_EQ(symlink("real/r.lcf", path("near.lcf").c_str()), 0);
+    ASSERT_EQ(symlink(path("near.lcf").c_str(), path("far.lcf").c_str()), 0);
+    mode_t old_mask = umask(0);
+    int written = write_device_config(nullptr, path("far.lcf").c_str(), &c);
+    umask(old_mask);
+    ASSERT_EQ(written, 0);
+    EXPECT_TRUE(ui_records().empty());
+    struct stat info;
+    for (const char *link : {"near.lcf", "far.lcf"}) {
+        ASSERT_EQ(lstat(path(link).c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode)) << link << " was replaced by a regular file";
+    }
+    ASSERT_EQ(stat(path("real/r.lcf").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);  // credentials: the owner's only
+    EXPECT_NE(get_file(path("real/r.lcf")), "old contents");
+    std::vector<std::string> left = files();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"far.lcf", "near.lcf", "real"}));
+    DeviceConfig read;
+    ASSERT_EQ(read_file(path("near.lcf"), &read, c.password), 0);
+    expect_same_record(c, read);
+
+    // A dangling link names the file to create.
+    ASSERT_EQ(symlink("real/new.lcf", path("dangling.lcf").c_str()), 0);
+    ASSERT_EQ(write_device_config(nullptr, path("dangling.lcf").c_str(), &c), 0);
+    ASSERT_EQ(lstat(path("dangling.lcf").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    ASSERT_EQ(stat(path("real/new.lcf").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+
+    // A loop of links is an error, reported with the system's text.
+    ASSERT_EQ(symlink("loop-b.lcf", path("loop-a.lcf").c_str()), 0);
+    ASSERT_EQ(symlink("loop-a.lcf", path("loop-b.lcf").c_str()), 0);
+    ui_records_clear();
+    EXPECT_EQ(write_device_config(nullptr, path("loop-a.lcf").c_str(), &c), 1);
+    EXPECT_EQ(texts(), std::vector<std::string>{format_path("!!Write Error\r\n\r\n\r\nUnable to write file %s\r\n\r\n"
+                                                            "Too many levels of symbolic links",
+                                                            path("loop-a.lcf"))});
+}
+
+// A process id that belongs to no running process: a child that has ended.
+pid_t ended_process()
+{
+    pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
+TEST_F(DeviceConfigTest, ASaveKilledMidWriteLeavesTheFileAndTheNextSaveSweepsItsTemporary)
+{
+    DeviceConfig c;
+    fill_to_the_limits(&c);
+    put_file(path("k.lcf"), "old contents");
+    // The child is killed by the file-size limit while it writes its
+    // temporary file: no handler runs, as with any kill.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct rlimit none = {0, 0};
+        setrlimit(RLIMIT_CORE, &none);
+        struct rlimit small = {40, 40};
+        setrlimit(RLIMIT_FSIZE, &small);
+        write_device_config(nullptr, path("k.lcf").c_str(), &c);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    EXPECT_EQ(get_file(path("k.lcf")), "old contents");
+    std::vector<std::string> left = files();
+    ASSERT_EQ(left.size(), 2u);
+    std::sort(left.begin(), left.end());
+    std::string stray = left[1];
+    EXPECT_EQ(stray.rfind("k.lcf.tarvo-" + std::to_string(child) + "-", 0), 0u) << stray;
+
+    // More strays of our pattern, and look-alikes that are not ours or not stale.
+    std::string dead = std::to_string(ended_process());
+    std::string mine = std::to_string(getpid());
+    std::string running = std::to_string(getppid());
+    const std::vector<std::string> swept = {"k.lcf.tarvo-" + dead + "-aB3dE9", "k.lcf.tarvo-" + mine + "-zzzzzz"};
+    std::vector<std::string> kept = {
+        "k.lcf.tarvo-" + running + "-aB3dE9",      // a save still running elsewhere
+        "k.lcf.backup",      "k.lcf.tarvo-" + dead + "-abc",  "k.lcf.tarvo-" + dead + "-abcdef.keep",
+        "k.lcf.tarvo--abcdef", "other.lcf.tarvo-" + dead + "-abcdef",
+    };
+    for (const std::string &name : swept)
+        put_file(path(name.c_str()), "stray");
+    for (const std::string &name : kept)
+        put_file(path(name.c_str()), "keep");
+    // A link of the pattern is not a temporary file of ours.
+    std::string link = "k.lcf.tarvo-" + dead + "-LiNk00";
+    ASSERT_EQ(symlink("k.lcf", path(link.c_str()).c_str()), 0);
+    kept.push_back(link);
+
+    ASSERT_EQ(write_device_config(nullptr, path("k.lcf").c_str(), &c), 0);
+    kept.push_back("k.lcf");
+    std::sort(kept.begin(), kept.end());
+    left = files();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, kept);
+    DeviceConfig read;
+    ASSERT_EQ(read_file(path("k.lcf"), &read, c.password), 0);
+    expect_same_record(c, read);
 }
 
 TEST_F(DeviceConfigTest, OutsideToolsReadWhatTarvoWrote)
