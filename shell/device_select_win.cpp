@@ -438,7 +438,9 @@ INT_PTR CALLBACK edit_device_dlg_proc(HWND dialog, UINT message, WPARAM wparam, 
         SetWindowLongPtrW(dialog, DWLP_USER, lparam);
         place_dialog_on_open(dialog);
         fill_edit_dialog(dialog, (DeviceConfig *)lparam);
-        return TRUE;
+        // The file name is read-only: typing starts at the host.
+        SetFocus(GetDlgItem(dialog, IDC_EDIT_HOST));
+        return FALSE;
     case WM_COMMAND: {
         DeviceConfig *config = dialog_config(dialog);
         int id = LOWORD(wparam);
