@@ -377,7 +377,8 @@ int select_action(HWND dialog, void *)
     char caption[128];
     GetWindowTextA(dialog, caption, sizeof caption);
     wine_check_text("135 caption", caption, "Select Device Configuration");
-    wine_check_text("135 shows device_file_path", item_text(dialog, IDC_SELECT_PATH).c_str(), device_file_path);
+    wine_check_text("135 shows device_file_path", item_text(dialog, IDC_SELECT_PATH).c_str(),
+                    (folder + "\\dev.lcf").c_str());
     wine_check(!enabled(dialog, IDC_SELECT_SERIAL_CONSOLE), "Serial Console greyed while no console is built in");
     wine_check(enabled(dialog, IDOK) && enabled(dialog, IDC_SELECT_BROWSE), "Connect and Browse enabled");
 
@@ -421,8 +422,8 @@ int select_action(HWND dialog, void *)
 
 void test_select_dialog(HWND owner)
 {
+    settings_defaults();  // RecentDeviceFile too
     snprintf(device_file_path, sizeof device_file_path, "%s\\dev.lcf", folder.c_str());
-    settings_defaults();
     drive_next_dialog_with(select_action, nullptr, "select_device_dialog");
     int result = select_device_dialog(owner);
     wine_check_int("Connect ends the selection with 1", result, 1);
