@@ -59,6 +59,26 @@ struct FakeSave {
     DWORD max_file;
 } fake;
 
+// The stand-in open-file dialog of Browse.
+struct FakeOpen {
+    int calls;
+    DWORD flags;
+    std::string initial_dir, proposed, filter_name, answer;
+} fake_open;
+
+BOOL WINAPI fake_open_dialog(OPENFILENAMEW *ofn)
+{
+    fake_open.calls++;
+    fake_open.flags = ofn->Flags;
+    fake_open.initial_dir = narrow(ofn->lpstrInitialDir);
+    fake_open.proposed = narrow(ofn->lpstrFile);
+    fake_open.filter_name = narrow(ofn->lpstrFilter);
+    if (fake_open.answer.empty())
+        return FALSE;
+    lstrcpynW(ofn->lpstrFile, widen(fake_open.answer).c_str(), ofn->nMaxFile);
+    return TRUE;
+}
+
 BOOL WINAPI fake_save_dialog(OPENFILENAMEW *ofn)
 {
     fake.calls++;
@@ -238,6 +258,16 @@ int edit_v1_action(HWND dialog, void *)
     wine_check(IsDlgButtonChecked(dialog, IDC_EDIT_AUTH_MD5) == BST_UNCHECKED, "SHA replaces MD5");
     check_enabled(dialog, "SNMPv3, SHA, AES", priv_controls, COUNT(priv_controls), true);
 
+    // The comment file Browse fills the field from the chosen name.
+    fake.answer = "C:\\comments\\chosen.epc";
+    press(dialog, IDC_EDIT_COMMENT_BROWSE);
+    wine_check_text("comment Browse fills the field", item_text(dialog, IDC_EDIT_COMMENT_FILE).c_str(),
+                    "C:\\comments\\chosen.epc");
+    wine_check_text("comment Browse: filter", fake.filter_name.c_str(), "Tarvo Endpoint Comment File");
+    wine_check_text("comment Browse: default extension", fake.default_extension.c_str(), "epc");
+    wine_check(IsWindow(dialog) != 0, "comment Browse: the edit dialog stays open");
+    fake.calls = 0;
+
     set_item(dialog, IDC_EDIT_HOST, "127.0.0.1");
     set_item(dialog, IDC_EDIT_USER_NAME, "ops user");
     set_item(dialog, IDC_EDIT_CONTEXT, "ctx1");
@@ -382,6 +412,23 @@ int select_action(HWND dialog, void *)
     wine_check(!enabled(dialog, IDC_SELECT_SERIAL_CONSOLE), "Serial Console greyed while no console is built in");
     wine_check(enabled(dialog, IDOK) && enabled(dialog, IDC_SELECT_BROWSE), "Connect and Browse enabled");
 
+    // Browse: the open dialog starts at the current file; its choice fills the field.
+    fake_open.answer = folder + "\\browsed.lcf";
+    press(dialog, IDC_SELECT_BROWSE);
+    wine_check_int("Browse: open dialog shown", fake_open.calls, 1);
+    wine_check_text("Browse: proposed name", fake_open.proposed.c_str(), (folder + "\\dev.lcf").c_str());
+    wine_check_text("Browse: starts in the file's folder", fake_open.initial_dir.c_str(), (folder + "\\").c_str());
+    wine_check_text("Browse: filter", fake_open.filter_name.c_str(), "Tarvo Config File");
+    wine_check((fake_open.flags & OFN_FILEMUSTEXIST) && (fake_open.flags & OFN_NOCHANGEDIR),
+               "Browse: existing files only, the current folder kept");
+    wine_check_text("Browse: the field shows the choice", item_text(dialog, IDC_SELECT_PATH).c_str(),
+                    fake_open.answer.c_str());
+    wine_check_text("Browse: device_file_path is the choice", device_file_path, fake_open.answer.c_str());
+    fake_open.answer.clear();
+    press(dialog, IDC_SELECT_BROWSE);
+    wine_check_text("Browse cancelled: the field is kept", item_text(dialog, IDC_SELECT_PATH).c_str(),
+                    (folder + "\\browsed.lcf").c_str());
+
     // New Device: defaults, saved; the field shows the new file.
     drive_next_dialog_with(new_device_action, nullptr);
     press(dialog, IDC_SELECT_NEW_DEVICE);
@@ -473,6 +520,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     uint8_t key[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     prng_start(&prng_state, key, 1700000000, GetTickCount());
     device_save_file_dialog = fake_save_dialog;
+    device_open_file_dialog = fake_open_dialog;
 
     WCHAR temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
