@@ -9,6 +9,7 @@
 #include "core/ui.h"
 #include "resources/resource.h"
 #include "shell/device_config.h"
+#include "shell/device_select_win.h"
 #include "shell/main_logic.h"
 #include "shell/main_window_win.h"
 #include "shell/message_win.h"
@@ -17,7 +18,9 @@
 
 int chain_is_running;
 
-const MainHooks main_hooks = {};
+const MainHooks main_hooks = {
+    .select_device_dialog = select_device_dialog,
+};
 
 namespace {
 // The notice shown after new controller firmware was sent.
@@ -139,18 +142,7 @@ void rebuild_map_view(HWND window)
 void select_device(HWND window)
 {
     close_open_device();
-    int result = 2;
-    if (main_hooks.select_device_dialog) {
-        result = main_hooks.select_device_dialog(window);
-    } else if (device_file_path[0] && read_device_config(main_window, &device_config) == 0) {
-        // Without the selection dialog the file named on the command line
-        // is the device.
-        save_recent_files();
-        result = 1;
-    } else {
-        return;
-    }
-    if (result == 1)
+    if (main_hooks.select_device_dialog(window) == 1)
         start_open_chain();
     else
         DestroyWindow(window);

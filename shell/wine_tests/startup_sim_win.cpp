@@ -32,6 +32,35 @@ std::string windows_path(const char *unix_path)
     return path;
 }
 
+// While the chain runs, every dialog the program opens is answered with OK
+// (Connect in "Select Device Configuration", OK in notices); their captions
+// are kept.
+volatile LONG answering = 0;
+DWORD ui_thread;
+std::string answered;
+
+BOOL CALLBACK answer_dialog(HWND window, LPARAM)
+{
+    char cls[32] = "";
+    GetClassNameA(window, cls, sizeof cls);
+    if (strcmp(cls, "#32770") == 0 && IsWindowVisible(window) && IsWindowEnabled(window)) {
+        char caption[128] = "";
+        GetWindowTextA(window, caption, sizeof caption);
+        answered += std::string(caption) + ";";
+        PostMessageA(window, WM_COMMAND, IDOK, 0);
+    }
+    return TRUE;
+}
+
+DWORD WINAPI answer_dialogs(void *)
+{
+    while (InterlockedCompareExchange(&answering, 1, 1)) {
+        EnumThreadWindows(ui_thread, answer_dialog, 0);
+        Sleep(150);
+    }
+    return 0;
+}
+
 // Runs the message loop until the chain has finished (or time runs out).
 bool pump_until_opened(int limit_ms)
 {
@@ -79,7 +108,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
                    program_startup(instance, SW_SHOWNORMAL, windows_path(lcf).c_str()), 0);
     HWND window = (HWND)main_window;
     wine_check(window != nullptr, "main window exists");
+    ui_thread = GetCurrentThreadId();
+    InterlockedExchange(&answering, 1);
+    HANDLE answerer = CreateThread(nullptr, 0, answer_dialogs, nullptr, 0, nullptr);
     wine_check(pump_until_opened(60000), "the command-line file's device opens through the chain");
+    InterlockedExchange(&answering, 0);
+    WaitForSingleObject(answerer, 5000);
+    CloseHandle(answerer);
+    printf("dialogs answered: %s\n", answered.c_str());
+    wine_check(answered.find("Select Device Configuration") == 0,
+               "the selection dialog came first, with the command-line file");
     if (!wine_check(current_box && current_box->model, "current_box set"))
         return wine_check_finish();
     wine_check_text("model", current_box->model->name, "AM3440-A");
@@ -136,6 +174,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 
     // Rescan closes the device and opens it again through the chain.
     int identifications = count_in_log("1.3.6.1.2.1.1.2.0");
+    InterlockedExchange(&answering, 1);
+    answerer = CreateThread(nullptr, 0, answer_dialogs, nullptr, 0, nullptr);
     PostMessageA(window, WM_COMMAND, 32775, 0);
     wine_check(pump_until_opened(60000), "Rescan opens the device again");
     wine_check(count_in_log("1.3.6.1.2.1.1.2.0") > identifications, "Rescan identified the device again");
@@ -152,6 +192,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         }
     }
     pump_until_opened(60000);
+    InterlockedExchange(&answering, 0);
+    WaitForSingleObject(answerer, 5000);
+    CloseHandle(answerer);
 
     PostMessageA(window, WM_CLOSE, 0, 0);
     wine_check_int("the message loop ends when the main window closes", program_message_loop(), 0);
