@@ -10,6 +10,7 @@
 #include "core/models.h"
 
 EndpointIdentifierLookup endpoint_identifier_lookup;
+PathRowPopup path_row_popup_handler;
 
 void init_path_list(PathList *list, int side)
 {

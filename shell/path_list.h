@@ -182,6 +182,11 @@ struct PathRow {
 typedef const char *(*EndpointIdentifierLookup)(Box *box, const HsEntry *entry);
 extern EndpointIdentifierLookup endpoint_identifier_lookup;
 
+// The row popup of the right button (the comments module's path_row_popup):
+// nonzero when the device or the comments may have changed. Null: no popup.
+typedef int (*PathRowPopup)(UiWindow window, PathList *list, int row, int x, int y);
+extern PathRowPopup path_row_popup_handler;
+
 // Row palettes by slot kind; the last one serves the empty rows.
 void slot_palette(uint32_t slot_kind, RgbColour out[2]);
 // " %s: %s" of a card header, cut at 39 characters.
