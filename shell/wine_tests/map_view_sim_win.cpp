@@ -204,8 +204,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     LineCount before = {0, 0, mapped ? mapped->row[0] - l->top_row : 0};
     int tops[VIEW_LISTS] = {l->top_row, r->top_row, 1};
     walk_primary_graph(current_box->cards, tops, 1, 0, count_line, &before);
-    wine_check(before.from_row_of == 1, "the graph draws a line from Port-01 ts01 (%d lines in all)", before.lines);
+    wine_check(before.from_row_of == 2, "the graph draws a line from Port-01 ts01 and a stub to it (%d lines in all)", before.lines);
 
+    // Collapse Port-01 again so that the run is on the visible page.
+    press(left_text, l, port_node(2, 1)->row[0]);
     press(right_text, r, card_in(10)->row[1]);
     press(right_text, r, port_node(10, 1)->row[1]);
     HsEntry *b1 = timeslot(10, 1, 1);
@@ -253,7 +255,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     for (const std::string &s : sets)
         got += s + " ";
     wine_check(sets == expected, "UnMap sends one clear command group: %s", got.c_str());
-    wine_check(a1->xc_read && a1->peer[EP_SLOT] == EP_DS0_NONE, "ts01 reads unmapped again");
+    wine_check(a1->xc_read && a1->peer[EP_SLOT] == EP_DS0_NONE, "ts01 reads unmapped again (read %d peer %d latched %d)",
+               a1->xc_read, a1->peer[EP_SLOT], xc_read_latched());
     wine_check(b3->xc_read && b3->peer[EP_SLOT] == EP_DS0_NONE, "and so does the far end");
     wine_check(IsWindowEnabled(GetDlgItem(view, IDC_MAP_BOTH)), "<-Map-> enabled again");
     wine_screenshot("map_view_after_unmap");
