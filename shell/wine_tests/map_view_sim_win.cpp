@@ -261,6 +261,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     wine_check(IsWindowEnabled(GetDlgItem(view, IDC_MAP_BOTH)), "<-Map-> enabled again");
     wine_screenshot("map_view_after_unmap");
 
+    // A drag that ends on a header still updates the buttons: one timeslot
+    // against the left run of three disables Map.
+    SendMessageA(right_text, WM_LBUTTONDOWN, MK_LBUTTON, at_row(r, b1->row[1]));
+    SendMessageA(right_text, WM_MOUSEMOVE, MK_LBUTTON, at_row(r, b1->row[1] - 1));
+    SendMessageA(right_text, WM_LBUTTONUP, 0, at_row(r, b1->row[1] - 1));
+    pump_messages();
+    wine_check_int("the drag ended at the header with one timeslot", r->selected_count, 1);
+    wine_check(!IsWindowEnabled(GetDlgItem(view, IDC_MAP_BOTH)), "<-Map-> follows the new selection");
+
     // A rebuilt subtree: the view renumbers and keeps no freed node.
     HsEntry *p3 = port_node(2, 2);
     free_hs_children(p3);
@@ -269,6 +278,20 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     wine_check(l->selected_count >= 0 && p3->child == nullptr, "subtree replaced without a crash");
     SendMessageA(view, MSG_VIEW_SCROLLED, 0, 0);
     pump_messages();
+
+    // The SNCP View: three lists headed Primary, Protected, Secondary.
+    sncp_view = 1;
+    wine_check_int("create_map_view in the SNCP View", create_map_view(parent), 0);
+    view = (HWND)map_view_window;
+    char cls[32] = "";
+    GetClassNameA(view, cls, sizeof cls);
+    wine_check_text("view class", cls, "sncp_win");
+    wine_check(GetDlgItem(view, IDC_LIST_THIRD) && GetDlgItem(view, IDC_SEC_GRAPH) && GetDlgItem(view, IDC_PP_BUTTON),
+               "third list, secondary graph and protected add/drop button");
+    wine_check(!IsWindow(left), "the map view it replaced is gone");
+    pump_messages();
+    wine_screenshot("sncp_view");
+    sncp_view = 0;
 
     destroy_map_view();
     wine_check(map_view_window == nullptr, "the view is gone");
