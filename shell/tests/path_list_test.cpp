@@ -5,6 +5,7 @@
 // lazy reads of one visible page, the read-failure latch and the row texts.
 #include <gtest/gtest.h>
 
+#include "cards/card_framework.h"
 #include "shell/path_list.h"
 #include "shell/tests/map_fixture.h"
 
@@ -311,10 +312,13 @@ TEST(path_list, a_rebuilt_subtree_is_renumbered_without_stale_nodes)
     expand_all(&f.list, 1);
     f.list.anchor_row = f.list.current_row = f.ts(1, 2)->row[0];
     select_range(&f.list);
-    free_hs_children(f.port(1));
-    for (int t = 1; t <= 5; t++)
-        f.ds0(f.a, f.port(1), 1, t, "tsNN");
-    notify_subtree_replaced(f.a);  // no handler in a native test: nothing happens
+    static Card *told;
+    told = nullptr;
+    set_subtree_replaced_handler([](Card *card) { told = card; });
+    // The card framework's rebuild tells the handler once the new nodes are in.
+    EXPECT_EQ(0, rebuild_port_timeslots(f.port(1), 0, 5));
+    set_subtree_replaced_handler(nullptr);
+    EXPECT_EQ(f.a, told);
     number_rows(&f.list);
     EXPECT_EQ(1 + 1 + 5 + 1 + 3 + 1 + 1 + 4, f.list.last_row);
     HsEntry *first;
