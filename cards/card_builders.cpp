@@ -96,15 +96,19 @@ int rebuild_card_entries(Box *box, Card *card)
 {
     free_hs_entries(card->entries);
     card->entries = nullptr;
-    if (!card->card_type || !card->card_type->builder)
-        return 0;
-    return card->card_type->builder(box, card);
+    int result = 0;
+    if (card->card_type && card->card_type->builder)
+        result = card->card_type->builder(box, card);
+    notify_subtree_replaced(card);
+    return result;
 }
 
 int rebuild_port_timeslots(HsEntry *port, int ts0_usable, int last_ts)
 {
     free_hs_children(port);
-    return add_timeslot_entries(port, ts0_usable, last_ts);
+    int result = add_timeslot_entries(port, ts0_usable, last_ts);
+    notify_subtree_replaced(port->card);
+    return result;
 }
 
 int rebuild_card_timeslots(Card *card, int ts0_usable, int last_ts)
@@ -116,10 +120,13 @@ int rebuild_card_timeslots(Card *card, int ts0_usable, int last_ts)
     uint8_t type = ts0_usable ? DS0_TYPE_TS0_USABLE : DS0_TYPE_PLAIN;
     for (int ts = ts0_usable ? 0 : 1; ts <= last_ts; ++ts) {
         HsEntry *entry = NewHsEntry(card, nullptr);
-        if (!entry)
+        if (!entry) {
+            notify_subtree_replaced(card);
             return 1;
+        }
         set_hs_label(entry, "ts%02d", ts);
         set_generic_ds0(entry, card->unit, port, static_cast<uint8_t>(ts), type);
     }
+    notify_subtree_replaced(card);
     return 0;
 }

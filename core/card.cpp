@@ -198,3 +198,13 @@ int hs_entry_mapped(const HsEntry *entry)
     uint8_t none = entry->is_path ? EP_PATH_NONE : EP_DS0_NONE;
     return entry->peer[EP_SLOT] != none;
 }
+
+static SubtreeReplacedHandler subtree_replaced_handler;
+
+void set_subtree_replaced_handler(SubtreeReplacedHandler handler) { subtree_replaced_handler = handler; }
+
+void notify_subtree_replaced(Card *card)
+{
+    if (subtree_replaced_handler)
+        subtree_replaced_handler(card);
+}

@@ -252,6 +252,13 @@ void free_hs_entries(HsEntry *first);
 // Frees a node's children and empties its child list.
 void free_hs_children(HsEntry *node);
 
+// Whoever frees or rebuilds part of a card's tree calls this once the new
+// nodes are in place, so no list, selection or graph keeps a freed node. The
+// shell installs the handler (the map view); none installed: nothing happens.
+typedef void (*SubtreeReplacedHandler)(Card *card);
+void set_subtree_replaced_handler(SubtreeReplacedHandler handler);
+void notify_subtree_replaced(Card *card);
+
 // Writes the label, cut to 15 characters.
 void set_hs_label(HsEntry *entry, const char *format, ...) __attribute__((format(printf, 2, 3)));
 // A DS0 entry as created: channel kind data, no peer (six bytes 0xff).

@@ -1,0 +1,324 @@
+// Map editing (see map_edit.h): the button decision, the map and unmap
+// request sequences and the read flags and shell flags they leave.
+#include "shell/map_edit.h"
+
+#include "core/box.h"
+#include "core/device_ops.h"
+#include "core/models.h"
+#include "core/ui.h"
+#include "shell/path_list.h"
+#include "shell/shell_state.h"
+
+LoopbackConfirm confirm_loopback;
+
+namespace {
+const char CHANNEL_ERROR[] = "Error\r\n\r\n\r\nUnable to map. Channel type not selected";
+const char MAPPED_ERROR[] = "Error\r\n\r\n\r\nUnable to map. The device reports a selected endpoint as mapped";
+
+int run_mapped(HsEntry *first, int count)
+{
+    int k = 0;
+    for (HsEntry *e = first; e && k < count; e = e->next, k++)
+        if (endpoint_mapped(e))
+            return 1;
+    return 0;
+}
+
+// Reads every unread endpoint of a run; 1 after a failed (reported) read.
+int read_run(HsEntry *first, int count)
+{
+    int k = 0;
+    for (HsEntry *e = first; e && k < count; e = e->next, k++)
+        if (read_endpoint_xc(e) != 0)
+            return 1;
+    return 0;
+}
+
+void clear_run_read(HsEntry *first, int count)
+{
+    int k = 0;
+    for (HsEntry *e = first; e && k < count; e = e->next, k++)
+        e->xc_read = 0;
+}
+
+void set_flags()
+{
+    map_modified = 1;
+    activation_pending = 1;
+}
+
+const DeviceOps *ops()
+{
+    return current_box && current_box->model ? current_box->model->ops : nullptr;
+}
+
+int port_only(const HsEntry *e)
+{
+    return e->card && e->card->card_type && (e->card->card_type->port_only & 0xff) != 0;
+}
+
+int is_o9550_family()
+{
+    uint32_t id = current_box && current_box->model ? current_box->model->id : 0;
+    return id == 9550 || id == 9551 || id == 9552;
+}
+
+void clear_read(HsEntry *e)
+{
+    if (e)
+        e->xc_read = 0;
+}
+
+int missing_ds0_slot(const void *slot)
+{
+    if (slot)
+        return 0;
+    show_error("The device does not support DS0 cross-connects.");
+    return 1;
+}
+
+void channel_states(int k0, int k1, int voice_chosen, MapButtonStates *s)
+{
+    s->data_on = 1, s->voice_on = 0, s->radios_enabled = 0;
+    if (k0 == CARD_CHANNEL_ANY && k1 == CARD_CHANNEL_ANY) {
+        s->data_on = !voice_chosen, s->voice_on = voice_chosen != 0, s->radios_enabled = 1;
+    } else if ((k0 == CARD_CHANNEL_DATA && k1 == CARD_CHANNEL_VOICE) ||
+               (k0 == CARD_CHANNEL_VOICE && k1 == CARD_CHANNEL_DATA)) {
+        s->data_on = 0, s->voice_on = 0;
+    } else if (k0 == CARD_CHANNEL_VOICE || k1 == CARD_CHANNEL_VOICE) {
+        if ((k0 == CARD_CHANNEL_VOICE || k0 == CARD_CHANNEL_ANY) && (k1 == CARD_CHANNEL_VOICE || k1 == CARD_CHANNEL_ANY))
+            s->data_on = 0, s->voice_on = 1;
+    } else if (k0 <= CARD_CHANNEL_DATA && k1 <= CARD_CHANNEL_DATA) {
+        s->data_on = 1, s->voice_on = 0;
+    }
+}
+}
+
+MapButtonStates map_button_states(Card *cards, int sncp, int voice_chosen, int multicast_1n)
+{
+    MapButtonStates s = {};
+    HsEntry *f0, *f1, *f2 = nullptr;
+    int n0, n1, n2 = 0;
+    find_list_run(cards, 0, &f0, &n0);
+    find_list_run(cards, 1, &f1, &n1);
+    if (sncp)
+        find_list_run(cards, 2, &f2, &n2);
+    s.unmap_left = n0 > 0;
+    s.unmap_right = n1 > 0;
+    s.data_on = 1;
+    if (n0 > 0 && n1 > 0 && !f0->is_path && !f1->is_path && f0->card && f1->card)
+        channel_states(f0->card->channel_kind, f1->card->channel_kind, voice_chosen, &s);
+    if (n0 == n1 && n0 > 0 && f0->type == f1->type && f0->is_path == f1->is_path) {
+        int left_mapped = run_mapped(f0, n0);
+        int right_mapped = run_mapped(f1, n1);
+        s.map_both = !left_mapped && !right_mapped;
+        if (f0->is_path || multicast_1n) {
+            s.map_left = !left_mapped;
+            s.map_right = !right_mapped;
+        }
+        if (sncp && n2 == n0 && f0->is_path && f2->is_path && f2->type == f0->type && !left_mapped &&
+            !right_mapped && !run_mapped(f2, n2))
+            s.pp = 1;
+    }
+    return s;
+}
+
+int on_map_button(Card *cards, int voice_on, int data_on, int side, int kind)
+{
+    HsEntry *target, *other;
+    int nt, no;
+    find_list_run(cards, side, &target, &nt);
+    find_list_run(cards, side == 0 ? 1 : 0, &other, &no);
+    if (nt == 0 || nt != no || target->type != other->type || target->is_path != other->is_path)
+        return 0;
+    if (target == other) {
+        int go = confirm_loopback
+                     ? confirm_loopback()
+                     : continue_cancel_dialog(main_window, "%s",
+                                              "Loopback warning\r\n\r\nSource and Destination for the selected "
+                                              "cross-connect operation\r\nare the same, looping the data back to "
+                                              "the source.\r\nDo you wish to proceed?") == 1;
+        if (!go)
+            return 0;
+    }
+    int channel_kind = CHANNEL_DATA;
+    if (!target->is_path) {
+        if (voice_on)
+            channel_kind = CHANNEL_VOICE;
+        else if (data_on)
+            channel_kind = CHANNEL_DATA;
+        else {
+            error_dialog(main_window, "%s", CHANNEL_ERROR);
+            return 1;
+        }
+    }
+    // The runs may hold endpoints the lists never read (a selection across a
+    // collapsed group): read them, and map only over what is really free.
+    begin_wait_cursor();
+    int failed = read_run(target, nt) || read_run(other, no);
+    end_wait_cursor();
+    if (failed)
+        return 1;
+    if (run_mapped(target, nt) || (kind == XC_BIDIRECTIONAL && run_mapped(other, no))) {
+        error_dialog(main_window, "%s", MAPPED_ERROR);
+        return 1;
+    }
+    return map_runs(target, other, nt, channel_kind, kind);
+}
+
+int map_runs(HsEntry *target, HsEntry *other, int count, int channel_kind, int kind)
+{
+    const DeviceOps *o = ops();
+    if (!o || count <= 0)
+        return 1;
+    int two_way = kind == XC_BIDIRECTIONAL;
+    if (target->is_path) {
+        int result = 0;
+        if (o->set_map_entries)
+            result = o->set_map_entries(current_box, target, other, (CrossConnectType)kind, (uint8_t)count);
+        clear_run_read(target, count);
+        if (two_way)
+            clear_run_read(other, count);
+        set_flags();
+        return result;
+    }
+    if (missing_ds0_slot((const void *)o->set_map_entry_raw))
+        return 1;
+    int reverse = current_box->multicast_1n && two_way && !is_o9550_family();
+    ChannelType ck = (ChannelType)channel_kind;
+    if (!port_only(target) && !port_only(other)) {
+        if (o->set_map_entry_raw(current_box, other->slot, other->port, other->channel, target->slot, target->port,
+                                 target->channel, ck, (uint8_t)count, two_way ? 0 : 1) != 0)
+            return 1;
+        int result = 0;
+        if (reverse)
+            result = o->set_map_entry_raw(current_box, target->slot, target->port, target->channel, other->slot,
+                                          other->port, other->channel, ck, (uint8_t)count, 1);
+        clear_run_read(target, count);
+        if (two_way)
+            clear_run_read(other, count);
+        set_flags();
+        return result;
+    }
+    HsEntry *t = target, *s = other;
+    for (int k = 0; k < count && t && s; k++, t = t->next, s = s->next) {
+        if (o->set_map_entry_raw(current_box, s->slot, s->port, s->channel, t->slot, t->port, t->channel, ck, 1,
+                                 two_way ? 0 : 1) != 0)
+            return 1;
+        t->xc_read = 0;
+        if (current_box->multicast_1n && two_way) {
+            if (!is_o9550_family() &&
+                o->set_map_entry_raw(current_box, t->slot, t->port, t->channel, s->slot, s->port, s->channel, ck, 1,
+                                     1) != 0)
+                return 1;
+            s->xc_read = 0;
+        } else if (two_way) {
+            s->xc_read = 0;
+        }
+        set_flags();
+    }
+    return 0;
+}
+
+int unmap_selected_run(Card *cards, int side)
+{
+    HsEntry *first;
+    int count;
+    find_list_run(cards, side, &first, &count);
+    if (count == 0)
+        return 0;
+    return unmap_run(cards, first, count);
+}
+
+int unmap_run(Card *cards, HsEntry *first, int count)
+{
+    const DeviceOps *o = ops();
+    if (!o || !first || count <= 0)
+        return 1;
+    if (first->is_path) {
+        int result = 0;
+        if (o->clear_map_entries)
+            result = o->clear_map_entries(current_box, first, (uint8_t)count);
+        int k = 0;
+        for (HsEntry *e = first; e && k < count; e = e->next, k++) {
+            HsEntry *p = find_peer_in_cards(cards, e);
+            if (e->xc_mode == XC_ADD_DROP) {
+                HsEntry *q = e->peer2[EP_SLOT] != EP_PATH_NONE ? find_protection_peer_in_cards(cards, e) : nullptr;
+                if (q) {
+                    clear_read(p);
+                    clear_read(q);
+                } else if (p) {
+                    HsEntry *s = is_sncp_endpoint(p) && p->peer2[EP_SLOT] != EP_PATH_NONE
+                                     ? find_protection_peer_in_cards(cards, p)
+                                     : nullptr;
+                    if (is_sncp_endpoint(p) && s == e) {
+                        clear_read(p);
+                        clear_read(find_peer_in_cards(cards, p));
+                    } else if (is_sncp_endpoint(p) && s) {
+                        clear_read(p);
+                        clear_read(s);
+                    } else {
+                        clear_read(p);
+                    }
+                }
+            } else if (e->xc_mode == XC_BIDIRECTIONAL) {
+                clear_read(p);
+            }
+            e->xc_read = 0;
+        }
+        set_flags();
+        return result;
+    }
+    if (missing_ds0_slot((const void *)o->clear_map_entry_raw))
+        return 1;
+    if (port_only(first)) {
+        int k = 0;
+        for (HsEntry *e = first; e && k < count; e = e->next, k++) {
+            if (o->clear_map_entry_raw(current_box, e->slot, e->port, e->channel, 1) != 0)
+                return 1;
+            if (endpoint_mapped(e))
+                clear_read(find_peer_in_cards(cards, e));
+            e->xc_read = 0;
+            set_flags();
+        }
+        return 0;
+    }
+    if (o->clear_map_entry_raw(current_box, first->slot, first->port, first->channel, (uint8_t)count) != 0)
+        return 1;
+    int k = 0;
+    for (HsEntry *e = first; e && k < count; e = e->next, k++) {
+        if (endpoint_mapped(e))
+            clear_read(find_peer_in_cards(cards, e));
+        e->xc_read = 0;
+    }
+    set_flags();
+    return 0;
+}
+
+int on_sncp_button(Card *cards)
+{
+    HsEntry *f0, *f1, *f2;
+    int n0, n1, n2;
+    find_list_run(cards, 0, &f0, &n0);
+    find_list_run(cards, 1, &f1, &n1);
+    find_list_run(cards, 2, &f2, &n2);
+    if (n0 == 0 || n0 != n1 || n0 != n2 || f0->type != f1->type || f0->type != f2->type || !f0->is_path ||
+        !f1->is_path || !f2->is_path)
+        return 0;
+    return map_sncp_protected(f1, f0, f2, n0);
+}
+
+int map_sncp_protected(HsEntry *protected_first, HsEntry *primary_first, HsEntry *secondary_first, int count)
+{
+    const DeviceOps *o = ops();
+    if (!o || count <= 0)
+        return 1;
+    if (o->set_sncp_map_entries &&
+        o->set_sncp_map_entries(current_box, protected_first, primary_first, secondary_first, (uint8_t)count) != 0)
+        return 1;
+    clear_run_read(protected_first, count);
+    clear_run_read(primary_first, count);
+    clear_run_read(secondary_first, count);
+    set_flags();
+    return 0;
+}

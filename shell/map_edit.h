@@ -1,0 +1,39 @@
+// Map editing: turns the runs selected in the map view's lists into
+// cross-connect requests through the open family's DeviceOps, decides which
+// Map and UnMap buttons may be pressed, and marks what a change touched as
+// unread so the next paint shows what the device reports. Also used by the
+// CSV import. Free of windows.h; the view applies the button states.
+#pragma once
+
+#include "core/card.h"
+
+// The enabled and checked states of the view's buttons.
+struct MapButtonStates {
+    int unmap_left, unmap_right;
+    int map_both, map_left, map_right;
+    int pp;  // "<-PP-A&&D->" (SNCP View only)
+    int data_on, voice_on;
+    int radios_enabled;
+};
+
+// The button states from the selections of the lists over cards. Reads
+// nothing from the device: it judges by what the lists have read.
+MapButtonStates map_button_states(Card *cards, int sncp, int voice_chosen, int multicast_1n);
+
+// Asks before a loopback (the same endpoint in both runs): 1 go on, 0 stop.
+// The shell installs its dialog; null asks through continue_cancel_dialog.
+typedef int (*LoopbackConfirm)(void);
+extern LoopbackConfirm confirm_loopback;
+
+// A Map button: side 0 or 1 is the list whose run receives the map, kind 1
+// one-way, 2 two-way; voice_on and data_on are the channel radios. Reads the
+// unread endpoints of both runs first and refuses to map over a mapping.
+// 0 done or nothing to do, 1 refused or failed (already reported).
+int on_map_button(Card *cards, int voice_on, int data_on, int side, int kind);
+int map_runs(HsEntry *target, HsEntry *other, int count, int channel_kind, int kind);
+int unmap_selected_run(Card *cards, int side);
+int unmap_run(Card *cards, HsEntry *first, int count);
+// The "<-PP-A&&D->" button: the runs of the three lists checked, then
+// map_sncp_protected; nothing happens when the check fails.
+int on_sncp_button(Card *cards);
+int map_sncp_protected(HsEntry *protected_first, HsEntry *primary_first, HsEntry *secondary_first, int count);
