@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -25,10 +24,16 @@ DWORD system_query(WCHAR *buffer, DWORD chars)
     return QueryDosDeviceW(nullptr, buffer, chars) ? 0 : GetLastError();
 }
 
+// Wide texts are kept in WCHAR arrays and handled with the Win32 string
+// calls: the C library's wide functions do not match WCHAR in every build.
 int system_probe(const WCHAR *name)
 {
-    std::wstring device = std::wstring(L"\\\\.\\") + name;
-    HANDLE h = CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    WCHAR device[300];
+    lstrcpyW(device, L"\\\\.\\");
+    if (lstrlenW(name) > 290)
+        return 0;
+    lstrcatW(device, name);
+    HANDLE h = CreateFileW(device, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return 0;
     CloseHandle(h);
@@ -49,14 +54,13 @@ std::string utf8(const WCHAR *text)
     return out;
 }
 
-std::wstring wide(const char *text)
+// NUL-ended.
+std::vector<WCHAR> wide(const char *text)
 {
     int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    if (n <= 0)
-        return std::wstring();
-    std::wstring out((size_t)n, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, &out[0], n);
-    out.resize((size_t)n - 1);
+    std::vector<WCHAR> out((size_t)(n > 0 ? n : 1), 0);
+    if (n > 0)
+        MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), n);
     return out;
 }
 
@@ -69,9 +73,7 @@ int real_start_terminal(const char *command_line)
         show_error("The terminal program %s.exe was not found in the program folder or the PATH.", program);
         return 1;
     }
-    std::wstring line = wide(command_line);
-    std::vector<WCHAR> mutable_line(line.begin(), line.end());
-    mutable_line.push_back(0);
+    std::vector<WCHAR> mutable_line = wide(command_line);
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
@@ -86,16 +88,16 @@ int real_start_terminal(const char *command_line)
 
 TerminalStarter starter_fn = real_start_terminal;
 
-bool file_exists(const std::wstring &path)
+bool file_exists(const WCHAR *path)
 {
-    DWORD a = GetFileAttributesW(path.c_str());
+    DWORD a = GetFileAttributesW(path);
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool absolute_folder(const std::wstring &dir)
+bool absolute_folder(const WCHAR *dir, size_t size)
 {
-    return (dir.size() >= 3 && dir[1] == L':' && (dir[2] == L'\\' || dir[2] == L'/')) ||
-           (dir.size() >= 2 && dir[0] == L'\\' && dir[1] == L'\\');
+    return (size >= 3 && dir[1] == L':' && (dir[2] == L'\\' || dir[2] == L'/')) ||
+           (size >= 2 && dir[0] == L'\\' && dir[1] == L'\\');
 }
 
 struct SerialState {
@@ -250,32 +252,36 @@ int find_terminal_program(const char *program, WCHAR *path, size_t path_chars)
 {
     if (!program || !program[0] || strpbrk(program, "\\/:") || !path_chars)
         return 1;
-    std::wstring file = wide(program) + L".exe";
-    std::vector<std::wstring> folders;
-    if (program_folder[0])
-        folders.push_back(wide(program_folder));
-    WCHAR env[32767];
-    DWORD n = GetEnvironmentVariableW(L"PATH", env, 32767);
-    if (n > 0 && n < 32767) {
-        std::wstring all(env);
+    std::vector<WCHAR> file = wide(program);
+    file.pop_back();
+    for (WCHAR c : {L'.', L'e', L'x', L'e', L'\0'})
+        file.push_back(c);
+    std::vector<std::vector<WCHAR>> folders;
+    if (program_folder[0]) {
+        std::vector<WCHAR> dir = wide(program_folder);
+        dir.pop_back();
+        folders.push_back(dir);
+    }
+    std::vector<WCHAR> env(32767, 0);
+    DWORD n = GetEnvironmentVariableW(L"PATH", env.data(), (DWORD)env.size());
+    if (n > 0 && n < env.size()) {
         size_t start = 0;
-        while (start <= all.size()) {
-            size_t end = all.find(L';', start);
-            if (end == std::wstring::npos)
-                end = all.size();
-            std::wstring dir = all.substr(start, end - start);
+        while (start <= n) {
+            size_t end = start;
+            while (end < n && env[end] != L';')
+                end++;
             // Relative entries (".", "") would name the current directory.
-            if (absolute_folder(dir))
-                folders.push_back(dir);
+            if (absolute_folder(&env[start], end - start))
+                folders.push_back(std::vector<WCHAR>(env.begin() + (long)start, env.begin() + (long)end));
             start = end + 1;
         }
     }
-    for (std::wstring dir : folders) {
-        if (!dir.empty() && dir.back() != L'\\' && dir.back() != L'/')
-            dir += L'\\';
-        std::wstring candidate = dir + file;
-        if (candidate.size() < path_chars && file_exists(candidate)) {
-            wcscpy(path, candidate.c_str());
+    for (std::vector<WCHAR> candidate : folders) {
+        if (!candidate.empty() && candidate.back() != L'\\' && candidate.back() != L'/')
+            candidate.push_back(L'\\');
+        candidate.insert(candidate.end(), file.begin(), file.end());
+        if (candidate.size() <= path_chars && file_exists(candidate.data())) {
+            memcpy(path, candidate.data(), candidate.size() * sizeof(WCHAR));
             return 0;
         }
     }
