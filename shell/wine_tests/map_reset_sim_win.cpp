@@ -306,6 +306,42 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     set_terminal_starter(nullptr);
     WCHAR found[MAX_PATH];
     wine_check(find_terminal_program("tarvo-no-such-terminal", found, MAX_PATH) == 1, "a missing program is not found");
+    // A terminal program planted in the current directory is never picked;
+    // one in a PATH folder is, by its full path.
+    {
+        char temp[MAX_PATH], planted[MAX_PATH], on_path[MAX_PATH], file[MAX_PATH];
+        GetTempPathA(sizeof temp, temp);
+        snprintf(planted, sizeof planted, "%starvo_planted_%lu", temp, GetCurrentProcessId());
+        snprintf(on_path, sizeof on_path, "%starvo_path_%lu", temp, GetCurrentProcessId());
+        CreateDirectoryA(planted, nullptr);
+        CreateDirectoryA(on_path, nullptr);
+        snprintf(file, sizeof file, "%s\\tarvoterm.exe", planted);
+        CloseHandle(CreateFileA(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        char old_dir[MAX_PATH];
+        GetCurrentDirectoryA(sizeof old_dir, old_dir);
+        SetCurrentDirectoryA(planted);
+        char old_path[8192] = "";
+        GetEnvironmentVariableA("PATH", old_path, sizeof old_path);
+        std::string path = std::string(".;") + old_path;
+        SetEnvironmentVariableA("PATH", path.c_str());
+        wine_check(find_terminal_program("tarvoterm", found, MAX_PATH) == 1, "not from the current directory");
+        snprintf(file, sizeof file, "%s\\tarvoterm.exe", on_path);
+        CloseHandle(CreateFileA(file, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        path = std::string(on_path) + ";" + old_path;
+        SetEnvironmentVariableA("PATH", path.c_str());
+        char found_narrow[MAX_PATH] = "";
+        int r = find_terminal_program("tarvoterm", found, MAX_PATH);
+        if (r == 0)
+            WideCharToMultiByte(CP_UTF8, 0, found, -1, found_narrow, sizeof found_narrow, nullptr, nullptr);
+        wine_check(r == 0 && lstrcmpiA(found_narrow, file) == 0, "found in the PATH folder: %s", found_narrow);
+        SetEnvironmentVariableA("PATH", old_path);
+        SetCurrentDirectoryA(old_dir);
+        DeleteFileA(file);
+        snprintf(file, sizeof file, "%s\\tarvoterm.exe", planted);
+        DeleteFileA(file);
+        RemoveDirectoryA(planted);
+        RemoveDirectoryA(on_path);
+    }
 
     // Telnet/SSH Management: nothing changed, nothing written.
     size_t sets_before = 0;
