@@ -116,12 +116,13 @@ void CALLBACK watch_tick(HWND, UINT, UINT_PTR timer, DWORD)
 
 SeenDialog confirm;
 
-int start_system_cold(HWND dialog, void *)
+int start_system_reset(HWND dialog, void *context)
 {
+    int radio = (int)(INT_PTR)context;
     wine_check(IsWindowEnabled(GetDlgItem(dialog, 1041)), "standby radios enabled (the profile has a standby)");
     wine_check(!IsWindowEnabled(GetDlgItem(dialog, IDOK)), "RESET disabled until a radio is chosen");
-    CheckRadioButton(dialog, 1037, 1042, 1037);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1037, BN_CLICKED), (LPARAM)GetDlgItem(dialog, 1037));
+    CheckRadioButton(dialog, 1037, 1042, radio);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(radio, BN_CLICKED), (LPARAM)GetDlgItem(dialog, radio));
     wine_check(IsWindowEnabled(GetDlgItem(dialog, IDOK)), "a radio enables RESET");
     drive_next_dialog(IDOK, &confirm);
     click(dialog, IDOK);
@@ -252,7 +253,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     }
 
     // System cold reset: the simulator goes silent, then answers again.
-    drive_next_dialog_with(start_system_cold, nullptr);
+    drive_next_dialog_with(start_system_reset, (void *)(INT_PTR)1037);
     int reset = reset_system_dialog(nullptr, box);
     wine_check_int("System Reset: a reset was sent", reset, 1);
     wine_check_text("System Reset: status", watch.status.c_str(), "System cold reset complete.  XCUs synchronized.");
@@ -260,6 +261,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
                     "\r\nReset complete.\r\n\r\nAnother reset may be performed\r\nor press cancel to exit.");
     wine_check(sim_log().find("1.3.6.1.4.1.823.3448.1.3.5.0 INTEGER 6") != std::string::npos,
                "system cold reset code 6 sent");
+    // Working XCU cold reset with a standby: the switch-over (seen through
+    // the silence), then synchronisation.
+    drive_next_dialog_with(start_system_reset, (void *)(INT_PTR)1039);
+    wine_check_int("Working XCU reset: sent", reset_system_dialog(nullptr, box), 1);
+    wine_check_text("Working XCU reset: status", watch.status.c_str(),
+                    "Working XCU cold reset complete.  XCUs synchronized.");
+    wine_check(sim_log().find("1.3.6.1.4.1.823.3448.1.3.5.0 INTEGER 1") != std::string::npos,
+               "working XCU cold reset code 1 sent");
 
     // The chassis window over a plain owner.
     settings_defaults();
