@@ -345,6 +345,9 @@ static int choose_item(UiWindow owner, int x, int y, const PopupItem *items, int
     return command - POPUP_FIRST_COMMAND;
 }
 
+static CardResetHook card_reset_hook = nullptr;
+void set_card_reset_hook(CardResetHook hook) { card_reset_hook = hook; }
+
 int run_card_popup(UiWindow owner, Card *card, int x, int y, const PopupItem *items, int count)
 {
     int index = choose_item(owner, x, y, items, count);
@@ -362,6 +365,8 @@ int run_card_popup(UiWindow owner, Card *card, int x, int y, const PopupItem *it
         if (item->prepare)
             item->prepare(&context);
         result = current_ui->run_dialog(owner, item->template_id, &context);
+    } else if (item->kind == POPUP_CARD_RESET && card_reset_hook) {
+        result = card_reset_hook(owner, card);
     }
     return result == 1;
 }

@@ -195,6 +195,7 @@ enum PopupItemKind {
     POPUP_COLUMN_DIALOG = 1,  // the engine's dialog
     POPUP_DIALOG = 2,         // a dialog of its own (template_id), given the context record
     POPUP_ENDPOINT_INFO = 3,  // "Edit Endpoint Information"
+    POPUP_CARD_RESET = 4,     // the shell's Card Reset dialog for the card (card popups only)
 };
 
 struct PopupItem {
@@ -224,6 +225,12 @@ struct CardUi {
 };
 const CardUi *card_ui();
 void set_card_ui(const CardUi *ui);
+
+// Opens the shell's Card Reset dialog for a card (its prompt and cold-only
+// rule are the shell's); the dialog's end result. Installed by the shell;
+// null: card reset items do nothing.
+typedef int (*CardResetHook)(UiWindow owner, Card *card);
+void set_card_reset_hook(CardResetHook hook);
 
 // A card popup: the menu (none when there is one item), then the chosen
 // item's dialog with a CardDialogContext. 1 when the dialog ended with 1.
