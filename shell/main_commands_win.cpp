@@ -9,7 +9,14 @@
 #include "core/ui.h"
 #include "resources/resource.h"
 #include "shell/device_config.h"
+#include "shell/chassis_win.h"
 #include "shell/device_select_win.h"
+#include "shell/map_dialogs.h"
+#include "shell/map_dialogs_win.h"
+#include "shell/map_view.h"
+#include "shell/map_view_win.h"
+#include "transfer/console.h"
+#include "transfer/console_win.h"
 #include "shell/main_logic.h"
 #include "shell/main_window_win.h"
 #include "shell/message_win.h"
@@ -18,8 +25,42 @@
 
 int chain_is_running;
 
+namespace {
+void create_map_view_adapter(HWND main) { create_map_view((UiWindow)main); }
+void create_chassis_adapter(HWND main, Box *box)
+{
+    // The window shows the cards of the latest scan: made anew each time.
+    destroy_chassis_window();
+    settings.show_chassis = show_chassis;
+    create_chassis_window(main, box);
+}
+void telnet_adapter(HWND, Box *) { start_telnet_console(device_config.host); }
+void ssh_adapter(HWND, Box *box) { start_ssh_console(box, device_config.host); }
+void serial_adapter(HWND owner)
+{
+    if (serial_console_dialog(owner, settings.com_name, sizeof settings.com_name, &settings.com_baud) == 1)
+        launch_serial_console(settings.com_name, settings.com_baud);
+}
+}
+
 const MainHooks main_hooks = {
     .select_device_dialog = select_device_dialog,
+    .register_view_classes = register_map_view_classes,
+    .register_chassis_class = register_chassis_class,
+    .create_map_view = create_map_view_adapter,
+    .destroy_map_view = destroy_map_view,
+    .create_chassis = create_chassis_adapter,
+    .destroy_chassis = destroy_chassis_window,
+    .select_displayed_map = select_map_dialog,
+    .active_map_change_dialog = active_map_change_dialog,
+    .clear_all_map_dialog = clear_all_map_dialog,
+    .reset_system_dialog = reset_system_dialog,
+    .reset_card_command = reset_card_command,
+    .card_reset_dialog = card_reset_dialog,
+    .start_telnet_console = telnet_adapter,
+    .start_ssh_console = ssh_adapter,
+    .serial_console = serial_adapter,
+    .telnet_ssh_dialog = telnet_ssh_dialog,
 };
 
 namespace {
@@ -74,10 +115,10 @@ bool command_available(int id)
     case IDM_ALARM_SUMMARY: return h.alarm_summary_dialog != nullptr;
     case IDM_TELNET_CONSOLE: return h.start_telnet_console != nullptr;
     case IDM_SSH_CONSOLE: return h.start_ssh_console != nullptr;
-    case IDM_SERIAL_CONSOLE: return h.serial_console_dialog != nullptr;
-    case IDM_ENABLE_TELNET_SSH: return h.telnet_ssh_dialog != nullptr;
+    case IDM_SERIAL_CONSOLE: return h.serial_console != nullptr;
+    case IDM_ENABLE_TELNET_SSH: return h.telnet_ssh_dialog != nullptr && console_switches_available(current_box);
     case IDM_RESET_SYSTEM: return h.reset_system_dialog != nullptr;
-    case IDM_RESET_CARD: return h.choose_reset_card != nullptr && h.card_reset_dialog != nullptr;
+    case IDM_RESET_CARD: return h.reset_card_command != nullptr;
     case IDM_ULSR_MAPPING: return h.open_ring_window != nullptr;
     case IDM_SELECT_DISPLAYED_MAP: return h.select_displayed_map != nullptr;
     case IDM_ACTIVE_MAP_CHANGE: return h.active_map_change_dialog != nullptr;
@@ -164,19 +205,6 @@ void store(HWND window, int what, int confirm_template)
     update_store_activate_menu();
 }
 
-void reset_card(HWND window)
-{
-    if (!current_box)
-        return;
-    Card *card = main_hooks.choose_reset_card(window, current_box);
-    if (!card)
-        return;
-    char text[512];
-    snprintf(text, sizeof text, "\r\n\r\n\r\n\t\t%s: %s\r\n\r\n\t\tSend card reset command now?",
-             card_slot_name(current_box, card), card->name ? card->name : "");
-    main_hooks.card_reset_dialog(window, current_box, card, text, card_reset_cold_only(current_box->model, card));
-}
-
 void read_all_cross_connects(HWND window)
 {
     if (!current_box)
@@ -189,7 +217,10 @@ void read_all_cross_connects(HWND window)
 
 int register_other_window_classes(HINSTANCE instance)
 {
+    serial_console_hook = main_hooks.serial_console;
     if (main_hooks.register_view_classes && main_hooks.register_view_classes(instance))
+        return 1;
+    if (main_hooks.register_chassis_class && main_hooks.register_chassis_class(instance))
         return 1;
     return 0;
 }
@@ -295,7 +326,7 @@ int run_main_command(HWND window, int id)
         main_hooks.start_ssh_console(window, current_box);
         return 1;
     case IDM_SERIAL_CONSOLE:
-        main_hooks.serial_console_dialog(window);
+        main_hooks.serial_console(window);
         return 1;
     case IDM_ENABLE_TELNET_SSH:
         if (current_box)
@@ -310,7 +341,8 @@ int run_main_command(HWND window, int id)
         }
         return 1;
     case IDM_RESET_CARD:
-        reset_card(window);
+        if (current_box)
+            main_hooks.reset_card_command(window, current_box);
         return 1;
     case IDM_ULSR_MAPPING:
         if (!current_box)
@@ -330,8 +362,10 @@ int run_main_command(HWND window, int id)
     case IDM_ACTIVE_MAP_CHANGE:
         if (current_box) {
             int previous = current_box->active_map;
-            if (main_hooks.active_map_change_dialog(window, current_box) == 1) {
-                run_active_map_change(current_box, previous);
+            if (main_hooks.active_map_change_dialog(window, current_box, &previous) == 1) {
+                // A failed activation puts the device's active map back.
+                activate_chosen_map(current_box, previous);
+                map_modified = 1;
                 update_store_activate_menu();
                 set_main_title();
             }
@@ -385,7 +419,7 @@ void transfer_finished(HWND window, int message, int state, int card_token)
     case FOLLOW_CARD_RESET:
         if (main_hooks.card_reset_dialog)
             main_hooks.card_reset_dialog(window, current_box, card, transfer_follow_up_text(message),
-                                         card_reset_cold_only(current_box->model, card));
+                                         card_reset_cold_only(current_box, card));
         break;
     case FOLLOW_CARD_RESET_COLD:
         if (main_hooks.card_reset_dialog)

@@ -17,6 +17,7 @@ struct MainHooks {
     int (*select_device_dialog)(HWND owner);
     // Map views.
     int (*register_view_classes)(HINSTANCE instance);
+    int (*register_chassis_class)(HINSTANCE instance);
     void (*create_map_view)(HWND main);
     void (*destroy_map_view)();
     // Chassis and ring windows.
@@ -33,15 +34,15 @@ struct MainHooks {
     int (*read_all_cross_connects)(HWND main, Box *box);
     // Map and reset dialogs (1: the dialog made its change).
     int (*select_displayed_map)(HWND owner, Box *box, int with_cancel);
-    int (*active_map_change_dialog)(HWND owner, Box *box);
+    int (*active_map_change_dialog)(HWND owner, Box *box, int *previous_active);
     int (*clear_all_map_dialog)(HWND owner, Box *box);
     int (*reset_system_dialog)(HWND owner, Box *box);
-    Card *(*choose_reset_card)(HWND owner, Box *box);
+    int (*reset_card_command)(HWND owner, Box *box);
     int (*card_reset_dialog)(HWND owner, Box *box, Card *card, const char *text, int cold_only);
     // Consoles.
     void (*start_telnet_console)(HWND owner, Box *box);
     void (*start_ssh_console)(HWND owner, Box *box);
-    int (*serial_console_dialog)(HWND owner);
+    void (*serial_console)(HWND owner);
     int (*telnet_ssh_dialog)(HWND owner, Box *box);
     // Transfer menu: one command of the Transfer menu by its id.
     int (*transfer_command)(HWND main, Box *box, int command);

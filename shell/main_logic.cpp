@@ -30,20 +30,6 @@ void clamp_window_position(int32_t *x, int32_t *y, int screen_width, int screen_
     }
 }
 
-int card_reset_cold_only(const DeviceModel *model, const Card *card)
-{
-    if (!model || !card || model->warm_reset_rule != 1 || card->type >= 100)
-        return 1;
-    switch (card->registered) {
-    case 10:
-    case 12:
-    case 25:
-    case 26:
-        return 1;
-    }
-    return 0;
-}
-
 static const DeviceOps *ops_of(const Box *box) { return box && box->model ? box->model->ops : nullptr; }
 
 int run_store_map(Box *box, int what)
@@ -64,16 +50,6 @@ int run_activate(Box *box)
     activation_pending = 0;
     map_modified = 1;
     return 0;
-}
-
-int run_active_map_change(Box *box, int previous_active_map)
-{
-    const DeviceOps *ops = ops_of(box);
-    int failed = ops && ops->activate_map && ops->activate_map(box);
-    if (failed)
-        box->active_map = previous_active_map;
-    map_modified = 1;
-    return failed;
 }
 
 int transfer_follow_up(int message, int state, const Box *box, const Card *card)

@@ -24,11 +24,6 @@ const int32_t WINDOW_POSITION_DEFAULT = (int32_t)0x80000000;
 // right or bottom edge becomes the default position (both coordinates).
 void clamp_window_position(int32_t *x, int32_t *y, int screen_width, int screen_height);
 
-// 1 when only a cold reset may be offered for the card: a warm reset needs
-// the model's warm-reset rule, a type code below 100 and a registered code
-// other than 10, 12, 25 and 26.
-int card_reset_cold_only(const DeviceModel *model, const Card *card);
-
 // Store (what 1) and Retrieve Backup (what 2) through the family's store
 // slot: 0 done (or the family has no such slot), flags cleared; 1 failed and
 // reported, flags as they were.
@@ -36,11 +31,6 @@ int run_store_map(Box *box, int what);
 // Top-level Activate: 0 done (or no slot), activation no longer pending and
 // the map modified (the activation is to be stored); 1 failed, unchanged.
 int run_activate(Box *box);
-// After "Active Map Change" set box->active_map: activates it; on failure
-// the active map the device still has (previous) is put back. The map is
-// modified either way; 0 activated, 1 failed and reported.
-int run_active_map_change(Box *box, int previous_active_map);
-
 // What the main window does when a transfer has finished.
 enum TransferFollowUp {
     FOLLOW_NOTHING = 0,

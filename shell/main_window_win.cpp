@@ -358,6 +358,8 @@ LRESULT CALLBACK main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
         chain_cancel(&chain, &win32_world);
         if (current_box)
             world_save_comments(nullptr, current_box);
+        if (main_hooks.destroy_chassis)
+            main_hooks.destroy_chassis();  // remembers its position in the settings
         RECT rect;
         WindowOrigin origin;
         const WindowOrigin *saved = nullptr;

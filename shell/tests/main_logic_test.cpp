@@ -54,29 +54,6 @@ TEST(main_logic, saved_position_outside_the_screen_becomes_the_default)
     }
 }
 
-TEST(main_logic, warm_reset_offered_only_by_the_rule)
-{
-    DeviceModel warm = {};
-    warm.warm_reset_rule = 1;
-    DeviceModel cold = {};
-    struct Case {
-        const DeviceModel *model;
-        uint8_t type, registered;
-        int cold_only;
-    } cases[] = {
-        {&warm, 99, 1, 0},  {&warm, 100, 1, 1}, {&warm, 99, 10, 1}, {&warm, 99, 12, 1}, {&warm, 99, 25, 1},
-        {&warm, 99, 26, 1}, {&warm, 99, 11, 0}, {&cold, 99, 1, 1},  {&cold, 5, 3, 1},   {nullptr, 1, 1, 1},
-    };
-    for (const Case &c : cases) {
-        Card card = {};
-        card.type = c.type;
-        card.registered = c.registered;
-        EXPECT_EQ(c.cold_only, card_reset_cold_only(c.model, &card))
-            << "rule " << (c.model ? c.model->warm_reset_rule : -1) << " type " << (int)c.type << " registered "
-            << (int)c.registered;
-    }
-}
-
 namespace {
 int slot_result;
 int calls;
@@ -127,26 +104,6 @@ TEST(main_logic, map_command_flag_transitions)
         EXPECT_EQ(c.want_result, run_activate(&box)) << c.name;
         EXPECT_EQ(c.want_modified, map_modified) << c.name;
         EXPECT_EQ(c.want_pending, activation_pending) << c.name;
-    }
-}
-
-// "Active Map Change" has written the chosen map into the Box before the
-// activation: a failed activation must not leave it there.
-TEST(main_logic, failed_active_map_change_restores_the_active_map)
-{
-    DeviceOps ops = {};
-    ops.activate_map = fake_activate;
-    DeviceModel model = {};
-    model.ops = &ops;
-    Box box = {};
-    box.model = &model;
-    for (int fails : {0, 1}) {
-        box.active_map = 3;  // what the dialog chose; the device had map 1
-        slot_result = fails;
-        map_modified = 0;
-        EXPECT_EQ(fails, run_active_map_change(&box, 1));
-        EXPECT_EQ(fails ? 1 : 3, box.active_map);
-        EXPECT_EQ(1, map_modified);
     }
 }
 

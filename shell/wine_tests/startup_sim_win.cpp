@@ -61,26 +61,6 @@ DWORD WINAPI answer_dialogs(void *)
     return 0;
 }
 
-// Runs the message loop until the chain has finished (or time runs out).
-bool pump_until_opened(int limit_ms)
-{
-    DWORD start = GetTickCount();
-    bool started = false;
-    while ((int)(GetTickCount() - start) < limit_ms) {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        if (chain_is_running)
-            started = true;
-        if (started && !chain_is_running && current_box)
-            return true;
-        Sleep(10);
-    }
-    return false;
-}
-
 int count_in_log(const char *needle)
 {
     const char *path = getenv("TARVO_SIM_LOG");
@@ -91,6 +71,25 @@ int count_in_log(const char *needle)
         if (line.find(needle) != std::string::npos)
             n++;
     return n;
+}
+
+// Runs the message loop until the device has been identified once more than
+// `identified` times and the chain has finished (or time runs out). The
+// chain's steps may also run inside the modal loops of its dialogs.
+bool pump_until_opened(int limit_ms, int identified)
+{
+    DWORD start = GetTickCount();
+    while ((int)(GetTickCount() - start) < limit_ms) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        if (!chain_is_running && current_box && count_in_log("1.3.6.1.2.1.1.2.0") > identified)
+            return true;
+        Sleep(10);
+    }
+    return false;
 }
 
 bool grayed(HMENU menu, int id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0; }
@@ -111,7 +110,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     ui_thread = GetCurrentThreadId();
     InterlockedExchange(&answering, 1);
     HANDLE answerer = CreateThread(nullptr, 0, answer_dialogs, nullptr, 0, nullptr);
-    wine_check(pump_until_opened(60000), "the command-line file's device opens through the chain");
+    wine_check(pump_until_opened(60000, 0), "the command-line file's device opens through the chain");
     InterlockedExchange(&answering, 0);
     WaitForSingleObject(answerer, 5000);
     CloseHandle(answerer);
@@ -174,10 +173,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 
     // Rescan closes the device and opens it again through the chain.
     int identifications = count_in_log("1.3.6.1.2.1.1.2.0");
+    answered.clear();
     InterlockedExchange(&answering, 1);
     answerer = CreateThread(nullptr, 0, answer_dialogs, nullptr, 0, nullptr);
     PostMessageA(window, WM_COMMAND, 32775, 0);
-    wine_check(pump_until_opened(60000), "Rescan opens the device again");
+    wine_check(pump_until_opened(60000, identifications), "Rescan opens the device again");
     wine_check(count_in_log("1.3.6.1.2.1.1.2.0") > identifications, "Rescan identified the device again");
     wine_check(current_box && current_box->cards, "cards read again");
 
@@ -191,7 +191,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
             break;
         }
     }
-    pump_until_opened(60000);
+    pump_until_opened(60000, count_in_log("1.3.6.1.2.1.1.2.0"));
     InterlockedExchange(&answering, 0);
     WaitForSingleObject(answerer, 5000);
     CloseHandle(answerer);
