@@ -80,7 +80,7 @@ struct FamilyDesc {
     int set_extra_count;
     oid sncp_extra;
     int has_sncp_extra;
-    oid xc_prefix[8][3];
+    oid xc_prefix[8][4];  // a fourth sub-identifier when nonzero
     int vc4_4c;
     int running_early, running_late;  // status codes while a transfer runs
     int xcu_augs;                     // default AUG positions of each controller port
@@ -88,12 +88,12 @@ struct FamilyDesc {
 
 const FamilyDesc o9400_desc = {
     "o9400", o9400_catalogue, 9, 10, 4, 42, 6, {0, 0}, 0, 0, 0,
-    {{1, 9, 8}, {2, 27, 1}, {3, 10, 1}, {4, 10, 1}, {5, 17, 1}, {6, 9, 1}, {7, 9, 1}, {8, 11, 1}},
+    {{1, 9, 8, 1}, {2, 27, 1}, {3, 10, 1}, {4, 10, 1}, {5, 17, 1}, {6, 9, 1}, {7, 9, 1}, {8, 11, 1}},
     0, 17, 19, 4,
 };
 const FamilyDesc o9400x_desc = {
     "o9400x", o9400x_catalogue, 8, 9, 6, 14, 3, {19, 20}, 2, 25, 1,
-    {{1, 9, 5}, {2, 19, 1}, {3, 8, 1}, {4, 8, 1}, {5, 11, 1}, {6, 8, 1}, {7, 8, 1}, {8, 10, 1}},
+    {{1, 9, 5, 1}, {2, 19, 1}, {3, 8, 1}, {4, 8, 1}, {5, 11, 1}, {6, 8, 1}, {7, 8, 1}, {8, 10, 1}},
     1, 20, 11, 8,
 };
 
@@ -488,7 +488,11 @@ void build_group(oid group, oid parameters, oid execute, oid result, std::vector
 
 // --- Cross-connect tables --------------------------------------------------------------
 
-SimOid xc_root(int t) { return p({fam->xc_prefix[t][0], fam->xc_prefix[t][1], fam->xc_prefix[t][2]}); }
+SimOid xc_root(int t)
+{
+    const oid *x = fam->xc_prefix[t];
+    return x[3] ? p({x[0], x[1], x[2], x[3]}) : p({x[0], x[1], x[2]});
+}
 
 long role_value(const XcRow &r, int role)
 {

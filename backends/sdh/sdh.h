@@ -107,8 +107,9 @@ struct SdhFamily {
     SdhCommandGroup set_group;
     SdhCommandGroup clear_group;
     SdhCommandGroup sncp_group;
-    // Per-card cross-connect table prefixes (three sub-identifiers each).
-    unsigned long xc_prefix[SDH_XC_TABLES][3];
+    // Per-card cross-connect table prefixes: three sub-identifiers, or four
+    // when the fourth is nonzero (the controllers' table P.1.9.8.1).
+    unsigned long xc_prefix[SDH_XC_TABLES][4];
     // Power-supply texts by value 0..power_text_count-1 (value 0's text
     // outside).
     const char *const *power_texts;

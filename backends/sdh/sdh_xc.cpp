@@ -179,6 +179,7 @@ int sdh_read_xc_walk(Box *box, HsEntry *leaf, const unsigned long *prefix, int p
 int sdh_read_xc(const SdhFamily *f, SdhXcTableKind table, Box *box, HsEntry *leaf)
 {
     const SdhXcLayout &layout = sdh_xc_layouts[table];
-    return sdh_read_xc_walk(box, leaf, f->xc_prefix[table], 3, layout.columns, (SdhWalkerShape)layout.shape,
+    const unsigned long *prefix = f->xc_prefix[table];
+    return sdh_read_xc_walk(box, leaf, prefix, prefix[3] ? 4 : 3, layout.columns, (SdhWalkerShape)layout.shape,
                             f->peer_type_16);
 }

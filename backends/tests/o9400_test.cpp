@@ -488,10 +488,10 @@ TEST(O9400Xc, RequestIndexShapes)
         uint8_t type, port, sub, aug, au, ch;
         const char *first;
     } cases[] = {
-        {xcu, 0, ENDPOINT_TU12, 1, 100, 3, 2, 1, "1.9.8.7.1.2.1.3.2 "},
-        {xcu, 0, ENDPOINT_TU12, 1, 100, 3, 2, 5, "1.9.8.7.1.2.1.3.2.4 "},
-        {xcu, 0, ENDPOINT_VC4, 2, 100, 4, 100, 100, "1.9.8.7.1.2.2.4.100.99 "},
-        {xcu, 0, ENDPOINT_TU12, 100, 100, 4, 1, 2, "1.9.8.7.1.2.4.1.1 "},  // no port byte
+        {xcu, 0, ENDPOINT_TU12, 1, 100, 3, 2, 1, "1.9.8.1.7.1.2.1.3.2 "},
+        {xcu, 0, ENDPOINT_TU12, 1, 100, 3, 2, 5, "1.9.8.1.7.1.2.1.3.2.4 "},
+        {xcu, 0, ENDPOINT_VC4, 2, 100, 4, 100, 100, "1.9.8.1.7.1.2.2.4.100.99 "},
+        {xcu, 0, ENDPOINT_TU12, 100, 100, 4, 1, 2, "1.9.8.1.7.1.2.4.1.1 "},  // no port byte
         {eth, 1, ENDPOINT_TU12, 1, 1, 100, 100, 100, "5.17.1.5.1.7.1 "},
         {eth, 1, ENDPOINT_TU12, 1, 100, 100, 100, 100, "5.17.1.5.1.7.1.99 "},
     };
