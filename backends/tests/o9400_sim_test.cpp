@@ -266,6 +266,12 @@ TEST_F(SdhSim, O9400rScanBuildReadMapSncpClearGranularityStoreActivate)
     const char *text = nullptr;
     EXPECT_EQ(1, box->model->ops->get_card_state(box, 1, &text));
     EXPECT_STREQ("working", text);
+    // A card reset takes the card out of service for a while.
+    sim_clear_log(&sim);
+    ASSERT_EQ(0, unit(3)->card_type->reset(box, unit(3)->slot, 1));
+    EXPECT_EQ(std::vector<std::string>{set_line("2.16.1.2.1", 3)}, sets());
+    EXPECT_EQ(0, box->model->ops->get_card_state(box, 1, &text));
+    EXPECT_STREQ("unplugged", text);
     EXPECT_EQ(1, box->model->ops->get_sync_status(box, &text));
     uint8_t on = 0;
     ASSERT_EQ(0, box->model->ops->get_ssh_enabled(box, &on));

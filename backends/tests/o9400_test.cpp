@@ -733,6 +733,19 @@ TEST_F(BuildFixture, Vc44cSurgeryAndTheReprobe)
     sdh_vc4_4c_option(xb.box, 1, &fake, &offered, &enabled);
     EXPECT_EQ(0, offered);
 
+    // A controller position that already is VC4-4C is offered it even with fewer than four positions left.
+    fake.aug = 1;
+    fake.type = HO_VC4_4C;
+    HsEntry small_port = {};
+    small_port.child_count = 2;
+    fake.parent = &small_port;
+    sdh_vc4_4c_option(xb.box, 1, &fake, &offered, &enabled);
+    EXPECT_EQ(1, offered);
+    EXPECT_EQ(1, enabled);
+    fake.type = HO_AU3;
+    sdh_vc4_4c_option(xb.box, 1, &fake, &offered, &enabled);
+    EXPECT_EQ(0, offered);
+
     // Position 5 from VC4-4C to HO 3: three probes re-create 6, 7, 8 from the device.
     gran(1, 13, 1, 1, 7, {2, 6, 6, 6}, X);
     chosen_ho = 3;
