@@ -111,6 +111,7 @@ const SdhFamily o9400_family = {
     .power_texts = o9400_power_texts,
     .power_text_count = 9,
     .xc_error_texts = o9400_xc_error_texts,
+    .xc_error_more = nullptr,
     .transfer_status_texts = o9400_transfer_status_texts,
     .transfer_running = o9400_transfer_running,
     .sync_texts = o9400_sync_texts,

@@ -51,24 +51,8 @@ const CardType o9400x_card_types[O9400X_CARD_TYPE_ROWS] = {
 
 const char *const o9400x_power_texts[7] = {" ", " ", "DC-48v", "DC-24v", "AC/DC", "DC-20v-60v", " "};
 
+// The reasons the O9400R's table does not know; the rest are the O9400R's.
 const CodeText o9400x_xc_error_texts[O9400X_XC_ERROR_ROWS] = {
-    {2, "fail"},
-    {3, "please select index or number within range"},
-    {4, "source must be ADM mode"},
-    {5, "destination must be non ADM mode"},
-    {6, "used for protection already"},
-    {7, "please register card first"},
-    {8, "ethernet to PDH XC not allowed"},
-    {9, "mismatched granularity"},
-    {10, "not enough free channel or mismatched granularity"},
-    {11, "channel count over range"},
-    {12, "function not supported"},
-    {13, "mapping not allowed"},
-    {14, "exceed backplane bandwidth"},
-    {15, "please wait till card registration completed"},
-    {16, "must select not available for all unused parameters"},
-    {17, "uni directional XC not allowed in LCAS mode"},
-    {18, "e1 to t1 XC not allowed"},
     {19, "identical Primary Secondary Protected TP not Allowed"},
     {20, "sncp Not Allow For XCU in Msspring"},
     {21, "incorrect Mssp Id Value"},
@@ -119,7 +103,8 @@ const SdhFamily o9400x_family = {
     .xc_prefix = {{1, 9, 5, 1}, {2, 19, 1}, {3, 8, 1}, {4, 8, 1}, {5, 11, 1}, {6, 8, 1}, {7, 8, 1}, {8, 10, 1}},
     .power_texts = o9400x_power_texts,
     .power_text_count = 7,
-    .xc_error_texts = o9400x_xc_error_texts,
+    .xc_error_texts = o9400_xc_error_texts,
+    .xc_error_more = o9400x_xc_error_texts,
     .transfer_status_texts = o9400x_transfer_status_texts,
     .transfer_running = o9400x_transfer_running,
     .sync_texts = o9400x_sync_texts,

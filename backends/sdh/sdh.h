@@ -115,6 +115,7 @@ struct SdhFamily {
     const char *const *power_texts;
     int power_text_count;
     const CodeText *xc_error_texts;        // ends with code 0
+    const CodeText *xc_error_more;         // further reasons tried first, ends with code 0; may be null
     const CodeText *transfer_status_texts; // ends with code 0
     const uint8_t *transfer_running;       // running status codes, ended by 0
     const CodeText *sync_texts;            // ends with code 0 ("unknownState")
@@ -131,6 +132,9 @@ struct SdhFamily {
 // text for none.
 const char *sdh_code_text(const CodeText *table, long value);
 const char *sdh_power_text(const SdhFamily *f, long value);
+// The reason text of a command-group result: the family's further reasons,
+// then the shared ones (and their default).
+const char *sdh_xc_error_text(const SdhFamily *f, long value);
 int sdh_transfer_state_class(const SdhFamily *f, long status);
 
 // --- Device operations ------------------------------------------------------------

@@ -129,7 +129,7 @@ int write_command_group(const SdhFamily *f, Box *box, const SdhCommandGroup &g, 
     }
     if (value != RESULT_DONE) {
         show_error("The %s at %s reported an error for the current\n  cross-connect operation: \"%s\"",
-                   model_name(box), box_host(box), sdh_code_text(f->xc_error_texts, value));
+                   model_name(box), box_host(box), sdh_xc_error_text(f, value));
         return 1;
     }
     if (tolerated) {
@@ -147,6 +147,19 @@ const char *sdh_code_text(const CodeText *table, long value)
     while (row->code != 0 && (row->code & 0xff) != ((unsigned long)value & 0xff))
         ++row;
     return row->text;
+}
+
+const char *sdh_xc_error_text(const SdhFamily *f, long value)
+{
+    if (f->xc_error_more) {
+        const char *text = sdh_code_text(f->xc_error_more, value);
+        const CodeText *end = f->xc_error_more;
+        while (end->code != 0)
+            ++end;
+        if (text != end->text)
+            return text;
+    }
+    return sdh_code_text(f->xc_error_texts, value);
 }
 
 const char *sdh_power_text(const SdhFamily *f, long value)

@@ -83,8 +83,8 @@ TEST(O9400Tables, ResultTextsByLowByteWithFamilyExtras)
         {0, "Unknown mapping error response from device.", "Unknown mapping error response from device."},
     };
     for (const Case &c : cases) {
-        EXPECT_STREQ(c.o9400, sdh_code_text(o9400_xc_error_texts, c.code)) << c.code;
-        EXPECT_STREQ(c.o9400x, sdh_code_text(o9400x_xc_error_texts, c.code)) << c.code;
+        EXPECT_STREQ(c.o9400, sdh_xc_error_text(&o9400_family, c.code)) << c.code;
+        EXPECT_STREQ(c.o9400x, sdh_xc_error_text(&o9400x_family, c.code)) << c.code;
     }
 }
 
