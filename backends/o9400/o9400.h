@@ -7,7 +7,7 @@
 
 #include "backends/sdh/sdh_entry_points.h"
 
-enum { O9400_CARD_TYPE_ROWS = 27, O9400_XC_ERROR_ROWS = 18, O9400_TRANSFER_STATUS_ROWS = 21 };
+enum { O9400_CARD_TYPE_ROWS = 27, O9400_XC_ERROR_ROWS = 18, O9400_TRANSFER_STATUS_ROWS = 8 };
 
 extern const CardType o9400_card_types[O9400_CARD_TYPE_ROWS];
 extern const char *const o9400_power_texts[9];

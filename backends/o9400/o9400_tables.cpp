@@ -60,20 +60,8 @@ const CodeText o9400_xc_error_texts[O9400_XC_ERROR_ROWS] = {
     {0, "Unknown mapping error response from device."},
 };
 
+// The states beyond the ones every family shares (sdh_transfer_status_texts).
 const CodeText o9400_transfer_status_texts[O9400_TRANSFER_STATUS_ROWS] = {
-    {1, "O9400 Status: ok"},
-    {2, "O9400 Status: checksum-error"},
-    {3, "O9400 Status: timeout"},
-    {4, "O9400 Status: unknown-tftp-error"},
-    {5, "O9400 Status: file-not-found"},
-    {6, "O9400 Status: file-already-exists"},
-    {7, "O9400 Status: fail-to-read-flash"},
-    {8, "O9400 Status: fail-to-program-flash"},
-    {9, "O9400 Status: unmatch-firmware"},
-    {10, "O9400 Status: unmatch-config"},
-    {11, "O9400 processing: activating-current-config"},
-    {12, "O9400 Status: copy-to-redundant-fail"},
-    {13, "O9400 Status: send-firmware-to-card-fail"},
     {16, "O9400 Status: in-prepare-config-data"},
     {17, "O9400 Status: in-transmit"},
     {18, "O9400 Status: in-send-to-card"},

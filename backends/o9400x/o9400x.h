@@ -8,7 +8,7 @@
 
 #include "backends/o9400/o9400.h"
 
-enum { O9400X_CARD_TYPE_ROWS = 37, O9400X_XC_ERROR_ROWS = 4, O9400X_TRANSFER_STATUS_ROWS = 16 };
+enum { O9400X_CARD_TYPE_ROWS = 37, O9400X_XC_ERROR_ROWS = 4, O9400X_TRANSFER_STATUS_ROWS = 3 };
 
 extern const CardType o9400x_card_types[O9400X_CARD_TYPE_ROWS];
 extern const char *const o9400x_power_texts[7];

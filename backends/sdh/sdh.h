@@ -116,7 +116,7 @@ struct SdhFamily {
     int power_text_count;
     const CodeText *xc_error_texts;        // ends with code 0
     const CodeText *xc_error_more;         // further reasons tried first, ends with code 0; may be null
-    const CodeText *transfer_status_texts; // ends with code 0
+    const CodeText *transfer_status_texts; // the family's own states, tried first; ends with code 0
     const uint8_t *transfer_running;       // running status codes, ended by 0
     const CodeText *sync_texts;            // ends with code 0 ("unknownState")
     // Options.
@@ -132,6 +132,10 @@ struct SdhFamily {
 // text for none.
 const char *sdh_code_text(const CodeText *table, long value);
 const char *sdh_power_text(const SdhFamily *f, long value);
+// The states every family of this library shares (1..13), ended by the
+// default row.
+extern const CodeText sdh_transfer_status_texts[14];
+const char *sdh_transfer_status_text(const SdhFamily *f, long status);
 // The reason text of a command-group result: the family's further reasons,
 // then the shared ones (and their default).
 const char *sdh_xc_error_text(const SdhFamily *f, long value);

@@ -149,17 +149,47 @@ const char *sdh_code_text(const CodeText *table, long value)
     return row->text;
 }
 
-const char *sdh_xc_error_text(const SdhFamily *f, long value)
+const CodeText sdh_transfer_status_texts[14] = {
+    {1, "O9400 Status: ok"},
+    {2, "O9400 Status: checksum-error"},
+    {3, "O9400 Status: timeout"},
+    {4, "O9400 Status: unknown-tftp-error"},
+    {5, "O9400 Status: file-not-found"},
+    {6, "O9400 Status: file-already-exists"},
+    {7, "O9400 Status: fail-to-read-flash"},
+    {8, "O9400 Status: fail-to-program-flash"},
+    {9, "O9400 Status: unmatch-firmware"},
+    {10, "O9400 Status: unmatch-config"},
+    {11, "O9400 processing: activating-current-config"},
+    {12, "O9400 Status: copy-to-redundant-fail"},
+    {13, "O9400 Status: send-firmware-to-card-fail"},
+    {0, "O9500 Status: unknown response"},
+};
+
+namespace {
+// The text of value in `first` (when it lists it), else in `then`.
+const char *chained_text(const CodeText *first, const CodeText *then, long value)
 {
-    if (f->xc_error_more) {
-        const char *text = sdh_code_text(f->xc_error_more, value);
-        const CodeText *end = f->xc_error_more;
+    if (first) {
+        const char *text = sdh_code_text(first, value);
+        const CodeText *end = first;
         while (end->code != 0)
             ++end;
         if (text != end->text)
             return text;
     }
-    return sdh_code_text(f->xc_error_texts, value);
+    return sdh_code_text(then, value);
+}
+}
+
+const char *sdh_xc_error_text(const SdhFamily *f, long value)
+{
+    return chained_text(f->xc_error_more, f->xc_error_texts, value);
+}
+
+const char *sdh_transfer_status_text(const SdhFamily *f, long status)
+{
+    return chained_text(f->transfer_status_texts, sdh_transfer_status_texts, status);
 }
 
 const char *sdh_power_text(const SdhFamily *f, long value)
@@ -440,7 +470,7 @@ const char *sdh_poll_file_transfer(const SdhFamily *f, Box *box, int *state, int
     }
     *percent = sdh_progress_percent(progress);
     *state = sdh_transfer_state_class(f, status);
-    return sdh_code_text(f->transfer_status_texts, status);
+    return sdh_transfer_status_text(f, status);
 }
 
 int sdh_reset_system(Box *box, int kind)

@@ -111,8 +111,8 @@ TEST(O9400Tables, TransferClassesSideBySide)
     for (const Case &c : cases) {
         EXPECT_EQ(c.o9400, sdh_transfer_state_class(&o9400_family, c.status)) << c.status;
         EXPECT_EQ(c.o9400x, sdh_transfer_state_class(&o9400x_family, c.status)) << c.status;
-        EXPECT_STREQ(c.o9400_text, sdh_code_text(o9400_transfer_status_texts, c.status)) << c.status;
-        EXPECT_STREQ(c.o9400x_text, sdh_code_text(o9400x_transfer_status_texts, c.status)) << c.status;
+        EXPECT_STREQ(c.o9400_text, sdh_transfer_status_text(&o9400_family, c.status)) << c.status;
+        EXPECT_STREQ(c.o9400x_text, sdh_transfer_status_text(&o9400x_family, c.status)) << c.status;
     }
 }
 
