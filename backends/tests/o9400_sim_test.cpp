@@ -418,3 +418,31 @@ TEST_F(SdhSimWalk, Z9400eVir16) { walk("z9400e-vir16"); }
 TEST_F(SdhSimWalk, D9400uZoz) { walk("d9400u-zoz"); }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SdhSim, MappingModeAndAnIncompleteRow)
+{
+    open("o9400r", {"--param", "xc_omit_column=17"});
+    scan_and_build();
+    Card *e3 = unit(8);
+    ASSERT_STREQ("E3-NP", e3->name);
+    EXPECT_EQ(ENDPOINT_TU3, e3->entries->child->type);  // mode=2 in the profile
+    sim_clear_log(&sim);
+    ASSERT_EQ(0, set_mapping_mode(6, e3, 1));
+    EXPECT_EQ(std::vector<std::string>{set_line("6.1.5.1.2.6", 1)}, sets());
+    EXPECT_EQ(ENDPOINT_AU3, e3->entries->child->type);
+    EXPECT_STREQ("AU3", e3->entries->child->label);
+
+    // A row without column 17 (role 10, the second peer's port): the message once, the leaf left unread,
+    // and a result the lists can latch.
+    HsEntry *x = at(1, 1, 100, 1, 1, 1), *y = at(1, 2, 100, 1, 1, 1);
+    ASSERT_EQ(0, box->model->ops->set_map_entries(box, y, x, XC_BIDIRECTIONAL, 1));
+    ui_records_clear();
+    EXPECT_EQ(SDH_XC_READ_INCOMPLETE, unit(1)->card_type->xc_reader(box, x));
+    EXPECT_EQ(0, x->xc_read);
+    ASSERT_EQ(1u, ui_records().size());
+    EXPECT_EQ("get_xc_parse, device did not return all fields 0x7bff", ui_records()[0].text);
+}
+
+}  // namespace
