@@ -135,11 +135,11 @@ int report_unsupported_card(Box *box, Card *card)
     return 0;
 }
 
-static HsEntry *append_hs_entry(Card *card, HsEntry *parent)
+static HsEntry *append_hs_entry(Card *card, HsEntry *parent, const char *caller)
 {
     HsEntry *entry = static_cast<HsEntry *>(card_allocator(1, sizeof(HsEntry)));
     if (!entry) {
-        show_error("Memory allocation error in NewHsEntry");
+        show_error("Memory allocation error in %s", caller);
         return nullptr;
     }
     entry->card = card;
@@ -158,12 +158,12 @@ static HsEntry *append_hs_entry(Card *card, HsEntry *parent)
 
 HsEntry *NewHsEntry(Card *card, HsEntry *parent)
 {
-    return append_hs_entry(card, parent);
+    return append_hs_entry(card, parent, "NewHsEntry");
 }
 
 HsEntry *AddNewHsEntry(Card *card, HsEntry *parent)
 {
-    return append_hs_entry(card, parent);
+    return append_hs_entry(card, parent, "AddNewHsEntry");
 }
 
 void set_hs_label(HsEntry *entry, const char *format, ...)

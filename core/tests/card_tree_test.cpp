@@ -183,7 +183,7 @@ TEST_F(CardTree, AllocationFailuresAreReportedAndKeepWhatWasBuilt)
     ASSERT_EQ(ui_records().size(), 2u);
     EXPECT_EQ(ui_records()[0].kind, "show_error");
     EXPECT_EQ(ui_records()[0].text, "Memory allocation error in NewHsEntry");
-    EXPECT_EQ(ui_records()[1].text, "Memory allocation error in NewHsEntry");
+    EXPECT_EQ(ui_records()[1].text, "Memory allocation error in AddNewHsEntry");
     // The partial tree goes with the card list (LSan checks at exit).
 }
 

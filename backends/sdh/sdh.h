@@ -1,0 +1,294 @@
+// The shared SDH/SONET family library: the family description record that
+// holds everything the O9400R-style families differ in (object suffixes,
+// command-group layouts, text tables, transfer states, card-type tables,
+// handler sets, walker and builder options), and the one implementation of
+// each algorithm that such a description drives: the card scan, Get
+// Controllers, the cross-connect command groups, the single writes, file
+// transfer, the state queries, the cross-connect walkers with get_xc_parse,
+// the endpoint-tree builders, the granularity probes and setters, and the
+// card reset senders. Family backends (backends/o9400, backends/o9400x, ...)
+// hold their tables and thin named entry points over these.
+// Free of net-snmp and windows.h.
+#pragma once
+
+#include <cstdint>
+
+#include "core/card.h"
+#include "core/code_text.h"
+#include "core/device_ops.h"
+#include "core/ui.h"
+
+struct Box;
+
+// --- Cross-connect tables --------------------------------------------------------
+
+// The per-card cross-connect tables, by the kind of card they serve.
+enum SdhXcTableKind {
+    SDH_XC_XCU = 0,
+    SDH_XC_STM = 1,
+    SDH_XC_E1 = 2,
+    SDH_XC_T1 = 3,
+    SDH_XC_ETH = 4,
+    SDH_XC_E3 = 5,
+    SDH_XC_T3 = 6,
+    SDH_XC_FOM7 = 7,
+    SDH_XC_TABLES = 8,
+};
+
+// Shapes of a table's row index, after m.s.
+enum SdhWalkerShape {
+    SDH_WALK_BY_PATH = 0,     // [port.]aug.au.channel
+    SDH_WALK_BY_PORT = 1,     // port
+    SDH_WALK_BY_CHANNEL = 2,  // port.sub
+};
+
+// The fifteen values of a cross-connect row, in role order: peer type, peer
+// slot..channel, second peer type, second peer slot..channel, mode. Bit k of
+// the parse mask stands for role k.
+enum { SDH_XC_ROLES = 15, SDH_XC_COMPLETE = 0x7fff };
+
+struct SdhXcLayout {
+    uint8_t shape;                  // SdhWalkerShape
+    uint8_t columns[SDH_XC_ROLES];  // column number of each role
+};
+// The column layouts, the same in every family of this library.
+extern const SdhXcLayout sdh_xc_layouts[SDH_XC_TABLES];
+
+// Results of the per-card readers and walkers. The lists latch a failed read
+// so a repaint does not report it again; an incomplete row is told apart from
+// an SNMP failure so the latch can say which.
+enum SdhXcReadResult {
+    SDH_XC_READ_OK = 0,
+    SDH_XC_READ_FAILED = 1,      // SNMP failure, reported; the leaf stays unread
+    SDH_XC_READ_INCOMPLETE = 2,  // the row lacked values (mask message shown); the leaf stays unread
+};
+
+// --- Handler sets ---------------------------------------------------------------
+
+// The right-click handlers a family's builders install (subsystem 5's
+// modules fill them in as they land; null means none yet).
+struct SdhHandlers {
+    CardPopup e1_card, t1_card, e3_card, t3_card, eth_card, fom7_card;
+    EntryPopup e1_port, t1_port;
+    EntryPopup e3_port, e3_path, t3_port, t3_path, t3m13_port;
+    EntryPopup stm_port, stm_aug, stm_au3;
+    EntryPopup xcu_port, xcu_aug, xcu_au3;
+    EntryPopup wan_port;
+    EntryPopup fom7_port, fom7_path;
+};
+
+// --- Command groups ---------------------------------------------------------------
+
+// One command group of row-0 INTEGER scalars P.1.9.group.c.0: the parameter
+// columns the operation fills, then the extra columns with extra_value, then
+// the execute column = 2; the result is read from result_column.
+struct SdhCommandGroup {
+    uint8_t group;
+    uint8_t execute_column;
+    uint8_t result_column;
+    uint8_t extra_count;
+    uint8_t extra_columns[4];
+    uint8_t extra_value;
+};
+
+// --- The family description ----------------------------------------------------------
+
+struct SdhFamily {
+    const char *name;
+    const CardType *card_types;       // ends with the row of code 255
+    const SdhHandlers *handlers;
+    // Card table columns (P.1.1.1.c.s).
+    uint8_t card_state_column;
+    uint8_t hardware_text_column;
+    // Scalars: P.1.9.map_branch.1.0 map number, P.1.9.map_branch.2.0 clear
+    // map, P.1.naming_branch.1.0 naming flag.
+    uint8_t map_branch;
+    uint8_t naming_branch;
+    SdhCommandGroup set_group;
+    SdhCommandGroup clear_group;
+    SdhCommandGroup sncp_group;
+    // Per-card cross-connect table prefixes: three sub-identifiers, or four
+    // when the fourth is nonzero (the controllers' table P.1.9.8.1).
+    unsigned long xc_prefix[SDH_XC_TABLES][4];
+    // Power-supply texts by value 0..power_text_count-1 (value 0's text
+    // outside).
+    const char *const *power_texts;
+    int power_text_count;
+    const CodeText *xc_error_texts;        // ends with code 0
+    const CodeText *xc_error_more;         // further reasons tried first, ends with code 0; may be null
+    const CodeText *transfer_status_texts; // the family's own states, tried first; ends with code 0
+    const uint8_t *transfer_running;       // running status codes, ended by 0
+    const CodeText *sync_texts;            // ends with code 0 ("unknownState")
+    // Options.
+    uint8_t vc4_4c;          // HO granularity 5 (VC4-4C) exists
+    uint8_t peer_type_16;    // get_xc_parse knows peer type 16
+    uint8_t fom7_handlers;   // the FOM7 builder installs handlers and marks PRTD pairs
+    const uint8_t *one_port_codes;  // STM/OC codes built with port 1 only, ended by 0
+};
+
+// --- Lookups ------------------------------------------------------------------------
+
+// Low byte of value against low byte of each row's code; the code-0 row's
+// text for none.
+const char *sdh_code_text(const CodeText *table, long value);
+const char *sdh_power_text(const SdhFamily *f, long value);
+// The states every family of this library shares (1..13), ended by the
+// default row.
+extern const CodeText sdh_transfer_status_texts[14];
+const char *sdh_transfer_status_text(const SdhFamily *f, long status);
+// The reason text of a command-group result: the family's further reasons,
+// then the shared ones (and their default).
+const char *sdh_xc_error_text(const SdhFamily *f, long value);
+int sdh_transfer_state_class(const SdhFamily *f, long status);
+
+// --- Device operations ------------------------------------------------------------
+
+int sdh_rescan_cards(const SdhFamily *f, Box *box);
+int sdh_get_controllers(const SdhFamily *f, Box *box);
+int sdh_clear_map(const SdhFamily *f, Box *box, int map);
+int sdh_set_map_entries(const SdhFamily *f, Box *box, HsEntry *dst, HsEntry *src, CrossConnectType direction,
+                        uint8_t count);
+int sdh_clear_map_entries(const SdhFamily *f, Box *box, HsEntry *first, uint8_t count);
+int sdh_set_sncp_map_entries(const SdhFamily *f, Box *box, HsEntry *dst, HsEntry *src, HsEntry *src2,
+                             uint8_t count);
+int sdh_store_map(Box *box, int what);
+int sdh_activate_map(const SdhFamily *f, Box *box);
+int sdh_start_file_transfer(Box *box, uint32_t family_word, const char *server, const char *file_name,
+                            uint8_t file_type, uint8_t slot);
+const char *sdh_poll_file_transfer(const SdhFamily *f, Box *box, int *state, int *percent);
+int sdh_reset_system(Box *box, int kind);
+int sdh_get_mainboard_firmware_info(Box *box, char *buffer, int capacity);
+int sdh_get_card_firmware_info(Box *box, uint8_t slot, char *buffer, int capacity);
+int sdh_get_card_hardware_info(const SdhFamily *f, Box *box, uint8_t slot, char *buffer, int capacity);
+int sdh_get_sync_status(const SdhFamily *f, Box *box, const char **text);
+int sdh_get_working_controller(Box *box);
+int sdh_get_redundant_controller(Box *box);
+int sdh_get_card_state(const SdhFamily *f, Box *box, uint8_t slot, const char **text);
+int sdh_get_ssh_enabled(Box *box, uint8_t *on);
+int sdh_set_ssh_enabled(Box *box, uint8_t on);
+
+// The six address bytes of an entry as the command groups send them (au 100
+// for type 6 and 7, channel 100 for types 2, 3, 6 and 7).
+void sdh_group_address(const HsEntry *entry, long out[ENDPOINT_ADDRESS_SIZE]);
+// The percentage at the start of a progress text (leading blanks skipped), 0
+// when there is none.
+int sdh_progress_percent(const char *text);
+
+// --- Cross-connect reading -----------------------------------------------------------
+
+// The reader of a table kind on the family (CardType.xc_reader wrappers).
+int sdh_read_xc(const SdhFamily *f, SdhXcTableKind table, Box *box, HsEntry *leaf);
+// A walker: one GETNEXT of the fifteen columns from one below the leaf's row,
+// then get_xc_parse over the leaf and its siblings. prefix_len is 3 or 4.
+int sdh_read_xc_walk(Box *box, HsEntry *leaf, const unsigned long *prefix, int prefix_len, const uint8_t *columns,
+                     SdhWalkerShape shape, int peer_type_16);
+
+// Opaque to keep net-snmp out: the answer's variable list.
+struct variable_list;
+// box->oid holds the expected row OID (length expected_len, the column at
+// column_pos still to be written). 0: no value of the row in the answer
+// (entry marked unmapped and read); 1: stored, or the incomplete-row message
+// was shown (entry stays unread; *mask tells which when not null).
+int sdh_xc_parse(Box *box, HsEntry *entry, const variable_list *answer, int expected_len, int column_pos,
+                 const uint8_t *columns, int peer_type_16, uint32_t *mask);
+// Sets the n/a bytes of a peer address by its type, for an entry of own type.
+void sdh_normalise_peer(uint8_t peer[ENDPOINT_ADDRESS_SIZE], uint8_t peer_type, uint8_t own_type, int peer_type_16);
+// Marks an entry unmapped (all fifteen bytes 100) and read.
+void sdh_mark_unmapped(HsEntry *entry);
+
+// --- Builders ---------------------------------------------------------------------------
+
+// 12 pairs [SONET, SDH]: entry 2k + Box.sdh_naming.
+extern const char *const sonet_sdh_name_table[24];
+enum SdhLabelKind {
+    SDH_LABEL_TU12_PORT = 0,
+    SDH_LABEL_TU11_PORT = 1,
+    SDH_LABEL_TU12_N = 2,
+    SDH_LABEL_TU11_N = 3,
+    SDH_LABEL_TU3_N = 4,
+    SDH_LABEL_VC4_N = 5,
+    SDH_LABEL_AU3_N = 6,
+    SDH_LABEL_TU3 = 7,
+    SDH_LABEL_VC4_4C = 8,
+    SDH_LABEL_VC4 = 9,
+    SDH_LABEL_AU3 = 10,
+    SDH_LABEL_AUG1 = 11,
+};
+const char *sdh_label(const Box *box, SdhLabelKind k);
+
+// The card kinds of the builders.
+enum SdhCardKind {
+    SDH_CARD_E1,
+    SDH_CARD_T1,
+    SDH_CARD_E3,
+    SDH_CARD_T3,
+    SDH_CARD_T3M13,
+    SDH_CARD_STM,
+    SDH_CARD_ETH,
+    SDH_CARD_FOM7,
+    SDH_CARD_XCU,
+};
+// One builder for every kind; protected_row: the PRTD/MSP variant (builds
+// only on an odd Card.slot).
+int sdh_build_card(const SdhFamily *f, SdhCardKind kind, int protected_row, Box *box, Card *card);
+
+// The largest port a builder makes for a card: the device's count clamped to
+// the row's last port and to the 8-bit port byte.
+int sdh_last_port(const Card *card);
+
+int sdh_build_wan_entries(const SdhFamily *f, Box *box, HsEntry *wan);
+int sdh_build_t3_port_entries(const SdhFamily *f, Box *box, HsEntry *port);
+int sdh_build_lo_path_entries(Box *box, Card *card, HsEntry *node);
+// xcu: the controller (1) or STM/OC (0) handlers on the AU-3/TUG-3 nodes.
+int sdh_build_aug_entries(const SdhFamily *f, int xcu, Box *box, Card *card, HsEntry *aug, const uint8_t lo[3]);
+
+// Mode readers: 0 read, 1 failed and reported (the substitute value left).
+int get_mapping_mode(Box *box, int group, uint8_t slot, uint8_t *mode);
+int get_e1t1_mapping_mode(Box *box, int group, uint8_t slot, uint8_t *mode);
+int get_enet_mode(Box *box, uint8_t slot, uint8_t *mode);
+int get_eth_payload_mode(uint8_t slot, uint8_t *mode);  // on current_box
+int sdh_get_eth_payload_mode(Box *box, uint8_t slot, uint8_t *mode);
+
+// --- Granularity -------------------------------------------------------------------------
+
+// xcu 1: P.1.13.1 (controller ports), 0: P.2.1.1 (STM/OC ports).
+int sdh_probe_granularity(Box *box, int xcu, uint8_t slot, uint8_t port, uint8_t aug, uint8_t *ho,
+                          uint8_t lo[3]);
+// SET of c4..c7 of the node's row, then the node's children rebuilt.
+int sdh_set_granularity(const SdhFamily *f, Box *box, int xcu, HsEntry *aug, uint8_t ho, uint8_t lo1,
+                        uint8_t lo2, uint8_t lo3);
+int sdh_set_mapping_mode(Box *box, int group, Card *card, uint8_t mode);
+
+// What the HO chooser (dialog 148) is opened with.
+struct HoChooserRequest {
+    const char *caption;
+    int current;         // the position's HO granularity
+    int option;          // VC4-4C is offered
+    int option_enabled;  // ... and may be chosen
+};
+// The chooser: the chosen HO value, or 0 for Cancel. The shell installs the
+// dialog; tests install a script.
+typedef int (*HoGranularityChooser)(UiWindow owner, const HoChooserRequest *request);
+void set_ho_granularity_chooser(HoGranularityChooser chooser);
+
+// Whether VC4-4C is offered and enabled for an AUG node.
+void sdh_vc4_4c_option(Box *box, int xcu, const HsEntry *aug, int *offered, int *enabled);
+// 1 when no leaf below node (read through its card's reader when unread) is mapped.
+int sdh_paths_unmapped(Box *box, HsEntry *node);
+// The HO change with the chooser: 1 when the tree changed (or the write
+// failed after its report), 0 when nothing was done.
+int sdh_change_granularity(const SdhFamily *f, Box *box, int xcu, UiWindow owner, HsEntry *aug,
+                           const char *caption);
+
+// --- Card resets ---------------------------------------------------------------------------
+
+int reset_stm_card(Box *box, int slot, int cold);
+int reset_e1_card(Box *box, int slot, int cold);
+int reset_t1_card(Box *box, int slot, int cold);
+int reset_eth_card(Box *box, int slot, int cold);
+int reset_e3_card(Box *box, int slot, int cold);
+int reset_t3_card(Box *box, int slot, int cold);
+int reset_fom7_card(Box *box, int slot, int cold);
+
+// E3 group 6, T3 group 7, on current_box.
+int set_mapping_mode(int group, Card *card, uint8_t mode);

@@ -1,0 +1,551 @@
+// The device operations of the SDH families, driven by their SdhFamily
+// description: card scan with the controller pseudo cards, Get Controllers,
+// the cross-connect command groups and their result handling, the single
+// writes, file transfer start and poll, the information texts, the silent
+// state queries and the SSH switch.
+#include "backends/sdh/sdh.h"
+
+#include "backends/am3440/am3440_request.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/box.h"
+#include "core/models.h"
+#include "core/snmp_access.h"
+
+namespace {
+const char READING[] = "reading configuration";
+const char RESCAN[] = "Rescan device";
+const char RETRY[] = "Retry Operation";
+const char TRANSFER[] = "performing file transfer";
+const char NO_RESPONSE[] = "no response";
+
+const int SCAN_SLOTS = 8;
+const int SCAN_COLUMNS = 4;
+const int XCU_AFTER_SLOT = 4;
+const size_t MISMATCH_LIST_MAX = 79;
+const int CONTROLLER_VARS = 6;
+const uint32_t AF_INET6_WINSOCK = 23;
+const long EXECUTE = 2;
+const long RESULT_DONE = 1;
+const long SWITCH_ON = 2;
+const int32_t CARD_WORKING = 1;
+const int32_t CARD_TYPE_MISMATCH = 2;
+const int32_t IN_SYNC = 2;
+
+template <typename... Parts>
+SnmpResult read_int(Box *box, int32_t *value, Parts... parts)
+{
+    int length = sizeof *value;
+    int len = box_oid(box, parts...);
+    return my_snmp_get(box->get_session, box->oid, len, SNMP_TYPE_INTEGER, value, &length);
+}
+
+template <typename... Parts>
+int read_text(Box *box, char *buffer, int capacity, Parts... parts)
+{
+    if (!buffer || capacity < 1)
+        return 1;
+    buffer[0] = '\0';
+    int length = capacity;
+    int len = box_oid(box, parts...);
+    SnmpResult result = my_snmp_get(box->get_session, box->oid, len, SNMP_TYPE_OCTET_STRING, buffer, &length);
+    if (result != 0) {
+        show_snmp_error(box, result, READING, RESCAN);
+        return 1;
+    }
+    return 0;
+}
+
+template <typename... Parts>
+int write_int(Box *box, long value, const char *action, const char *advice, Parts... parts)
+{
+    int len = box_oid(box, parts...);
+    SnmpResult result = my_snmp_set_int(box->set_session, box->oid, len, (int32_t)value);
+    if (result != 0) {
+        show_snmp_error(box, result, action, advice);
+        return 1;
+    }
+    return 0;
+}
+
+const char *model_name(const Box *box) { return box->model ? box->model->name : ""; }
+
+void fill_card(const SdhFamily *f, Card *card, uint8_t type)
+{
+    card->type = type;
+    card->card_type = find_card_type(f->card_types, type);
+    card->name = card->card_type->name;
+    card->channel_kind = card->card_type->channel_kind;
+}
+
+int add_controller_cards(const SdhFamily *f, Box *box)
+{
+    for (uint8_t n = 1; n <= 2; n++) {
+        Card *card = new_card(box);
+        if (!card)
+            return 1;
+        card->slot = card->unit = card->position = n;
+        uint32_t value = n == 1 ? box->controller1 : box->controller2;
+        fill_card(f, card, value ? CARD_CLASS_CONTROLLER : CARD_CLASS_EMPTY);
+        card->registered = (uint8_t)card->card_type->group;
+    }
+    return 0;
+}
+
+// One command group: the parameter values of columns 1..count, the extra
+// columns, execute; then the result read and judged.
+int write_command_group(const SdhFamily *f, Box *box, const SdhCommandGroup &g, const long *values, int count,
+                        const char *action, int sncp)
+{
+    netsnmp_pdu *request = snmp_pdu_create(SNMP_MSG_SET);
+    bool added = true;
+    for (int c = 1; c <= count && added; c++)
+        added = request_add_int(box, request, values[c - 1], 1, 9, g.group, c, 0);
+    for (int k = 0; k < g.extra_count && added; k++)
+        added = request_add_int(box, request, g.extra_value, 1, 9, g.group, g.extra_columns[k], 0);
+    added = added && request_add_int(box, request, EXECUTE, 1, 9, g.group, g.execute_column, 0);
+    if (!added) {
+        snmp_free_pdu(request);
+        show_snmp_error(box, SNMP_RESULT_BAD_TYPE, action, RETRY);
+        return 1;
+    }
+    netsnmp_pdu *answer = nullptr;
+    SnmpResult set_result = snmp_request(box->set_session, request, &answer);
+    if (answer)
+        snmp_free_pdu(answer);
+    const SnmpResult GEN_ERR = (SnmpResult)SNMP_ERR_GENERR << 16;
+    const bool tolerated = sncp && set_result == GEN_ERR;
+    if (set_result != 0 && !tolerated) {
+        show_snmp_error(box, set_result, action, RETRY);
+        return 1;
+    }
+    int32_t value = 0;
+    SnmpResult result = read_int(box, &value, 1, 9, g.group, g.result_column, 0);
+    if (result != 0) {
+        show_snmp_error(box, result, action, RETRY);
+        return 1;
+    }
+    if (value != RESULT_DONE) {
+        show_error("The %s at %s reported an error for the current\n  cross-connect operation: \"%s\"",
+                   model_name(box), box_host(box), sdh_xc_error_text(f, value));
+        return 1;
+    }
+    if (tolerated) {
+        show_snmp_error(box, set_result, "setting SNCP map entries",
+                        "The O95xx did not report a reason for the mapping error.");
+        return 1;
+    }
+    return 0;
+}
+}
+
+const char *sdh_code_text(const CodeText *table, long value)
+{
+    const CodeText *row = table;
+    while (row->code != 0 && (row->code & 0xff) != ((unsigned long)value & 0xff))
+        ++row;
+    return row->text;
+}
+
+const CodeText sdh_transfer_status_texts[14] = {
+    {1, "O9400 Status: ok"},
+    {2, "O9400 Status: checksum-error"},
+    {3, "O9400 Status: timeout"},
+    {4, "O9400 Status: unknown-tftp-error"},
+    {5, "O9400 Status: file-not-found"},
+    {6, "O9400 Status: file-already-exists"},
+    {7, "O9400 Status: fail-to-read-flash"},
+    {8, "O9400 Status: fail-to-program-flash"},
+    {9, "O9400 Status: unmatch-firmware"},
+    {10, "O9400 Status: unmatch-config"},
+    {11, "O9400 processing: activating-current-config"},
+    {12, "O9400 Status: copy-to-redundant-fail"},
+    {13, "O9400 Status: send-firmware-to-card-fail"},
+    {0, "O9500 Status: unknown response"},
+};
+
+namespace {
+// The text of value in `first` (when it lists it), else in `then`.
+const char *chained_text(const CodeText *first, const CodeText *then, long value)
+{
+    if (first) {
+        const char *text = sdh_code_text(first, value);
+        const CodeText *end = first;
+        while (end->code != 0)
+            ++end;
+        if (text != end->text)
+            return text;
+    }
+    return sdh_code_text(then, value);
+}
+}
+
+const char *sdh_xc_error_text(const SdhFamily *f, long value)
+{
+    return chained_text(f->xc_error_more, f->xc_error_texts, value);
+}
+
+const char *sdh_transfer_status_text(const SdhFamily *f, long status)
+{
+    return chained_text(f->transfer_status_texts, sdh_transfer_status_texts, status);
+}
+
+const char *sdh_power_text(const SdhFamily *f, long value)
+{
+    if (value < 0 || value >= f->power_text_count)
+        value = 0;
+    return f->power_texts[value];
+}
+
+int sdh_transfer_state_class(const SdhFamily *f, long status)
+{
+    if (status == 1)
+        return TRANSFER_DONE;
+    for (const uint8_t *r = f->transfer_running; *r; r++)
+        if (status == *r)
+            return TRANSFER_RUNNING;
+    return TRANSFER_FAILED;
+}
+
+void sdh_group_address(const HsEntry *e, long out[ENDPOINT_ADDRESS_SIZE])
+{
+    out[EP_SLOT] = e->slot;
+    out[EP_PORT] = e->port;
+    out[EP_SUB] = e->sub;
+    out[EP_AUG] = e->aug;
+    out[EP_AU] = e->au;
+    out[EP_CHANNEL] = e->channel;
+    // VC4-4C endpoints are addressed like VC4 ones.
+    const bool whole_aug = e->type == ENDPOINT_VC4 || e->type == ENDPOINT_VC4_4C;
+    if (whole_aug)
+        out[EP_AU] = EP_PATH_NONE;
+    if (whole_aug || e->type == ENDPOINT_TU3 || e->type == ENDPOINT_AU3)
+        out[EP_CHANNEL] = EP_PATH_NONE;
+}
+
+int sdh_progress_percent(const char *text)
+{
+    while (*text == ' ' || *text == '\t')
+        text++;
+    int percent = 0;
+    for (int digits = 0; *text >= '0' && *text <= '9' && digits < 9; text++, digits++)
+        percent = percent * 10 + (*text - '0');
+    return percent;
+}
+
+int sdh_rescan_cards(const SdhFamily *f, Box *box)
+{
+    const unsigned long columns[SCAN_COLUMNS] = {4, 2, f->card_state_column, 5};
+    netsnmp_pdu *request = snmp_pdu_create(SNMP_MSG_GET);
+    int request_len = 0;
+    for (int s = 1; s <= SCAN_SLOTS; s++)
+        for (unsigned long c : columns) {
+            request_add_null(box, request, 1, 1, 1, c, s);
+            request_len = box_oid(box, 1, 1, 1, c, s);
+        }
+    netsnmp_pdu *answer = nullptr;
+    SnmpResult result = snmp_request(box->get_session, request, &answer);
+    if (result != 0) {
+        show_snmp_error(box, result, READING, RESCAN);
+        return 1;
+    }
+
+    char mismatch[MISMATCH_LIST_MAX + 1] = "";
+    Card *card = nullptr;
+    int rc = 0;
+    int index = 0;
+    for (netsnmp_variable_list *var = answer ? answer->variables : nullptr; var && index < SCAN_SLOTS * SCAN_COLUMNS;
+         var = var->next_variable, index++) {
+        const int role = index % SCAN_COLUMNS;
+        const bool integer = variable_is_integer(var);
+        if (role == 0) {
+            card = nullptr;
+            if (integer) {
+                if (var->name_length != (size_t)request_len) {
+                    show_message("vars->name_length wrong size");
+                    break;
+                }
+                card = new_card(box);
+                if (!card) {
+                    rc = 1;
+                    break;
+                }
+                uint8_t slot = (uint8_t)var->name[var->name_length - 1];
+                card->slot = slot;
+                card->unit = card->position = (uint8_t)(slot + 2);
+                // A code beyond a byte reads as unknown rather than aliasing another row.
+                fill_card(f, card, card_code_from_device(*var->val.integer));
+            }
+        } else if (card && integer) {
+            long value = *var->val.integer;
+            if (role == 1) {
+                card->registered = (uint8_t)(value & 0xff);
+            } else if (role == 2) {
+                if (value == CARD_TYPE_MISMATCH || (card->type != CARD_CLASS_EMPTY && value != CARD_WORKING)) {
+                    size_t used = strlen(mismatch);
+                    snprintf(mismatch + used, sizeof mismatch - used, "%s, ", card_slot_name(box, card));
+                }
+            } else {
+                card->port_count = (int32_t)value;
+            }
+        }
+        if (index == XCU_AFTER_SLOT * SCAN_COLUMNS - 1 && add_controller_cards(f, box) != 0) {
+            rc = 1;
+            break;
+        }
+    }
+    if (answer)
+        snmp_free_pdu(answer);
+    if (rc == 0 && mismatch[0])
+        show_error("Installed cards do not match registered cards in slot:\n%s\nPlease exit and correct this "
+                   "mismatch using the %s\nterminal/telnet console.",
+                   mismatch, model_name(box));
+    return rc;
+}
+
+int sdh_get_controllers(const SdhFamily *f, Box *box)
+{
+    box->controller1 = box->controller2 = 0;
+    box->psu1_text = box->psu2_text = sdh_power_text(f, 0);
+    box->multicast_1n = 0;
+    box->displayed_map = box->active_map = 0;
+
+    netsnmp_pdu *request = snmp_pdu_create(SNMP_MSG_GET);
+    request_add_null(box, request, 1, 2, 1, 0);
+    request_add_null(box, request, 1, 2, 4, 0);
+    request_add_null(box, request, 1, 22, 1, 2, 1);
+    request_add_null(box, request, 1, 22, 1, 2, 2);
+    request_add_null(box, request, 1, 9, f->map_branch, 1, 0);
+    request_add_null(box, request, 1, f->naming_branch, 1, 0);
+    netsnmp_pdu *answer = nullptr;
+    SnmpResult result = snmp_request(box->get_session, request, &answer);
+    if (result != 0) {
+        show_snmp_error(box, result, READING, RESCAN);
+        return 1;
+    }
+    int count = 0;
+    for (netsnmp_variable_list *var = answer ? answer->variables : nullptr; var; var = var->next_variable, count++) {
+        if (!variable_is_integer(var) || count >= CONTROLLER_VARS)
+            continue;
+        long v = *var->val.integer;
+        switch (count) {
+        case 0: box->controller1 = (uint32_t)v; break;
+        case 1: box->controller2 = (uint32_t)v; break;
+        case 2: box->psu1_text = sdh_power_text(f, v); break;
+        case 3: box->psu2_text = sdh_power_text(f, v); break;
+        case 4: box->displayed_map = box->active_map = (int32_t)v; break;
+        default: box->sdh_naming = v == 1; break;
+        }
+    }
+    if (answer)
+        snmp_free_pdu(answer);
+    if (count != CONTROLLER_VARS) {
+        show_error("Get Controllers, device returned %d fields, expected 6.", count);
+        return 1;
+    }
+    return 0;
+}
+
+int sdh_clear_map(const SdhFamily *f, Box *box, int map)
+{
+    return write_int(box, (uint8_t)map, "clearing map entries", RETRY, 1, 9, f->map_branch, 2, 0);
+}
+
+int sdh_set_map_entries(const SdhFamily *f, Box *box, HsEntry *dst, HsEntry *src, CrossConnectType direction,
+                        uint8_t count)
+{
+    long v[16];
+    v[0] = src->type;
+    v[1] = box->displayed_map;
+    sdh_group_address(src, v + 2);
+    sdh_group_address(dst, v + 8);
+    v[14] = direction;
+    v[15] = count;
+    return write_command_group(f, box, f->set_group, v, 16, "setting map entries", 0);
+}
+
+int sdh_clear_map_entries(const SdhFamily *f, Box *box, HsEntry *first, uint8_t count)
+{
+    long v[8];
+    v[0] = box->displayed_map;
+    sdh_group_address(first, v + 1);
+    v[7] = count;
+    return write_command_group(f, box, f->clear_group, v, 8, "clearing map entries", 0);
+}
+
+int sdh_set_sncp_map_entries(const SdhFamily *f, Box *box, HsEntry *dst, HsEntry *src, HsEntry *src2,
+                             uint8_t count)
+{
+    long v[22];
+    v[0] = src->type;
+    v[1] = box->displayed_map;
+    sdh_group_address(src, v + 2);
+    sdh_group_address(src2, v + 8);
+    sdh_group_address(dst, v + 14);
+    v[20] = 1;
+    v[21] = count;
+    return write_command_group(f, box, f->sncp_group, v, 22, "setting SNCP map entries", 1);
+}
+
+int sdh_store_map(Box *box, int what)
+{
+    return write_int(box, what, what == 2 ? "retrieving map" : "storing map", RETRY, 1, 10, 1, 0);
+}
+
+int sdh_activate_map(const SdhFamily *f, Box *box)
+{
+    return write_int(box, box->active_map, "activating map", RETRY, 1, 9, f->map_branch, 1, 0);
+}
+
+int sdh_start_file_transfer(Box *box, uint32_t family_word, const char *server, const char *file_name,
+                            uint8_t file_type, uint8_t slot)
+{
+    netsnmp_pdu *request = snmp_pdu_create(SNMP_MSG_SET);
+    const char *address = server ? server : "";
+    bool added;
+    if ((family_word & 0xffff) == AF_INET6_WINSOCK)
+        added = request_add_text(box, request, 's', address, 1, 40, 8, 0);
+    else
+        added = request_add_text(box, request, 'a', address, 1, 40, 1, 0);
+    added = added && request_add_text(box, request, 's', file_name ? file_name : "", 1, 40, 2, 0);
+    added = added && request_add_int(box, request, file_type, 1, 40, 3, 0);
+    if (slot)
+        added = added && request_add_int(box, request, slot, 1, 40, 7, 0);
+    added = added && request_add_int(box, request, 1, 1, 40, 4, 0);
+    if (!added) {
+        // An address that is not dotted IPv4 text never reaches the device.
+        snmp_free_pdu(request);
+        show_snmp_error(box, SNMP_RESULT_BAD_TYPE, TRANSFER, " ");
+        return 1;
+    }
+    netsnmp_pdu *answer = nullptr;
+    SnmpResult result = snmp_request(box->set_session, request, &answer);
+    if (answer)
+        snmp_free_pdu(answer);
+    if (result != 0) {
+        show_snmp_error(box, result, TRANSFER, " ");
+        return 1;
+    }
+    return 0;
+}
+
+const char *sdh_poll_file_transfer(const SdhFamily *f, Box *box, int *state, int *percent)
+{
+    netsnmp_pdu *request = snmp_pdu_create(SNMP_MSG_GET);
+    request_add_null(box, request, 1, 40, 6, 0);
+    request_add_null(box, request, 1, 40, 5, 0);
+    netsnmp_pdu *answer = nullptr;
+    SnmpResult result = snmp_request(box->get_session, request, &answer);
+    if (result != 0) {
+        *state = TRANSFER_FAILED;
+        show_snmp_error(box, result, TRANSFER, " ");
+        return nullptr;
+    }
+    bool have_status = false, have_text = false;
+    long status = 0;
+    char progress[64] = "";
+    for (netsnmp_variable_list *var = answer ? answer->variables : nullptr; var && !have_text;
+         var = var->next_variable) {
+        if (!have_status) {
+            if (variable_is_integer(var)) {
+                status = *var->val.integer;
+                have_status = true;
+            }
+        } else if (var->type == ASN_OCTET_STR) {
+            size_t n = var->val_len < sizeof progress - 1 ? var->val_len : sizeof progress - 1;
+            if (n && var->val.string)
+                memcpy(progress, var->val.string, n);
+            progress[n] = '\0';
+            have_text = true;
+        }
+    }
+    if (answer)
+        snmp_free_pdu(answer);
+    if (!have_text) {
+        *state = TRANSFER_FAILED;
+        show_snmp_error(box, 0, TRANSFER, " ");
+        return nullptr;
+    }
+    *percent = sdh_progress_percent(progress);
+    *state = sdh_transfer_state_class(f, status);
+    return sdh_transfer_status_text(f, status);
+}
+
+int sdh_reset_system(Box *box, int kind)
+{
+    return write_int(box, kind, "sending reset command", " ", 1, 10, 3, 0);
+}
+
+int sdh_get_mainboard_firmware_info(Box *box, char *buffer, int capacity)
+{
+    return read_text(box, buffer, capacity, 1, 2, 3, 0);
+}
+
+int sdh_get_card_firmware_info(Box *box, uint8_t slot, char *buffer, int capacity)
+{
+    return read_text(box, buffer, capacity, 1, 1, 1, 6, slot);
+}
+
+int sdh_get_card_hardware_info(const SdhFamily *f, Box *box, uint8_t slot, char *buffer, int capacity)
+{
+    return read_text(box, buffer, capacity, 1, 1, 1, f->hardware_text_column, slot);
+}
+
+int sdh_get_sync_status(const SdhFamily *f, Box *box, const char **text)
+{
+    int32_t value = 0;
+    if (read_int(box, &value, 1, 2, 8, 0) != 0) {
+        *text = NO_RESPONSE;
+        return -1;
+    }
+    *text = code_text(f->sync_texts, value > 0 ? (uint32_t)value : 0, 0);
+    return value == IN_SYNC;
+}
+
+int sdh_get_working_controller(Box *box)
+{
+    int32_t value = 0;
+    if (read_int(box, &value, 1, 2, 9, 0) != 0)
+        return -1;
+    return value;
+}
+
+int sdh_get_redundant_controller(Box *box)
+{
+    int32_t value = 0;
+    if (read_int(box, &value, 1, 2, 10, 0) != 0)
+        return -1;
+    return value == 2;
+}
+
+int sdh_get_card_state(const SdhFamily *f, Box *box, uint8_t slot, const char **text)
+{
+    static const char *const states[] = {"unknownState", "working", "cardTypeMismatch", "empty", "unplugged"};
+    int32_t value = 0;
+    if (read_int(box, &value, 1, 1, 1, f->card_state_column, slot) != 0) {
+        *text = NO_RESPONSE;
+        return -1;
+    }
+    *text = value >= 1 && value <= 4 ? states[value] : states[0];
+    return value == CARD_WORKING;
+}
+
+int sdh_get_ssh_enabled(Box *box, uint8_t *on)
+{
+    int32_t value = 0;
+    SnmpResult result = read_int(box, &value, 1, 10, 10, 0);
+    if (result != 0) {
+        *on = 0;
+        show_snmp_error(box, result, READING, RESCAN);
+        return 1;
+    }
+    *on = value == SWITCH_ON;
+    return 0;
+}
+
+int sdh_set_ssh_enabled(Box *box, uint8_t on)
+{
+    return write_int(box, on + 1, "setting configuration", RETRY, 1, 10, 10, 0);
+}

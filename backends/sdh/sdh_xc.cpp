@@ -1,0 +1,185 @@
+// Cross-connect reading of the SDH families: the column layouts of the
+// per-card tables, the one GETNEXT walker of the three row-index shapes, and
+// get_xc_parse, the match of an answer against one endpoint's row with the
+// normalisation of the peer addresses.
+#include "backends/sdh/sdh.h"
+
+#include "backends/am3440/am3440_request.h"
+
+#include "core/box.h"
+#include "core/snmp_access.h"
+
+const SdhXcLayout sdh_xc_layouts[SDH_XC_TABLES] = {
+    /* XCU  */ {SDH_WALK_BY_PATH, {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 22}},
+    /* STM  */ {SDH_WALK_BY_PATH, {7, 8, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 21, 22, 15}},
+    /* E1   */ {SDH_WALK_BY_PORT, {4, 5, 6, 7, 8, 9, 10, 13, 14, 15, 16, 17, 18, 19, 12}},
+    /* T1   */ {SDH_WALK_BY_PORT, {4, 5, 6, 7, 8, 9, 10, 13, 14, 15, 16, 17, 18, 19, 12}},
+    /* ETH  */ {SDH_WALK_BY_CHANNEL, {5, 6, 7, 8, 9, 10, 11, 14, 15, 16, 17, 18, 19, 20, 13}},
+    /* E3   */ {SDH_WALK_BY_CHANNEL, {5, 6, 7, 8, 9, 10, 11, 14, 15, 16, 17, 18, 19, 20, 13}},
+    /* T3   */ {SDH_WALK_BY_CHANNEL, {5, 6, 7, 8, 9, 10, 11, 14, 15, 16, 17, 18, 19, 20, 13}},
+    /* FOM7 */ {SDH_WALK_BY_CHANNEL, {5, 6, 7, 8, 9, 10, 11, 14, 15, 16, 17, 18, 19, 20, 13}},
+};
+
+namespace {
+const char READING[] = "reading configuration";
+const char RESCAN[] = "Rescan device";
+
+// Writes the row index of entry (minus one in its last byte when below is
+// set, the last byte dropped when that would make it 0) behind `at` in
+// box->oid; the new length.
+int put_row_index(Box *box, int at, const HsEntry *entry, SdhWalkerShape shape, int below)
+{
+    unsigned long *o = box->oid;
+    o[at++] = (unsigned long)box->displayed_map;
+    o[at++] = entry->card ? entry->card->slot : entry->slot;
+    unsigned long last;
+    switch (shape) {
+    case SDH_WALK_BY_PORT:
+        last = entry->port;
+        break;
+    case SDH_WALK_BY_CHANNEL:
+        o[at++] = entry->port;
+        last = entry->sub;
+        break;
+    default:
+        if (entry->port != EP_PATH_NONE)
+            o[at++] = entry->port;
+        o[at++] = entry->aug;
+        o[at++] = entry->au;
+        last = entry->channel;
+        break;
+    }
+    if (!below)
+        o[at++] = last;
+    else if (last > 1)
+        o[at++] = last - 1;
+    return at;
+}
+
+void store_roles(HsEntry *e, const uint8_t v[SDH_XC_ROLES])
+{
+    e->peer_type = v[0];
+    for (int i = 0; i < ENDPOINT_ADDRESS_SIZE; i++) {
+        e->peer[i] = v[1 + i];
+        e->peer2[i] = v[8 + i];
+    }
+    e->peer2_type = v[7];
+    e->xc_mode = v[14];
+}
+}
+
+void sdh_mark_unmapped(HsEntry *entry)
+{
+    uint8_t none[SDH_XC_ROLES];
+    for (uint8_t &b : none)
+        b = EP_PATH_NONE;
+    store_roles(entry, none);
+    entry->xc_read = 1;
+}
+
+void sdh_normalise_peer(uint8_t peer[ENDPOINT_ADDRESS_SIZE], uint8_t peer_type, uint8_t own, int peer_type_16)
+{
+    const bool own_au = own == ENDPOINT_TU3 || own == ENDPOINT_AU3;
+    if (peer_type == 9 || peer_type == 11 || peer_type == 13 || peer_type == 14) {
+        peer[EP_AUG] = peer[EP_AU] = peer[EP_CHANNEL] = EP_PATH_NONE;
+        if (peer_type == 14 && own_au)
+            peer[EP_SUB] = EP_PATH_NONE;
+        return;
+    }
+    if (peer_type == 16 && peer_type_16)
+        peer[EP_PORT] = EP_PATH_NONE;
+    peer[EP_SUB] = EP_PATH_NONE;
+    if (own_au)
+        peer[EP_CHANNEL] = EP_PATH_NONE;
+    else if (own == ENDPOINT_VC4)
+        peer[EP_AU] = peer[EP_CHANNEL] = EP_PATH_NONE;
+}
+
+int sdh_xc_parse(Box *box, HsEntry *entry, const variable_list *answer, int expected_len, int column_pos,
+                 const uint8_t *columns, int peer_type_16, uint32_t *mask_out)
+{
+    uint8_t values[SDH_XC_ROLES] = {};
+    uint32_t mask = 0;
+    int n = 0;
+    for (const netsnmp_variable_list *var = answer; var && n < SDH_XC_ROLES; var = var->next_variable, n++) {
+        // Only an OID of exactly the row's length can be one of its columns;
+        // a longer one with the same prefix belongs to another table.
+        if (var->name_length != (size_t)expected_len)
+            continue;
+        for (int k = 0; k < SDH_XC_ROLES; k++) {
+            box->oid[column_pos] = columns[k];
+            if (snmp_oid_compare(var->name, var->name_length, box->oid, (size_t)expected_len) != 0)
+                continue;
+            if (variable_is_integer(var)) {
+                values[k] = (uint8_t)(*var->val.integer & 0xff);
+                mask |= 1u << k;
+            }
+            break;
+        }
+    }
+    if (mask_out)
+        *mask_out = mask;
+    if (mask == 0) {
+        sdh_mark_unmapped(entry);
+        return 0;
+    }
+    if (mask != SDH_XC_COMPLETE) {
+        show_error("get_xc_parse, device did not return all fields 0x%04x", mask);
+        return 1;
+    }
+    store_roles(entry, values);
+    sdh_normalise_peer(entry->peer, entry->peer_type, entry->type, peer_type_16);
+    sdh_normalise_peer(entry->peer2, entry->peer2_type, entry->type, peer_type_16);
+    entry->xc_read = 1;
+    return 1;
+}
+
+int sdh_read_xc_walk(Box *box, HsEntry *leaf, const unsigned long *prefix, int prefix_len, const uint8_t *columns,
+                     SdhWalkerShape shape, int peer_type_16)
+{
+    if (!box || !leaf)
+        return SDH_XC_READ_OK;
+    const int base = box->oid_base_len;
+    for (int i = 0; i < prefix_len; i++)
+        box->oid[base + i] = prefix[i];
+    const int column_pos = base + prefix_len;
+    const int request_len = put_row_index(box, column_pos + 1, leaf, shape, 1);
+
+    netsnmp_pdu *request = snmp_pdu_create(SNMP_MSG_GETNEXT);
+    for (int k = 0; k < SDH_XC_ROLES; k++) {
+        box->oid[column_pos] = columns[k];
+        snmp_add_null_var(request, box->oid, (size_t)request_len);
+    }
+    netsnmp_pdu *answer = nullptr;
+    SnmpResult result = snmp_request(box->get_session, request, &answer);
+    if (result == ((SnmpResult)SNMP_ERR_NOSUCHNAME << 16)) {
+        sdh_mark_unmapped(leaf);
+        return SDH_XC_READ_OK;
+    }
+    if (result != 0) {
+        show_snmp_error(box, result, READING, RESCAN);
+        return SDH_XC_READ_FAILED;
+    }
+    int rc = SDH_XC_READ_OK;
+    const netsnmp_variable_list *vars = answer ? answer->variables : nullptr;
+    for (HsEntry *entry = leaf; entry; entry = entry->next) {
+        const int expected_len = put_row_index(box, column_pos + 1, entry, shape, 0);
+        uint32_t mask = 0;
+        if (sdh_xc_parse(box, entry, vars, expected_len, column_pos, columns, peer_type_16, &mask) != 0) {
+            if (mask != SDH_XC_COMPLETE)
+                rc = SDH_XC_READ_INCOMPLETE;
+            break;
+        }
+    }
+    if (answer)
+        snmp_free_pdu(answer);
+    return rc;
+}
+
+int sdh_read_xc(const SdhFamily *f, SdhXcTableKind table, Box *box, HsEntry *leaf)
+{
+    const SdhXcLayout &layout = sdh_xc_layouts[table];
+    const unsigned long *prefix = f->xc_prefix[table];
+    return sdh_read_xc_walk(box, leaf, prefix, prefix[3] ? 4 : 3, layout.columns, (SdhWalkerShape)layout.shape,
+                            f->peer_type_16);
+}
