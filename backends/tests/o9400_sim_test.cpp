@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "backends/o9400x/o9400x.h"
+#include "backends/families.h"
+#include "backends//o9400x/o9400x.h"
 #include "core/box.h"
 #include "core/clock.h"
 #include "core/models.h"

@@ -3,7 +3,8 @@
 // command groups and their result handling, the card scan, the
 // cross-connect walkers and get_xc_parse, the tree builders, the
 // granularity probes, setters and the VC4-4C surgery, the reset senders.
-#include "backends/tests/am3440_test_support.h"
+#include "backends/families.h"
+#include "backends//tests/am3440_test_support.h"
 
 #include "backends/o9400/o9400.h"
 #include "backends/o9400x/o9400x.h"
