@@ -642,3 +642,112 @@ TEST(CardModuleTexts, BranchesByModel)
 }
 
 }  // namespace
+
+namespace {
+
+class CardModulesOwnSim : public ::testing::Test {
+protected:
+    void start(const char *profile, const std::vector<std::string> &args)
+    {
+        ui_records_clear();
+        snmp_timing().work_timeout_us = 300000;
+        snmp_timing().work_retries = 0;
+        ASSERT_EQ(sim_start(&sim, profile, args), 0);
+        DeviceConfig config = test_v1_config(sim.host);
+        box = AM_New_Box(nullptr, &config);
+        ASSERT_NE(box, nullptr);
+        current_box = box;
+        view = {&controls, get_check, set_check, fill_list, get_list_index, set_list_index, get_text, set_text,
+                enable, nullptr};
+    }
+    void TearDown() override
+    {
+        current_box = nullptr;
+        free_box(box);
+        sim_stop(&sim);
+        snmp_timing_defaults();
+    }
+    SimProcess sim;
+    Box *box = nullptr;
+    FakeControls controls;
+    DialogView view;
+};
+
+TEST_F(CardModulesOwnSim, Udtea6ModeChangeWhileTheCardRestartsLeavesItEmpty)
+{
+    start("am3440-cards", {"--param", "udtea6_reset_ms=5000", "--param", "card_error_ms=5000"});
+    ASSERT_EQ(am3440_rescan_cards(box), 0);
+    Card *udtea6 = nullptr;
+    for (Card *c = box->cards; c; c = c->next)
+        if (c->slot == 8)
+            udtea6 = c;
+    ASSERT_NE(udtea6, nullptr);
+    ASSERT_EQ(build_udtea6_entries(box, udtea6), 0);
+    EXPECT_EQ(set_udtea6_mode(box, udtea6, 2), 0);
+    EXPECT_EQ(udtea6->entries, nullptr);
+    ASSERT_EQ(ui_records().size(), 1u);
+    EXPECT_NE(ui_records()[0].text.find("Rescan device"), std::string::npos) << ui_records()[0].text;
+
+    // A card reset: its configuration answers an error-status meanwhile.
+    ui_records_clear();
+    Card *eca = nullptr;
+    for (Card *c = box->cards; c; c = c->next)
+        if (c->slot == 6)
+            eca = c;
+    ASSERT_EQ(build_eca_entries(box, eca), 0);
+    EXPECT_EQ(reset_eca_card(box, 6, 1), 0);
+    PortDialogContext context = {};
+    context.title = "2, EP-01";
+    context.entry = eca->entries;
+    ColumnDialogRun run = column_dialog_port_run(&eca_mode_dialog, box, &context);
+    EXPECT_EQ(column_dialog_open(&run, &view), 1);
+    ASSERT_EQ(ui_records().size(), 1u);
+    EXPECT_NE(ui_records()[0].text.find("Generic Error"), std::string::npos) << ui_records()[0].text;
+}
+
+// The Tri-T1 of the R9500I-VOD (branch 140): SNCP Delay is signed, Idle is
+// editable and checked.
+TEST_F(CardModulesOwnSim, TriT1SignedSncpDelayAndIdleOnR9500iVod)
+{
+    std::vector<std::string> args;
+    for (int c = 3; c <= 18; ++c) {
+        args.push_back("--object");
+        args.push_back("P.140.1.1." + std::to_string(c) + ".3.1 integer " + (c == 17 ? "-3" : c == 11 ? "127" : "1") +
+                       " rw");
+    }
+    start("r9500i-vod", args);
+    static const CardType tri_t1_row = {149, 149, "Tri-T1", 1, 3, 1, 24, 0, build_tri_t1_entries, nullptr, 0, 0, 0, 0,
+                                        reset_tri_t1_card};
+    Card card = {};
+    card.slot = card.unit = 3;
+    card.card_type = &tri_t1_row;
+    HsEntry *port = add_card_port_entry(&card, 1, "Port-%02d", 1, tri_t1_port_popup, 1);
+    ASSERT_NE(port, nullptr);
+    ASSERT_EQ(add_timeslot_entries(port, 0, 24), 0);
+    PortDialogContext context = {};
+    context.title = "3, Port-01";
+    context.entry = port;
+    ColumnDialogRun run = column_dialog_port_run(&tri_t1_config_dialog, box, &context);
+    ASSERT_EQ(column_dialog_open(&run, &view), 0);
+    EXPECT_EQ(controls.texts[card_text_id(17)], "-3");
+    EXPECT_EQ(controls.texts[card_text_id(11)], "7f");
+    EXPECT_EQ(controls.enabled[card_text_id(11)], 1);
+    controls.texts[card_text_id(11)] = "-1";
+    EXPECT_EQ(column_dialog_ok(&run, &view), DIALOG_STAY_OPEN);
+    EXPECT_EQ(ui_records().back().text, "Idle invalid.  Range is 0 - FF.  Please correct or cancel.");
+    controls.texts[card_text_id(11)] = "7f";
+    controls.texts[card_text_id(17)] = "-4";
+    EXPECT_EQ(column_dialog_ok(&run, &view), DIALOG_STAY_OPEN);
+    EXPECT_EQ(ui_records().back().text, "SNCP delay invalid.  Range is -3 to 99.  Please correct or cancel.");
+    // An untouched -3 stays -3; Frame None rebuilds the port with ts0.
+    controls.texts[card_text_id(17)] = "-3";
+    choose(controls, {card_radio_id(3, 1), card_radio_id(3, 4)}, card_radio_id(3, 4));
+    sim_clear_log(&sim);
+    EXPECT_EQ(column_dialog_ok(&run, &view), 1);
+    EXPECT_EQ(sim_log_brief(&sim, "SET"),
+              (std::vector<std::string>{"SET 1.3.6.1.4.1.3399.9505.140.1.1.3.3.1 INTEGER 4"}));
+    EXPECT_EQ(count(port->child), 25);
+    free_hs_entries(card.entries);
+}
+
+}  // namespace
