@@ -7,6 +7,8 @@
 
 #include "core/box.h"
 #include "core/models.h"
+#include "core/snmp_access.h"
+#include "cards/card_framework.h"
 
 int card_model_o9500_family(const Box *box)
 {
@@ -50,26 +52,64 @@ static int blank_text(const char *text)
     return *text == 0;
 }
 
+static int parse_or_empty(int (*parse)(const char *, int32_t, int32_t, int32_t *), const char *text, int32_t min,
+                          int32_t max, int32_t *value)
+{
+    if (!blank_text(text))
+        return parse(text, min, max, value);
+    if (min > 0 || max < 0)
+        return 1;
+    *value = 0;
+    return 0;
+}
+
 int parse_decimal_or_empty(const char *text, int32_t min, int32_t max, int32_t *value)
 {
-    if (blank_text(text)) {
-        if (min > 0 || max < 0)
-            return 1;
-        *value = 0;
-        return 0;
-    }
-    return parse_decimal_text(text, min, max, value);
+    return parse_or_empty(parse_decimal_text, text, min, max, value);
 }
 
 int parse_hex_or_empty(const char *text, int32_t min, int32_t max, int32_t *value)
 {
-    if (blank_text(text)) {
-        if (min > 0 || max < 0)
-            return 1;
-        *value = 0;
-        return 0;
+    return parse_or_empty(parse_hex_text, text, min, max, value);
+}
+
+int get_card_int_object(Box *box, int length, int32_t *value, const char *advice)
+{
+    int size = sizeof *value;
+    SnmpResult result = length ? my_snmp_get(box->get_session, box->oid, length, SNMP_TYPE_INTEGER, value, &size)
+                               : SNMP_RESULT_BAD_TYPE;
+    if (result) {
+        show_snmp_error(box, result, "reading configuration", advice);
+        return 1;
     }
-    return parse_hex_text(text, min, max, value);
+    return 0;
+}
+
+int get_card_mode(Box *box, Card *card, int (*object)(Box *box, const Card *card), int32_t *mode)
+{
+    int32_t value = 1;
+    int failed = get_card_int_object(box, object(box, card), &value, "Rescan device");
+    *mode = failed ? 1 : value;
+    return failed;
+}
+
+int set_card_mode(Box *box, Card *card, int (*object)(Box *box, const Card *card), int32_t mode)
+{
+    int32_t device_mode = 1;
+    if (get_card_mode(box, card, object, &device_mode))
+        return 1;
+    if (device_mode == mode)
+        return 0;
+    int length = object(box, card);
+    SnmpResult result = length ? my_snmp_set_int(box->set_session, box->oid, length, mode) : SNMP_RESULT_BAD_TYPE;
+    if (result) {
+        show_snmp_error(box, result, "setting configuration", "Retry Operation");
+        return 1;
+    }
+    // A rebuild whose own read fails has reported it and leaves the card
+    // without entries until a rescan.
+    rebuild_card_entries(box, card);
+    return 0;
 }
 
 void dialog_text(const DialogView *view, int ctrl, char *buffer, int size)

@@ -56,5 +56,15 @@ int read_dialog_row_of_card(Box *box, const ColumnDialog *dialog, Card *card, in
 int parse_decimal_or_empty(const char *text, int32_t min, int32_t max, int32_t *value);
 int parse_hex_or_empty(const char *text, int32_t min, int32_t max, int32_t *value);
 
+// One GET of the INTEGER object whose OID (length) is in box->oid; a
+// failure is reported ("reading configuration", advice) and gives 1.
+int get_card_int_object(Box *box, int length, int32_t *value, const char *advice);
+// A card-level mode that decides the card's entries (TDMoE transport mode,
+// 6UDTEA card mode), object(box, card) writing its OID into box->oid: read
+// ("Rescan device" on failure, *mode then 1), or set when it differs and
+// rebuild the card. 0, or 1 after a reported failure.
+int get_card_mode(Box *box, Card *card, int (*object)(Box *box, const Card *card), int32_t *mode);
+int set_card_mode(Box *box, Card *card, int (*object)(Box *box, const Card *card), int32_t mode);
+
 // The text of a control read into buffer (empty when the view has none).
 void dialog_text(const DialogView *view, int ctrl, char *buffer, int size);

@@ -21,18 +21,6 @@ const int ABRA_GROUP_BASE = 120;
 
 // --- Single objects ----------------------------------------------------------------
 
-int get_single_int(Box *box, int length, int32_t *value, const char *advice)
-{
-    int size = sizeof *value;
-    SnmpResult result = length ? my_snmp_get(box->get_session, box->oid, length, SNMP_TYPE_INTEGER, value, &size)
-                               : SNMP_RESULT_BAD_TYPE;
-    if (result) {
-        show_snmp_error(box, result, "reading configuration", advice);
-        return 1;
-    }
-    return 0;
-}
-
 int group_number(const HsEntry *entry)
 {
     return entry->port - ABRA_GROUP_BASE;
@@ -366,7 +354,7 @@ int get_abra_format(Box *box, Card *card, int32_t *format)
 {
     uint32_t base = box && box->model ? box->model->card_code_base : 0;
     int32_t value = 1;
-    int failed = get_single_int(box, box_oid(box, 58 + base, 9, 1, 2, card->slot), &value, "Rescan device");
+    int failed = get_card_int_object(box, box_oid(box, 58 + base, 9, 1, 2, card->slot), &value, "Rescan device");
     *format = failed ? 1 : value;
     return failed;
 }
@@ -374,7 +362,7 @@ int get_abra_format(Box *box, Card *card, int32_t *format)
 int get_abra_group_function(Box *box, const HsEntry *group, int32_t *mode)
 {
     int32_t value = 1;
-    int failed = get_single_int(box, group_mode_oid(box, group), &value, "Rescan device");
+    int failed = get_card_int_object(box, group_mode_oid(box, group), &value, "Rescan device");
     *mode = failed ? 1 : value;
     return failed;
 }

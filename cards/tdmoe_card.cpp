@@ -105,7 +105,7 @@ const ColumnDialog *tdmoe_misc_dialog_of(const Box *box)
     return card_model_o9500_family(box) ? &tdmoe_misc_o9500_dialog : &tdmoe_misc_dialog;
 }
 
-static int trib_mode_oid(Box *box, Card *card)
+static int trib_mode_oid(Box *box, const Card *card)
 {
     unsigned long index[1] = {card->slot};
     int column_index = 0;
@@ -117,35 +117,12 @@ static int trib_mode_oid(Box *box, Card *card)
 
 int get_tdmoe_trib_mode(Box *box, Card *card, int32_t *mode)
 {
-    *mode = 1;
-    int length = trib_mode_oid(box, card);
-    int32_t value = 0;
-    int size = sizeof value;
-    SnmpResult result = length ? my_snmp_get(box->get_session, box->oid, length, SNMP_TYPE_INTEGER, &value, &size)
-                               : SNMP_RESULT_BAD_TYPE;
-    if (result) {
-        show_snmp_error(box, result, "reading configuration", "Rescan device");
-        return 1;
-    }
-    *mode = value;
-    return 0;
+    return get_card_mode(box, card, trib_mode_oid, mode);
 }
 
 int set_tdmoe_trib_mode(Box *box, Card *card, int32_t mode)
 {
-    int32_t device_mode = 1;
-    if (get_tdmoe_trib_mode(box, card, &device_mode))
-        return 1;
-    if (device_mode == mode)
-        return 0;
-    int length = trib_mode_oid(box, card);
-    SnmpResult result = length ? my_snmp_set_int(box->set_session, box->oid, length, mode) : SNMP_RESULT_BAD_TYPE;
-    if (result) {
-        show_snmp_error(box, result, "setting configuration", "Retry Operation");
-        return 1;
-    }
-    rebuild_card_entries(box, card);
-    return 0;
+    return set_card_mode(box, card, trib_mode_oid, mode);
 }
 
 int get_tdmoe_misc_config(Box *box, Card *card, int32_t *values)

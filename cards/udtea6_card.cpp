@@ -234,37 +234,14 @@ static int mode_oid(Box *box, const Card *card)
 
 int get_udtea6_mode(Box *box, Card *card, int32_t *mode)
 {
-    *mode = 1;
-    int length = mode_oid(box, card);
-    int32_t value = 0;
-    int size = sizeof value;
-    SnmpResult result = length ? my_snmp_get(box->get_session, box->oid, length, SNMP_TYPE_INTEGER, &value, &size)
-                               : SNMP_RESULT_BAD_TYPE;
-    if (result) {
-        show_snmp_error(box, result, "reading configuration", "Rescan device");
-        return 1;
-    }
-    *mode = value;
-    return 0;
+    return get_card_mode(box, card, mode_oid, mode);
 }
 
+// The card resets after a mode change, so the rebuild's own mode read may
+// fail; the card then stays empty until a rescan.
 int set_udtea6_mode(Box *box, Card *card, int32_t mode)
 {
-    int32_t device_mode = 1;
-    if (get_udtea6_mode(box, card, &device_mode))
-        return 1;
-    if (device_mode == mode)
-        return 0;
-    int length = mode_oid(box, card);
-    SnmpResult result = length ? my_snmp_set_int(box->set_session, box->oid, length, mode) : SNMP_RESULT_BAD_TYPE;
-    if (result) {
-        show_snmp_error(box, result, "setting configuration", "Retry Operation");
-        return 1;
-    }
-    // The card resets after a mode change, so the rebuild's own mode read
-    // may fail; it is reported and the card stays empty until a rescan.
-    rebuild_card_entries(box, card);
-    return 0;
+    return set_card_mode(box, card, mode_oid, mode);
 }
 
 int build_udtea6_entries(Box *box, Card *card)
