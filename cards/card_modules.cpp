@@ -121,3 +121,15 @@ void dialog_text(const DialogView *view, int ctrl, char *buffer, int size)
         view->get_text(view->handle, ctrl, buffer, size);
     buffer[size - 1] = 0;
 }
+
+int take_and_write(ColumnDialogRun *run, const DialogView *view,
+                   void (*write)(ColumnDialogRun *run, const int32_t *new_values))
+{
+    int32_t new_values[CARD_COLUMN_VALUES];
+    if (column_dialog_take(run, view, new_values))
+        return DIALOG_STAY_OPEN;
+    begin_wait_cursor();
+    write(run, new_values);
+    end_wait_cursor();
+    return 1;
+}

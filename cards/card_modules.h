@@ -66,5 +66,11 @@ int get_card_int_object(Box *box, int length, int32_t *value, const char *advice
 int get_card_mode(Box *box, Card *card, int (*object)(Box *box, const Card *card), int32_t *mode);
 int set_card_mode(Box *box, Card *card, int (*object)(Box *box, const Card *card), int32_t mode);
 
+// An OK of a dialog whose values go to a writer of its own: take the
+// controls (DIALOG_STAY_OPEN after a check's message), then write under the
+// wait cursor; 1 whatever the writer's result.
+int take_and_write(ColumnDialogRun *run, const DialogView *view,
+                   void (*write)(ColumnDialogRun *run, const int32_t *new_values));
+
 // The text of a control read into buffer (empty when the view has none).
 void dialog_text(const DialogView *view, int ctrl, char *buffer, int size);

@@ -284,17 +284,16 @@ int members_open(ColumnDialogRun *run, const DialogView *view)
     return 0;
 }
 
-int members_ok(ColumnDialogRun *run, const DialogView *view)
+void members_write(ColumnDialogRun *run, const int32_t *new_values)
 {
-    int32_t new_values[CARD_COLUMN_VALUES];
-    if (column_dialog_take(run, view, new_values))
-        return DIALOG_STAY_OPEN;
-    begin_wait_cursor();
     int32_t device_values[16];
     if (get_abra_group_config(run->box, run->entry, device_values) == 0)
         write_cell_array(run->box, &member_cells, run->entry, &new_values[1], device_values);
-    end_wait_cursor();
-    return 1;
+}
+
+int members_ok(ColumnDialogRun *run, const DialogView *view)
+{
+    return take_and_write(run, view, members_write);
 }
 
 }  // namespace

@@ -184,32 +184,29 @@ int qt1_open(ColumnDialogRun *run, const DialogView *view)
     return 0;
 }
 
-int qt1_ok(ColumnDialogRun *run, const DialogView *view)
+void qt1_write(ColumnDialogRun *run, const int32_t *new_values)
 {
-    int32_t new_values[CARD_COLUMN_VALUES];
-    if (column_dialog_take(run, view, new_values))
-        return DIALOG_STAY_OPEN;
     Qt1PortConfig config = {};
     for (int c = 3; c <= 18; ++c)
         config.values[c] = new_values[c];
     config.title = run->caption_suffix;
     config.entry = run->entry;
-    begin_wait_cursor();
     set_qt1_config(run->box, run->entry, &config);
-    end_wait_cursor();
-    return 1;
+}
+
+int qt1_ok(ColumnDialogRun *run, const DialogView *view)
+{
+    return take_and_write(run, view, qt1_write);
+}
+
+void me1_write(ColumnDialogRun *run, const int32_t *new_values)
+{
+    set_me1_config(run->box, run->card, new_values);
 }
 
 int me1_ok(ColumnDialogRun *run, const DialogView *view)
 {
-    int32_t new_values[CARD_COLUMN_VALUES];
-    if (column_dialog_take(run, view, new_values))
-        return DIALOG_STAY_OPEN;
-    memcpy(run->values, new_values, sizeof new_values);
-    begin_wait_cursor();
-    set_me1_config(run->box, run->card, new_values);
-    end_wait_cursor();
-    return 1;
+    return take_and_write(run, view, me1_write);
 }
 
 int qt1_validate(ColumnDialogRun *run, const DialogView *view, int32_t *new_values)

@@ -61,24 +61,28 @@ int trib_mode_open(ColumnDialogRun *run, const DialogView *view)
     return 0;
 }
 
+// T1 checked gives 2, anything else E1.
+int trib_mode_validate(ColumnDialogRun *, const DialogView *view, int32_t *new_values)
+{
+    new_values[2] = view->get_check(view->handle, IDC_TDMOE_T1) ? 2 : 1;
+    return 0;
+}
+
+void trib_mode_write(ColumnDialogRun *run, const int32_t *new_values)
+{
+    set_tdmoe_trib_mode(run->box, run->card, new_values[2]);
+}
+
 int trib_mode_ok(ColumnDialogRun *run, const DialogView *view)
 {
-    int32_t new_values[CARD_COLUMN_VALUES];
-    if (column_dialog_take(run, view, new_values))
-        return DIALOG_STAY_OPEN;
-    // T1 checked gives 2, anything else E1.
-    int32_t mode = view->get_check(view->handle, IDC_TDMOE_T1) ? 2 : 1;
-    begin_wait_cursor();
-    set_tdmoe_trib_mode(run->box, run->card, mode);
-    end_wait_cursor();
-    return 1;
+    return take_and_write(run, view, trib_mode_write);
 }
 
 }  // namespace
 
 const ColumnDialog tdmoe_trib_mode_dialog = {
     IDD_TDMOE_TRIB_MODE, "Transport Mode", CONTEXT_CARD, {51, 1, {1, 7, 1}, 3, INDEX_CARD_SLOT, {}, 0, 0},
-    column_bit(2), column_bit(2), "tdmoeCard", mode_bindings, COUNT(mode_bindings), nullptr, nullptr, nullptr,
+    column_bit(2), column_bit(2), "tdmoeCard", mode_bindings, COUNT(mode_bindings), trib_mode_validate, nullptr, nullptr,
     nullptr, nullptr, trib_mode_open, trib_mode_ok, nullptr,
 };
 

@@ -71,15 +71,15 @@ int mode_open(ColumnDialogRun *run, const DialogView *view)
     return 0;
 }
 
+void mode_write(ColumnDialogRun *run, const int32_t *new_values)
+{
+    set_udtea6_mode(run->box, run->card, new_values[2]);
+}
+
+// Ends with 1 whatever happened, so the views redraw the rebuilt card.
 int mode_ok(ColumnDialogRun *run, const DialogView *view)
 {
-    int32_t new_values[CARD_COLUMN_VALUES];
-    if (column_dialog_take(run, view, new_values))
-        return DIALOG_STAY_OPEN;
-    begin_wait_cursor();
-    set_udtea6_mode(run->box, run->card, new_values[2]);
-    end_wait_cursor();
-    return 1;  // the views redraw the rebuilt card whatever happened
+    return take_and_write(run, view, mode_write);
 }
 
 // --- Mode-1 port dialog ------------------------------------------------------------

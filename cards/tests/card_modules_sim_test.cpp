@@ -597,8 +597,9 @@ TEST(CardModuleTexts, IdleAndSncpDelayTexts)
         int32_t value = 12345;
         int refused = c.hex ? parse_hex_or_empty(c.text, 0, 255, &value) : parse_decimal_or_empty(c.text, -3, 99, &value);
         EXPECT_EQ(refused, c.refused) << c.text;
-        if (!c.refused)
+        if (!c.refused) {
             EXPECT_EQ(value, c.value) << c.text;
+        }
     }
 }
 

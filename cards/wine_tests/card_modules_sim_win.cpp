@@ -103,12 +103,6 @@ Card *card_at(int slot)
             return c;
     return nullptr;
 }
-HsEntry *nth(HsEntry *e, int n)
-{
-    while (e && n-- > 0)
-        e = e->next;
-    return e;
-}
 int count(const HsEntry *e)
 {
     int n = 0;
