@@ -752,3 +752,35 @@ TEST_F(CardModulesOwnSim, TriT1SignedSncpDelayAndIdleOnR9500iVod)
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<int> seen_enabled;
+int seen_menu_calls;
+int record_menu(UiWindow, const char *const *, const int *enabled, int count, int, int)
+{
+    ++seen_menu_calls;
+    seen_enabled.assign(enabled, enabled + count);
+    return 1026;  // the greyed item, as a stray command would
+}
+
+// Until its dialog is wired, "Edit Endpoint Information" is greyed and
+// choosing it opens nothing.
+TEST(CardModulePopups, EndpointInformationItemIsGreyedUntilWired)
+{
+    static const CardUi ui = {nullptr, nullptr, nullptr, nullptr, record_menu};
+    set_card_ui(&ui);
+    Card card = {};
+    HsEntry ts = {};
+    ts.card = &card;
+    ts.port = 101;
+    ts.channel = 1;
+    seen_menu_calls = 0;
+    EXPECT_EQ(eca_timeslot_popup(nullptr, &ts, "2, EP-01, ts01", 0, 0), 0);
+    EXPECT_EQ(udtea6_port_popup(nullptr, &ts, "6, Port-01", 0, 0), 0);
+    EXPECT_EQ(seen_menu_calls, 2);
+    EXPECT_EQ(seen_enabled, (std::vector<int>{1, 0}));
+    set_card_ui(nullptr);
+}
+
+}  // namespace
