@@ -62,15 +62,22 @@ void format_dialog_caption(char *out, int size, const char *caption, const char 
 int column_dialog_oid(ColumnDialogRun *run, int unit, int *column_index)
 {
     const CardTable *table = &run->dialog->table;
-    unsigned long index[4];
-    int n = card_table_index(table, run->card, run->entry, index);
-    if (unit > 0 && table->index_rule == INDEX_ENTRY_PORT && n == 2)
-        index[1] = static_cast<unsigned long>(unit);
+    unsigned long index[8];
+    int n = 0;
+    if (run->dialog->row_index) {
+        n = run->dialog->row_index(run, unit, index);
+        if (n <= 0 || n > 4)
+            return 0;
+    } else {
+        n = card_table_index(table, run->card, run->entry, index);
+        if (unit > 0 && table->index_rule == INDEX_ENTRY_PORT && n == 2)
+            index[1] = static_cast<unsigned long>(unit);
+    }
     return card_table_oid(run->box, table, index, n, column_index);
 }
 
 // A row that cannot be addressed is reported as the read would be.
-static int read_row(ColumnDialogRun *run, int unit, int32_t *values)
+int column_dialog_read(ColumnDialogRun *run, int unit, int32_t *values)
 {
     int column_index = 0;
     int length = column_dialog_oid(run, unit, &column_index);
@@ -82,7 +89,7 @@ static int read_row(ColumnDialogRun *run, int unit, int32_t *values)
                              run->dialog->reader_name);
 }
 
-static int write_row(ColumnDialogRun *run, int unit, const int32_t *new_values, const int32_t *device_values)
+int column_dialog_write(ColumnDialogRun *run, int unit, const int32_t *new_values, const int32_t *device_values)
 {
     int column_index = 0;
     int length = column_dialog_oid(run, unit, &column_index);
@@ -210,7 +217,9 @@ int column_dialog_take(ColumnDialogRun *run, const DialogView *view, int32_t *ne
 
 int column_dialog_open(ColumnDialogRun *run, const DialogView *view)
 {
-    if (read_row(run, 0, run->values))
+    if (run->dialog->open)
+        return run->dialog->open(run, view);
+    if (column_dialog_read(run, 0, run->values))
         return 1;
     column_dialog_show(run, view);
     return 0;
@@ -235,9 +244,9 @@ static int apply_columns_to_unit(void *context, int unit)
     if (range->apply_unit)
         return range->apply_unit(work->run, unit, work->new_values);
     int32_t device_values[CARD_COLUMN_VALUES] = {};
-    if (read_row(work->run, unit, device_values))
+    if (column_dialog_read(work->run, unit, device_values))
         return 1;
-    return write_row(work->run, unit, work->new_values, device_values);
+    return column_dialog_write(work->run, unit, work->new_values, device_values);
 }
 
 // Reads the range's edits and checks them: 0 and the range, or 1 after the
@@ -268,6 +277,8 @@ static int take_range(ColumnDialogRun *run, const DialogView *view, int *from, i
 int column_dialog_ok(ColumnDialogRun *run, const DialogView *view)
 {
     const ColumnDialog *dialog = run->dialog;
+    if (dialog->ok)
+        return dialog->ok(run, view);
     int from = 0, through = 0;
     if (dialog->range && take_range(run, view, &from, &through))
         return DIALOG_STAY_OPEN;
@@ -282,7 +293,7 @@ int column_dialog_ok(ColumnDialogRun *run, const DialogView *view)
         apply_to_range(dialog->range->unit, from, through, apply_columns_to_unit, &work);
     } else {
         int32_t device_values[CARD_COLUMN_VALUES] = {};
-        if (read_row(run, 0, device_values) == 0 && write_row(run, 0, new_values, device_values) == 0 &&
+        if (column_dialog_read(run, 0, device_values) == 0 && column_dialog_write(run, 0, new_values, device_values) == 0 &&
             dialog->after_write)
             dialog->after_write(run, device_values, new_values);
     }
@@ -326,6 +337,15 @@ void set_card_ui(const CardUi *ui)
     current_ui = ui ? ui : &no_card_ui;
 }
 
+int popup_item_available(const PopupItem *item)
+{
+    // "Edit Endpoint Information" waits for its dialog's hook; until then
+    // the item is shown greyed.
+    if (item->kind == POPUP_ENDPOINT_INFO)
+        return current_ui->edit_endpoint_info != nullptr;
+    return 1;
+}
+
 // The chosen item: index into items, or -1 when nothing was chosen.
 static int choose_item(UiWindow owner, int x, int y, const PopupItem *items, int count)
 {
@@ -335,11 +355,23 @@ static int choose_item(UiWindow owner, int x, int y, const PopupItem *items, int
         return 0;
     const int max_items = 32;
     const char *texts[max_items];
+    int enabled[max_items];
     if (count > max_items)
         count = max_items;
-    for (int i = 0; i < count; ++i)
+    int all_enabled = 1;
+    for (int i = 0; i < count; ++i) {
         texts[i] = items[i].text;
-    int command = current_ui->track_menu ? current_ui->track_menu(owner, texts, count, x, y) : 0;
+        enabled[i] = popup_item_available(&items[i]);
+        all_enabled &= enabled[i];
+    }
+    int command = 0;
+    if (!all_enabled && current_ui->track_menu_enabled)
+        command = current_ui->track_menu_enabled(owner, texts, enabled, count, x, y);
+    else if (current_ui->track_menu)
+        command = current_ui->track_menu(owner, texts, count, x, y);
+    if (command >= POPUP_FIRST_COMMAND && command < POPUP_FIRST_COMMAND + count &&
+        !enabled[command - POPUP_FIRST_COMMAND])
+        return -1;
     if (command < POPUP_FIRST_COMMAND || command >= POPUP_FIRST_COMMAND + count)
         return -1;
     return command - POPUP_FIRST_COMMAND;

@@ -43,6 +43,8 @@ struct DialogView {
     void (*get_text)(void *handle, int ctrl, char *buffer, int size);
     void (*set_text)(void *handle, int ctrl, const char *text);
     void (*enable)(void *handle, int ctrl, int enabled);
+    // Shows or hides a control; may be null (then nothing is hidden).
+    void (*show)(void *handle, int ctrl, int shown);
 };
 
 enum BindingKind {
@@ -102,6 +104,19 @@ struct ColumnDialog {
     // Enables and disables controls by the shown values (also on every change).
     void (*update_controls)(ColumnDialogRun *run, const DialogView *view);
     const RangeSpec *range;         // null: a single card or port
+    // The row's indexes (slot, port and further) when the table's index rule
+    // does not give them: how many were written to index (0: no row). unit is
+    // the range unit or 0.
+    int (*row_index)(const ColumnDialogRun *run, int unit, unsigned long *index);
+    // A reader of the dialog's own in place of the masked read at opening:
+    // 0, or 1 after the failure was reported (the dialog ends with 2). It
+    // sets the controls (column_dialog_show) itself.
+    int (*open)(ColumnDialogRun *run, const DialogView *view);
+    // An OK of the dialog's own: DIALOG_STAY_OPEN or the end result.
+    int (*ok)(ColumnDialogRun *run, const DialogView *view);
+    // Any other command of a control (BN_CLICKED, CBN_SELCHANGE ...), after
+    // update_controls ran.
+    void (*command)(ColumnDialogRun *run, const DialogView *view, int ctrl, int code);
 };
 
 // One opening of a column dialog.
@@ -114,6 +129,7 @@ struct ColumnDialogRun {
     HsEntry *entry;                 // port dialogs
     void *context;                  // the CardDialogContext or PortDialogContext
     int end_result;                 // 1 or 2 once the dialog ends, else 0
+    int32_t aux[CARD_COLUMN_VALUES];  // a second row or object the dialog's own hooks read
 };
 
 // The run of a card or port dialog over its context record.
@@ -126,6 +142,11 @@ void format_dialog_caption(char *out, int size, const char *caption, const char 
 // The OID of the dialog's row (or of a unit of its range) in box->oid:
 // length, 0 when it does not fit.
 int column_dialog_oid(ColumnDialogRun *run, int unit, int *column_index);
+
+// The masked read and write of the dialog's row (or of a unit of its range)
+// through column_io: 0, or 1 after the failure was reported.
+int column_dialog_read(ColumnDialogRun *run, int unit, int32_t *values);
+int column_dialog_write(ColumnDialogRun *run, int unit, const int32_t *new_values, const int32_t *device_values);
 
 // Opening: reads the read mask into run->values and sets the controls.
 // 0, or 1 after the read failure was reported (the dialog ends with 2).
@@ -222,6 +243,9 @@ struct CardUi {
     int (*run_dialog)(UiWindow owner, int template_id, void *record);
     // Opens "Set Endpoint Information" for the entry; its end result.
     int (*edit_endpoint_info)(UiWindow owner, const char *title, HsEntry *entry);
+    // track_menu with some items greyed (enabled[i] 0); null: track_menu.
+    int (*track_menu_enabled)(UiWindow owner, const char *const *items, const int *enabled, int count, int x,
+                              int y);
 };
 const CardUi *card_ui();
 void set_card_ui(const CardUi *ui);
@@ -231,6 +255,8 @@ void set_card_ui(const CardUi *ui);
 // null: card reset items do nothing.
 typedef int (*CardResetHook)(UiWindow owner, Card *card);
 void set_card_reset_hook(CardResetHook hook);
+// 0 when the item is shown greyed: its dialog is not part of the program yet.
+int popup_item_available(const PopupItem *item);
 
 // A card popup: the menu (none when there is one item), then the chosen
 // item's dialog with a CardDialogContext. 1 when the dialog ended with 1.

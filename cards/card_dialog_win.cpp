@@ -10,11 +10,17 @@
 
 int card_track_menu(HWND owner, const char *const *items, int count, int x, int y)
 {
+    return card_track_menu_enabled(owner, items, nullptr, count, x, y);
+}
+
+int card_track_menu_enabled(HWND owner, const char *const *items, const int *enabled, int count, int x, int y)
+{
     HMENU menu = CreatePopupMenu();
     if (!menu)
         return 0;
     for (int i = 0; i < count; ++i)
-        AppendMenuA(menu, MF_STRING, POPUP_FIRST_COMMAND + i, items[i]);
+        AppendMenuA(menu, MF_STRING | ((enabled && !enabled[i]) ? MF_GRAYED : 0), POPUP_FIRST_COMMAND + i,
+                    items[i]);
     RECT rect = {};
     GetWindowRect(owner, &rect);
     int command = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_VCENTERALIGN, x + rect.left,
@@ -78,10 +84,15 @@ static void view_enable(void *handle, int ctrl, int enabled)
     EnableWindow(GetDlgItem(view_window(handle), ctrl), enabled ? TRUE : FALSE);
 }
 
+static void view_show(void *handle, int ctrl, int shown)
+{
+    ShowWindow(GetDlgItem(view_window(handle), ctrl), shown ? SW_SHOW : SW_HIDE);
+}
+
 DialogView win_dialog_view(HWND dialog)
 {
     DialogView view = {dialog,          view_get_check,      view_set_check, view_fill_list, view_get_list_index,
-                       view_set_list_index, view_get_text, view_set_text,  view_enable};
+                       view_set_list_index, view_get_text, view_set_text,  view_enable,    view_show};
     return view;
 }
 
@@ -137,6 +148,8 @@ INT_PTR CALLBACK column_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LP
         int code = HIWORD(wparam);
         if (run->dialog->update_controls && (code == BN_CLICKED || code == CBN_SELCHANGE))
             run->dialog->update_controls(run, &view);
+        if (run->dialog->command)
+            run->dialog->command(run, &view, id, code);
         return FALSE;
     }
     default:
@@ -192,6 +205,14 @@ static int win_track_menu(UiWindow owner, const char *const *items, int count, i
 }
 
 // The endpoint information dialog is wired here when it lands.
-static const CardUi win_card_ui = {win_track_menu, win_run_column_dialog, win_run_dialog, nullptr};
+static int win_track_menu_enabled(UiWindow owner, const char *const *items, const int *enabled, int count, int x,
+                                  int y)
+{
+    return card_track_menu_enabled(static_cast<HWND>(owner), items, enabled, count, x, y);
+}
+
+// "Edit Endpoint Information" stays greyed until its dialog is wired here.
+static const CardUi win_card_ui = {win_track_menu, win_run_column_dialog, win_run_dialog, nullptr,
+                                   win_track_menu_enabled};
 
 [[maybe_unused]] static const bool win_card_ui_installed = (set_card_ui(&win_card_ui), true);

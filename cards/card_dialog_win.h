@@ -10,6 +10,8 @@
 // Popup menu of the items with commands 1025, 1026 ... at (x, y) relative to
 // the owner's window rectangle; the chosen command or 0.
 int card_track_menu(HWND owner, const char *const *items, int count, int x, int y);
+// The same with the items whose enabled[i] is 0 greyed (enabled may be null).
+int card_track_menu_enabled(HWND owner, const char *const *items, const int *enabled, int count, int x, int y);
 
 // The dialog procedure of every column dialog; the creation parameter is its
 // ColumnDialogRun. Without one the dialog ends with 2 at once.

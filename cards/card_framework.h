@@ -72,6 +72,7 @@ struct CardTable {
     int index_rule;          // TableIndexRule
     uint32_t extra[3];       // further indexes after the rule's
     int extra_len;
+    uint32_t branch_on_o9500;  // nonzero: the branch on O9500R and R9500I-VOD instead
 };
 
 // The branch of a card table on the open model.

@@ -29,6 +29,8 @@ static uint32_t code_base(const Box *box)
 
 uint32_t card_table_branch(const Box *box, const CardTable *table)
 {
+    if (table->branch_on_o9500 && model_is_o9500_family(box))
+        return table->branch_on_o9500;
     return table->branch + (table->add_code_base ? code_base(box) : 0);
 }
 

@@ -306,6 +306,8 @@ int am3440_sim_build(const SimProfile &profile)
     sim_hook(p({1, 12, 7, 0}), &transfer_state_hooks, nullptr);
     sim_on_set_done(transfer_set_done, nullptr);
 
+    if (am3440_sim_build_card_objects(profile))
+        return 1;
     return am3440_sim_build_maps(profile);
 }
 

@@ -58,6 +58,9 @@ int am3440_sim_busy();
 // The DS0 map objects: command group, cross-connect table, clear, active map.
 // 0, or 1 after sim_profile_error.
 int am3440_sim_build_maps(const SimProfile &profile);
+// The configuration objects of the T1/E1, TDMoE, ECA, ABRA and 6UDTEA
+// cards (am3440_sim_cards.cpp): 0, or 1 after sim_profile_error.
+int am3440_sim_build_card_objects(const SimProfile &profile);
 // Runs one map command on map m; returns the result code (2 done).
 int am3440_sim_map(int m, int dst_slot, int dst_port, int dst_ts, int count, int kind, int src_slot,
                    int src_port, int src_ts);

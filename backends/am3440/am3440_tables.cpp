@@ -4,6 +4,10 @@
 #include "backends/am3440/am3440.h"
 
 #include "cards/card_framework.h"
+#include "cards/eca_abra_cards.h"
+#include "cards/t1e1_cards.h"
+#include "cards/tdmoe_card.h"
+#include "cards/udtea6_card.h"
 
 namespace {
 const uint8_t NO_PORT = 0;
@@ -17,7 +21,7 @@ const CardType am3440_card_types[AM3440_CARD_TYPE_ROWS] = {
     // code grp name           ports      ts      po builder                    xc  wide ch fw  fpga reset
     {0, 0, "IB", NO_PORT, 0, 1, 1, 0, build_timeslot_entries, XC, 0, 1, 0, 0, nullptr},
     {1, 1, "empty", NO_PORT, 0, 0, 0, 0, nullptr, nullptr, 0, 1, 0, 0, nullptr},
-    {2, 2, "mE1", NO_PORT, 0, 1, 31, 0, nullptr /* build_me1_entries */, XC, 0, 0, 102, 0, reset_me1_card},
+    {2, 2, "mE1", NO_PORT, 0, 1, 31, 0, build_me1_entries, XC, 0, 0, 102, 0, reset_me1_card},
     {3, 3, "mT1", NO_PORT, 0, 1, 24, 0, build_timeslot_entries, XC, 0, 0, 103, 0, reset_mt1_card},
     {4, 4, "V.35", NO_PORT, 0, 1, 32, 0, am3440_build_port_entries, XC, 0, 1, 0, 0, nullptr},
     {5, 5, "X.50", 1, 8, 0, 0, 0, build_port_entries, XC, 0, 1, 87, 0, reset_x50_card},
@@ -26,8 +30,8 @@ const CardType am3440_card_types[AM3440_CARD_TYPE_ROWS] = {
     {11, 11, "FXS", 1, 12, 0, 0, 0, build_port_entries, XC, 0, 2, 113, 0, reset_fxs_card},
     {12, 12, "FXO", 1, 12, 0, 0, 0, build_port_entries, XC, 0, 2, 114, 117, reset_fxo_card},
     {16, 16, "Magneto", 1, 12, 0, 0, 0, build_port_entries, XC, 0, 2, 0, 0, nullptr},
-    {21, 21, "Q-E1", 1, 4, 1, 31, 0, nullptr /* build_qe1_entries */, XC, 0, 0, 81, 0, reset_qe1_card},
-    {22, 22, "Q-T1", 1, 4, 1, 24, 0, nullptr /* build_qt1_entries */, XC, 0, 0, 81, 0, reset_qt1_card},
+    {21, 21, "Q-E1", 1, 4, 1, 31, 0, build_qe1_entries, XC, 0, 0, 81, 0, reset_qe1_card},
+    {22, 22, "Q-T1", 1, 4, 1, 24, 0, build_qt1_entries, XC, 0, 0, 81, 0, reset_qt1_card},
     {25, 25, "V.35-A", 1, 6, 1, 32, 0, am3440_build_port_entries, XC, 1, 1, 85, 0, reset_v35a_card},
     {26, 26, "X.21-A", 1, 6, 1, 32, 0, am3440_build_port_entries, XC, 1, 1, 85, 0, reset_v35a_card},
     {27, 27, "V.36-A", 1, 6, 1, 32, 0, am3440_build_port_entries, XC, 1, 1, 85, 0, reset_v35a_card},
@@ -49,23 +53,22 @@ const CardType am3440_card_types[AM3440_CARD_TYPE_ROWS] = {
     {47, 47, "Conference", 1, 2, 1, 15, 0, am3440_build_port_entries, XC, 0, 1, 0, 0, nullptr},
     {48, 48, "Tri-E1", 1, 3, 1, 31, 0, am3440_build_port_entries, XC, 0, 0, 90, 0, reset_tri_e1_card},
     {50, 50, "sDTE", NO_PORT, 0, 1, 32, 0, build_timeslot_entries, XC, 0, 1, 0, 0, nullptr},
-    {51, 51, "TDMoE", 1, 4, 1, 31, 0, nullptr /* build_tdmoe_entries */, XC, 0, 0, 91, 0, reset_tdmoe_card},
+    {51, 51, "TDMoE", 1, 4, 1, 31, 0, build_tdmoe_entries, XC, 0, 0, 91, 0, reset_tdmoe_card},
     {52, 52, "8DBRA", 1, 4, 1, 32, 0, am3440_build_port_entries, XC, 0, 1, 94, 0, reset_dbra_card},
-    {56, 56, "ECA", 101, 104, 1, 32, 0, nullptr /* build_eca_entries */, XC, 0, 0, 129, 0, reset_eca_card},
-    {58, 58, "ABRA", 121, 128, 1, 16, 0, nullptr /* build_abra_entries */, XC, 0, 0, 131, 0, reset_abra_card},
-    {61, 61, "6UDTEA", NO_PORT, 0, 0, 0, 0, nullptr /* build_udtea6_entries */, XC, 0, 1, 138, 0,
-     nullptr /* reset_udtea6_card */},
+    {56, 56, "ECA", 101, 104, 1, 32, 0, build_eca_entries, XC, 0, 0, 129, 0, reset_eca_card},
+    {58, 58, "ABRA", 121, 128, 1, 16, 0, build_abra_entries, XC, 0, 0, 131, 0, reset_abra_card},
+    {61, 61, "6UDTEA", NO_PORT, 0, 0, 0, 0, build_udtea6_entries, XC, 0, 1, 138, 0, reset_udtea6_card},
     {255, 255, "unknown", 0, 12, 1, 32, 0, report_unsupported_card, nullptr, 0, 0, 0, 0, nullptr},
 };
 #undef XC
 
 // Card popups by type code; the modules that provide them fill the pointers.
 const Am3440CardPopupRow am3440_card_popups[AM3440_CARD_POPUP_ROWS] = {
-    {2, nullptr /* me1_card_popup */, 0},   {3, nullptr /* mt1_card_popup */, 0},
+    {2, me1_card_popup, 0},   {3, mt1_card_popup, 0},
     {8, nullptr /* em_card_popup */, 0},    {11, nullptr /* fxs_card_popup */, 0},
     {12, nullptr /* fxo_card_popup */, 0},  {16, nullptr /* mag_card_popup */, 0},
-    {51, nullptr /* tdmoe_card_popup */, 0}, {52, nullptr /* dbra_card_popup */, 0},
-    {58, nullptr /* abra_card_popup */, 1},
+    {51, tdmoe_card_popup, 0}, {52, nullptr /* dbra_card_popup */, 0},
+    {58, abra_card_popup, 1},
 };
 
 const char *const am3440_power_texts[8] = {" ", " ", "DC-100w", "DC-150w", "fail", "AC", " ", "DC-125v"};

@@ -8,6 +8,9 @@
 #include "backends/am3440/am3440.h"
 #include "cards/card_framework.h"
 #include "backends/families.h"
+#include "cards/eca_abra_cards.h"
+#include "cards/t1e1_cards.h"
+#include "cards/udtea6_card.h"
 #include "core/models.h"
 
 TEST(Am3440Tables, CardTypeRowsEndWithUnknownAndGroupEqualsCode)
@@ -42,14 +45,14 @@ TEST(Am3440Tables, SelectedRows)
         {4, "V.35", 0, 0, 1, 32, 0, 1, 0, 0, am3440_build_port_entries, nullptr},
         {8, "E&M", 1, 8, 0, 0, 0, 0, 116, 121, build_port_entries, reset_em_card},
         {11, "FXS", 1, 12, 0, 0, 0, 2, 113, 0, build_port_entries, reset_fxs_card},
-        {21, "Q-E1", 1, 4, 1, 31, 0, 0, 81, 0, nullptr, reset_qe1_card},
+        {21, "Q-E1", 1, 4, 1, 31, 0, 0, 81, 0, build_qe1_entries, reset_qe1_card},
         {25, "V.35-A", 1, 6, 1, 32, 1, 1, 85, 0, am3440_build_port_entries, reset_v35a_card},
         {38, "LS-Optical", 1, 4, 1, 12, 0, 1, 0, 0, am3440_build_port_entries, nullptr},
         {42, "RS232-8", 1, 8, 0, 0, 0, 1, 88, 0, build_port_entries, reset_x50_card},
         {48, "Tri-E1", 1, 3, 1, 31, 0, 0, 90, 0, am3440_build_port_entries, reset_tri_e1_card},
-        {56, "ECA", 101, 104, 1, 32, 0, 0, 129, 0, nullptr, reset_eca_card},
-        {58, "ABRA", 121, 128, 1, 16, 0, 0, 131, 0, nullptr, reset_abra_card},
-        {61, "6UDTEA", 0, 0, 0, 0, 0, 1, 138, 0, nullptr, nullptr},
+        {56, "ECA", 101, 104, 1, 32, 0, 0, 129, 0, build_eca_entries, reset_eca_card},
+        {58, "ABRA", 121, 128, 1, 16, 0, 0, 131, 0, build_abra_entries, reset_abra_card},
+        {61, "6UDTEA", 0, 0, 0, 0, 0, 1, 138, 0, build_udtea6_entries, reset_udtea6_card},
     };
     for (const Case &c : cases) {
         const CardType *row = am3440_card_type(c.code);
