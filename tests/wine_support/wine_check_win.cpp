@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "backends/families.h"
+
 namespace {
 int passed = 0;
 int failed = 0;
@@ -160,6 +162,9 @@ void CALLBACK driver_tick(HWND, UINT, UINT_PTR, DWORD)
 
 void wine_check_start()
 {
+    // As the program's start-up does: the model table gets the families'
+    // operations before any device is opened.
+    bind_device_families();
     int argc = 0;
     LPWSTR *argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv)
