@@ -25,3 +25,9 @@ void set_sleep_hook(SleepHook hook);
 // advances it through advance_fake_clock.
 uint64_t tarvo_now_ms();
 void advance_fake_clock(unsigned ms);
+
+// Takes SNMP retry and time-out values from text "probe_retries,probe_ms,
+// work_retries,work_ms" (the TARVO_SNMP_TIMING environment value, so tests
+// of the whole program do not wait minutes on a silent device). Returns 0
+// when applied; 1 when text is null or malformed (nothing changed).
+int snmp_timing_from_text(const char *text);

@@ -9,11 +9,13 @@
 #include <objbase.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "backends/families.h"
 #include "core/box.h"
+#include "core/clock.h"
 #include "core/models.h"
 #include "core/snmp_access.h"
 #include "core/ui.h"
@@ -35,6 +37,8 @@ int program_startup(HINSTANCE instance, int show, const char *device_file)
     sockets_started = WSAStartup(MAKEWORD(2, 2), &wsa) == 0;
     tarvo_snmp_startup();
     bind_device_families();
+    // Whole-program tests shorten the SNMP waits; users never set this.
+    snmp_timing_from_text(getenv("TARVO_SNMP_TIMING"));
     // Settings, the window, COM, the self tests and the generator; the
     // window then posts itself "Select Device".
     if (create_main_window(instance, show))
