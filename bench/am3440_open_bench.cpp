@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bench/bench_support.h"
 #include "backends/am3440/am3440.h"
 #include "backends/families.h"
 #include "core/box.h"
@@ -18,22 +19,6 @@
 #include "tests/support/ui_recorder.h"
 
 namespace {
-
-typedef std::chrono::steady_clock Clock;
-
-long requests = 0;
-double exchange_seconds = 0;
-
-// The library's exchange, timed: the part of the open that is net-snmp and the agent.
-int timed_exchange(void *session, netsnmp_pdu *request, netsnmp_pdu **response)
-{
-    Clock::time_point t0 = Clock::now();
-    *response = nullptr;
-    int status = snmp_synch_response((netsnmp_session *)session, request, response);
-    exchange_seconds += std::chrono::duration<double>(Clock::now() - t0).count();
-    requests++;
-    return status;
-}
 
 int open_device(const DeviceConfig *config)
 {
@@ -77,24 +62,24 @@ int main()
         return 1;
     }
     const int rounds = 20;
-    requests = 0;
-    exchange_seconds = 0;
+    exchange_tally.requests = 0;
+    exchange_tally.seconds = 0;
     ui_records_clear();
-    Clock::time_point t0 = Clock::now();
+    BenchClock::time_point t0 = BenchClock::now();
     for (int i = 0; i < rounds; i++)
         open_device(&config);
-    double total = std::chrono::duration<double>(Clock::now() - t0).count();
+    double total = std::chrono::duration<double>(BenchClock::now() - t0).count();
     set_snmp_exchange_hook(nullptr);
 
-    long per_open = requests / rounds;
-    double program = total - exchange_seconds;
+    long per_open = exchange_tally.requests / rounds;
+    double program = total - exchange_tally.seconds;
     printf("AM3440-A full open (profile am3440-a), %d rounds\n", rounds);
     printf("  requests per open:          %ld\n", per_open);
     printf("  time per open:              %.2f ms\n", total * 1e3 / rounds);
-    printf("  time per request:           %.1f us\n", total * 1e6 / (double)requests);
-    printf("  bare exchange per request:  %.1f us\n", exchange_seconds * 1e6 / (double)requests);
-    printf("  program work per request:   %.1f us\n", program * 1e6 / (double)requests);
-    printf("  program over the exchanges: %.1f %%\n", program * 100.0 / exchange_seconds);
+    printf("  time per request:           %.1f us\n", total * 1e6 / (double)exchange_tally.requests);
+    printf("  bare exchange per request:  %.1f us\n", exchange_tally.seconds * 1e6 / (double)exchange_tally.requests);
+    printf("  program work per request:   %.1f us\n", program * 1e6 / (double)exchange_tally.requests);
+    printf("  program over the exchanges: %.1f %%\n", program * 100.0 / exchange_tally.seconds);
     sim_stop(&sim);
-    return program <= exchange_seconds * 0.10 ? 0 : 2;
+    return program <= exchange_tally.seconds * 0.10 ? 0 : 2;
 }

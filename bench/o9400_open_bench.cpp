@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/bench_support.h"
+#include "backends/families.h"
 #include "backends/o9400x/o9400x.h"
 #include "core/box.h"
 #include "core/models.h"
@@ -16,21 +18,6 @@
 #include "tests/support/ui_recorder.h"
 
 namespace {
-
-typedef std::chrono::steady_clock Clock;
-
-long requests = 0;
-double exchange_seconds = 0;
-
-int timed_exchange(void *session, netsnmp_pdu *request, netsnmp_pdu **response)
-{
-    Clock::time_point t0 = Clock::now();
-    *response = nullptr;
-    int status = snmp_synch_response((netsnmp_session *)session, request, response);
-    exchange_seconds += std::chrono::duration<double>(Clock::now() - t0).count();
-    requests++;
-    return status;
-}
 
 int read_leaves(Box *box, Card *card, HsEntry *e)
 {
@@ -67,6 +54,7 @@ int main()
 {
     setenv("MIBS", "", 1);
     tarvo_snmp_startup();
+    bind_device_families();
     int worst = 0;
     for (const char *profile : {"o9400r", "z9400e-vir16", "d9400u-zoz"}) {
         SimProcess sim;
@@ -81,20 +69,20 @@ int main()
             return 1;
         }
         const int rounds = 10;
-        requests = 0;
-        exchange_seconds = 0;
+        exchange_tally.requests = 0;
+        exchange_tally.seconds = 0;
         ui_records_clear();
-        Clock::time_point t0 = Clock::now();
+        BenchClock::time_point t0 = BenchClock::now();
         for (int i = 0; i < rounds; i++)
             open_device(&config);
-        double total = std::chrono::duration<double>(Clock::now() - t0).count();
+        double total = std::chrono::duration<double>(BenchClock::now() - t0).count();
         set_snmp_exchange_hook(nullptr);
-        double program = total - exchange_seconds;
+        double program = total - exchange_tally.seconds;
         printf("%s full open, %d rounds\n", profile, rounds);
-        printf("  requests per open:          %ld\n", requests / rounds);
+        printf("  requests per open:          %ld\n", exchange_tally.requests / rounds);
         printf("  time per open:              %.2f ms\n", total * 1e3 / rounds);
-        printf("  program over the exchanges: %.1f %%\n", program * 100.0 / exchange_seconds);
-        if (program > exchange_seconds * 0.10)
+        printf("  program over the exchanges: %.1f %%\n", program * 100.0 / exchange_tally.seconds);
+        if (program > exchange_tally.seconds * 0.10)
             worst = 2;
         sim_stop(&sim);
     }

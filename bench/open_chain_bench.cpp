@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <deque>
 
+#include "bench/bench_support.h"
 #include "backends/families.h"
 #include "core/box.h"
 #include "core/card.h"
@@ -20,22 +21,7 @@
 #include "tests/support/ui_recorder.h"
 
 namespace {
-typedef std::chrono::steady_clock Clock;
-
-long requests = 0;
-double exchange_seconds = 0;
 DeviceConfig config;
-
-int timed_exchange(void *session, netsnmp_pdu *request, netsnmp_pdu **response)
-{
-    Clock::time_point t0 = Clock::now();
-    *response = nullptr;
-    int status = snmp_synch_response((netsnmp_session *)session, request, response);
-    exchange_seconds += std::chrono::duration<double>(Clock::now() - t0).count();
-    requests++;
-    return status;
-}
-
 Box *open_box(void *) { return AM_New_Box(nullptr, &config); }
 void no_box(void *, Box *) {}
 void no_view(void *) {}
@@ -84,19 +70,19 @@ int main()
         return 1;
     }
     const int rounds = 20;
-    requests = 0;
-    exchange_seconds = 0;
-    Clock::time_point t0 = Clock::now();
+    exchange_tally.requests = 0;
+    exchange_tally.seconds = 0;
+    BenchClock::time_point t0 = BenchClock::now();
     for (int i = 0; i < rounds; i++)
         run_open_chain();
-    double total = std::chrono::duration<double>(Clock::now() - t0).count();
+    double total = std::chrono::duration<double>(BenchClock::now() - t0).count();
     set_snmp_exchange_hook(nullptr);
-    double program = total - exchange_seconds;
+    double program = total - exchange_tally.seconds;
     printf("AM3440 open chain (profile am3440-cards, %d cards built), %d rounds\n", built, rounds);
-    printf("  requests per open:          %ld\n", requests / rounds);
+    printf("  requests per open:          %ld\n", exchange_tally.requests / rounds);
     printf("  time per open:              %.2f ms\n", total * 1e3 / rounds);
-    printf("  bare exchanges per open:    %.2f ms\n", exchange_seconds * 1e3 / rounds);
-    printf("  program over the exchanges: %.1f %% (goal <= 10 %%)\n", program * 100.0 / exchange_seconds);
+    printf("  bare exchanges per open:    %.2f ms\n", exchange_tally.seconds * 1e3 / rounds);
+    printf("  program over the exchanges: %.1f %% (goal <= 10 %%)\n", program * 100.0 / exchange_tally.seconds);
     sim_stop(&sim);
-    return program <= exchange_seconds * 0.10 ? 0 : 2;
+    return program <= exchange_tally.seconds * 0.10 ? 0 : 2;
 }

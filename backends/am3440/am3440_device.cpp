@@ -4,6 +4,7 @@
 #include "backends/am3440/am3440.h"
 #include "backends/am3440/am3440_request.h"
 
+#include "core/box_io.h"
 #include "core/models.h"
 #include "core/snmp_access.h"
 
@@ -18,29 +19,13 @@ const long MAINBOARD_SLOT = 32;
 const long TRANSFER_START = 2;
 const long SWITCH_ON = 2;
 
-// Reads one INTEGER object P.parts without reporting; 0 and *value, or the result.
-template <typename... Parts>
-SnmpResult read_int(Box *box, int32_t *value, Parts... parts)
+template <typename... Parts> SnmpResult read_int(Box *box, int32_t *value, Parts... parts)
 {
-    int length = sizeof *value;
-    int len = box_oid(box, parts...);
-    return my_snmp_get(box->get_session, box->oid, len, SNMP_TYPE_INTEGER, value, &length);
+    return box_read_int(box, value, parts...);
 }
-
-template <typename... Parts>
-int read_text(Box *box, char *buffer, int capacity, Parts... parts)
+template <typename... Parts> int read_text(Box *box, char *buffer, int capacity, Parts... parts)
 {
-    if (!buffer || capacity < 1)
-        return 1;
-    buffer[0] = '\0';
-    int length = capacity;
-    int len = box_oid(box, parts...);
-    SnmpResult result = my_snmp_get(box->get_session, box->oid, len, SNMP_TYPE_OCTET_STRING, buffer, &length);
-    if (result != 0) {
-        show_snmp_error_box(box, result, READING, RESCAN);
-        return 1;
-    }
-    return 0;
+    return box_read_text(box, show_snmp_error_box, READING, RESCAN, buffer, capacity, parts...);
 }
 
 int get_switch(Box *box, uint8_t *on, unsigned long object)

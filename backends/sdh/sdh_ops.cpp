@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/box.h"
+#include "core/box_io.h"
 #include "core/models.h"
 #include "core/snmp_access.h"
 
@@ -34,40 +35,18 @@ const int32_t CARD_WORKING = 1;
 const int32_t CARD_TYPE_MISMATCH = 2;
 const int32_t IN_SYNC = 2;
 
-template <typename... Parts>
-SnmpResult read_int(Box *box, int32_t *value, Parts... parts)
+template <typename... Parts> SnmpResult read_int(Box *box, int32_t *value, Parts... parts)
 {
-    int length = sizeof *value;
-    int len = box_oid(box, parts...);
-    return my_snmp_get(box->get_session, box->oid, len, SNMP_TYPE_INTEGER, value, &length);
+    return box_read_int(box, value, parts...);
 }
-
-template <typename... Parts>
-int read_text(Box *box, char *buffer, int capacity, Parts... parts)
+template <typename... Parts> int read_text(Box *box, char *buffer, int capacity, Parts... parts)
 {
-    if (!buffer || capacity < 1)
-        return 1;
-    buffer[0] = '\0';
-    int length = capacity;
-    int len = box_oid(box, parts...);
-    SnmpResult result = my_snmp_get(box->get_session, box->oid, len, SNMP_TYPE_OCTET_STRING, buffer, &length);
-    if (result != 0) {
-        show_snmp_error(box, result, READING, RESCAN);
-        return 1;
-    }
-    return 0;
+    return box_read_text(box, show_snmp_error, READING, RESCAN, buffer, capacity, parts...);
 }
-
 template <typename... Parts>
 int write_int(Box *box, long value, const char *action, const char *advice, Parts... parts)
 {
-    int len = box_oid(box, parts...);
-    SnmpResult result = my_snmp_set_int(box->set_session, box->oid, len, (int32_t)value);
-    if (result != 0) {
-        show_snmp_error(box, result, action, advice);
-        return 1;
-    }
-    return 0;
+    return box_write_int(box, show_snmp_error, value, action, advice, parts...);
 }
 
 const char *model_name(const Box *box) { return box->model ? box->model->name : ""; }
