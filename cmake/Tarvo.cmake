@@ -217,6 +217,20 @@ function(tarvo_add_wine_test_program NAME)
   endif()
 endfunction()
 
+# tarvo_add_wine_bench_program(NAME SOURCES bench_win.cpp ...)
+#   A wine benchmark program, linked like a wine test program but not run by
+#   CTest (bench/ says how to run it).
+function(tarvo_add_wine_bench_program NAME)
+  cmake_parse_arguments(A "" "" "SOURCES" ${ARGN})
+  set(abs)
+  foreach(s ${A_SOURCES})
+    get_filename_component(x ${s} ABSOLUTE)
+    list(APPEND abs ${x})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY TARVO_WINE_TESTS ${NAME})
+  set_property(GLOBAL PROPERTY TARVO_WINE_TEST_${NAME}_SOURCES ${abs})
+endfunction()
+
 # Linked into every wine test program: counted checks, the dialog driver and
 # screenshots (tests/wine_support/wine_check.h).
 file(GLOB TARVO_WINE_TEST_SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/wine_support/*_win.cpp)

@@ -252,9 +252,13 @@ HsEntry *find_protection_peer(HsEntry *first, const HsEntry *node)
     return find_address(first, node->peer2);
 }
 
+// Every endpoint of a card carries the card's unit in its slot byte, so only
+// the cards of the address's unit need to be searched.
 HsEntry *find_peer_in_cards(Card *cards, const HsEntry *node)
 {
     for (Card *c = cards; c; c = c->next) {
+        if (c->unit != node->peer[EP_SLOT])
+            continue;
         HsEntry *found = find_peer_endpoint(c->entries, node);
         if (found)
             return found;
@@ -265,6 +269,8 @@ HsEntry *find_peer_in_cards(Card *cards, const HsEntry *node)
 HsEntry *find_protection_peer_in_cards(Card *cards, const HsEntry *node)
 {
     for (Card *c = cards; c; c = c->next) {
+        if (c->unit != node->peer2[EP_SLOT])
+            continue;
         HsEntry *found = find_protection_peer(c->entries, node);
         if (found)
             return found;

@@ -26,6 +26,7 @@ void show_count(PathList *list)
 
 struct PaintContext {
     HDC dc;
+    HDC marker_dc;  // one memory DC for the marker bitmaps of a paint
     PathList *list;
     int width;
 };
@@ -36,16 +37,13 @@ void draw_path_row(const PathRow *row, void *context)
     PathList *list = p->list;
     int y = (row->row - list->top_row) * list->row_height;
     RECT r = {0, y, p->width, y + list->row_height};
-    HBRUSH brush = CreateSolidBrush(row->colour);
-    FillRect(p->dc, &r, brush);
-    DeleteObject(brush);
+    SetBkColor(p->dc, row->colour);
+    ExtTextOutA(p->dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);  // fills r with the row colour
     int x = row->depth * 2 * list->char_width;
-    if (row->marker != MARKER_NONE && marker_bitmaps[row->marker]) {
-        HDC mem = CreateCompatibleDC(p->dc);
-        HGDIOBJ old = SelectObject(mem, marker_bitmaps[row->marker]);
-        BitBlt(p->dc, x + 2, y + 2, 9, 9, mem, 0, 0, SRCCOPY);
-        SelectObject(mem, old);
-        DeleteDC(mem);
+    if (row->marker != MARKER_NONE && marker_bitmaps[row->marker] && p->marker_dc) {
+        HGDIOBJ old = SelectObject(p->marker_dc, marker_bitmaps[row->marker]);
+        BitBlt(p->dc, x + 2, y + 2, 9, 9, p->marker_dc, 0, 0, SRCCOPY);
+        SelectObject(p->marker_dc, old);
     }
     SelectObject(p->dc, (HFONT)(row->bold ? list->bold_font : list->normal_font));
     SetBkColor(p->dc, row->selected ? list->selection_colour : row->colour);
@@ -57,13 +55,34 @@ void paint_path_list(HWND window, HDC dc, PathList *list)
 {
     RECT client;
     GetClientRect(window, &client);
-    PaintContext p = {dc, list, client.right};
-    int saved = SaveDC(dc);
+    // Rows are drawn into a memory bitmap and shown with one copy: no
+    // flicker, and the text is drawn without a round trip per row.
+    HDC mem = CreateCompatibleDC(dc);
+    HBITMAP bitmap = mem ? CreateCompatibleBitmap(dc, client.right, client.bottom) : nullptr;
+    HDC target = bitmap ? mem : dc;
+    HGDIOBJ old_bitmap = bitmap ? SelectObject(mem, bitmap) : nullptr;
+    if (bitmap)
+        FillRect(mem, &client, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    PaintContext p = {target, CreateCompatibleDC(dc), list, client.right};
+    int saved = SaveDC(target);
     visible_rows(list, draw_path_row, &p);
-    RestoreDC(dc, saved);
+    RestoreDC(target, saved);
+    if (p.marker_dc)
+        DeleteDC(p.marker_dc);
+    if (bitmap) {
+        BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
+        SelectObject(mem, old_bitmap);
+        DeleteObject(bitmap);
+    }
+    if (mem)
+        DeleteDC(mem);
     SCROLLINFO si = {sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 1, list->last_row > 1 ? list->last_row : 1,
                      PATH_PAGE_ROWS, list->top_row, 0};
-    SetScrollInfo((HWND)list->scroll_bar, SB_CTL, &si, TRUE);
+    // The scroll bar is redrawn only when what it shows changed.
+    SCROLLINFO shown = {sizeof shown, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
+    if (!GetScrollInfo((HWND)list->scroll_bar, SB_CTL, &shown) || shown.nMin != si.nMin || shown.nMax != si.nMax ||
+        shown.nPage != si.nPage || shown.nPos != si.nPos)
+        SetScrollInfo((HWND)list->scroll_bar, SB_CTL, &si, TRUE);
 }
 
 void redraw_text(PathList *list)
