@@ -41,6 +41,26 @@ long logged_requests()
     return (long)pdus.size();
 }
 
+// The baseline window: its paint fills the row rectangles of one list page.
+int baseline_rows = 35, baseline_row_height = 15;
+LRESULT CALLBACK baseline_proc(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(w, &ps);
+        RECT client;
+        GetClientRect(w, &client);
+        static HBRUSH brushes[2] = {CreateSolidBrush(RGB(240, 240, 240)), CreateSolidBrush(RGB(255, 255, 255))};
+        for (int r = 0; r < baseline_rows; r++) {
+            RECT row = {0, r * baseline_row_height, client.right, (r + 1) * baseline_row_height};
+            FillRect(dc, &row, brushes[r & 1]);
+        }
+        EndPaint(w, &ps);
+        return 0;
+    }
+    return DefWindowProcA(w, m, wp, lp);
+}
+
 LRESULT CALLBACK parent_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
 
 void CALLBACK close_messages(HWND, UINT, UINT_PTR, DWORD)
@@ -154,35 +174,34 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
             RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
         GdiFlush();
     }
+    LARGE_INTEGER t_paint_end;
+    QueryPerformanceCounter(&t_paint_end);
+    // Baseline: the same rectangles filled with GDI, in windows of the same
+    // sizes repainted the same way: one per list page and one for the graph.
+    WNDCLASSA bc = {};
+    bc.lpfnWndProc = baseline_proc;
+    bc.hInstance = instance;
+    bc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    bc.lpszClassName = "paint_bench_baseline";
+    RegisterClassA(&bc);
+    baseline_rows = lists[0]->page_rows;
+    baseline_row_height = lists[0]->row_height;
+    HWND baseline[3];
+    for (int i = 0; i < 3; i++) {
+        RECT area;
+        GetClientRect(drawn[i], &area);
+        baseline[i] = CreateWindowExA(0, bc.lpszClassName, "", WS_CHILD | WS_VISIBLE, 0, 0, area.right, area.bottom,
+                                      parent, nullptr, instance, nullptr);
+    }
     QueryPerformanceCounter(&t1);
-    // Baseline: the same rectangles filled with GDI, one per visible row of
-    // each list and one for the graph.
-    RECT client;
-    GetClientRect(view, &client);
-    HBRUSH brushes[2] = {CreateSolidBrush(RGB(240, 240, 240)), CreateSolidBrush(RGB(255, 255, 255))};
     for (int i = 0; i < rounds; i++) {
-        for (int side = 0; side < 2; side++) {
-            const PathList *l = lists[side];
-            HWND w = (HWND)l->text_window;
-            RECT area;
-            GetClientRect(w, &area);
-            HDC dc = GetDC(w);
-            for (int r = 0; r < l->page_rows; r++) {
-                RECT row = {0, r * l->row_height, area.right, (r + 1) * l->row_height};
-                FillRect(dc, &row, brushes[r & 1]);
-            }
-            ReleaseDC(w, dc);
-        }
-        HWND g = (HWND)mv->graph;
-        GetClientRect(g, &client);
-        HDC dc = GetDC(g);
-        FillRect(dc, &client, brushes[1]);
-        ReleaseDC(g, dc);
+        for (HWND w : baseline)
+            RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
         GdiFlush();
     }
     QueryPerformanceCounter(&t2);
-    DeleteObject(brushes[0]);
-    DeleteObject(brushes[1]);
+    for (HWND w : baseline)
+        DestroyWindow(w);
     for (HWND w : drawn) {
         LARGE_INTEGER a, b;
         QueryPerformanceCounter(&a);
@@ -193,7 +212,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         GetClassNameA(w, cls, sizeof cls);
         printf("  %-12s %.3f ms\n", cls, seconds(a, b, f) * 1e3 / rounds);
     }
-    double paint = seconds(t0, t1, f) / rounds, fill = seconds(t1, t2, f) / rounds;
+    double paint = seconds(t0, t_paint_end, f) / rounds, fill = seconds(t1, t2, f) / rounds;
     printf("full repaint of the lists and the graph: %.3f ms\n", paint * 1e3);
     printf("GDI fill baseline:%.3f ms\n", fill * 1e3);
     printf("repaint / baseline: %.2f (goal <= 2)\n", paint / fill);

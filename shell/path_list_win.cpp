@@ -55,27 +55,14 @@ void paint_path_list(HWND window, HDC dc, PathList *list)
 {
     RECT client;
     GetClientRect(window, &client);
-    // Rows are drawn into a memory bitmap and shown with one copy: no
-    // flicker, and the text is drawn without a round trip per row.
-    HDC mem = CreateCompatibleDC(dc);
-    HBITMAP bitmap = mem ? CreateCompatibleBitmap(dc, client.right, client.bottom) : nullptr;
-    HDC target = bitmap ? mem : dc;
-    HGDIOBJ old_bitmap = bitmap ? SelectObject(mem, bitmap) : nullptr;
-    if (bitmap)
-        FillRect(mem, &client, (HBRUSH)GetStockObject(WHITE_BRUSH));
-    PaintContext p = {target, CreateCompatibleDC(dc), list, client.right};
-    int saved = SaveDC(target);
+    // Every row of the page is drawn, the empty ones too, so the window
+    // needs no erasing and does not flicker.
+    PaintContext p = {dc, CreateCompatibleDC(dc), list, client.right};
+    int saved = SaveDC(dc);
     visible_rows(list, draw_path_row, &p);
-    RestoreDC(target, saved);
+    RestoreDC(dc, saved);
     if (p.marker_dc)
         DeleteDC(p.marker_dc);
-    if (bitmap) {
-        BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
-        SelectObject(mem, old_bitmap);
-        DeleteObject(bitmap);
-    }
-    if (mem)
-        DeleteDC(mem);
     SCROLLINFO si = {sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 1, list->last_row > 1 ? list->last_row : 1,
                      PATH_PAGE_ROWS, list->top_row, 0};
     // The scroll bar is redrawn only when what it shows changed.
@@ -105,6 +92,9 @@ LRESULT CALLBACK path_text_proc(HWND window, UINT message, WPARAM wparam, LPARAM
         SetWindowLongPtrA(window, GWLP_USERDATA, (LONG_PTR)((CREATESTRUCTA *)lparam)->lpCreateParams);
         return 0;
     case WM_ERASEBKGND: {
+        // The paint covers the whole window, row by row.
+        if (list)
+            return 1;
         RECT r;
         GetClientRect(window, &r);
         FillRect((HDC)wparam, &r, (HBRUSH)GetStockObject(WHITE_BRUSH));
