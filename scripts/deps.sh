@@ -5,7 +5,8 @@ set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config
       libsnmp-dev snmp snmpd libssl-dev openssl libgtest-dev
       wine wine64 libwine-dev wine64-tools
-      xvfb xauth xdotool imagemagick python3 python3-cryptography procps util-linux)
+      xvfb xauth xdotool imagemagick python3 python3-cryptography procps util-linux
+      curl atftp tftp-hpa iproute2)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
