@@ -42,7 +42,8 @@ long fake_read(void *c, void *file, uint8_t *data, size_t length)
         return -1;
     FakeFile *ff = (FakeFile *)file;
     size_t n = std::min(length, ff->bytes.size() - ff->at);
-    memcpy(data, ff->bytes.data() + ff->at, n);
+    if (n)
+        memcpy(data, ff->bytes.data() + ff->at, n);
     ff->at += n;
     return (long)n;
 }

@@ -15,7 +15,8 @@ namespace {
 void feed(FakeTftp &f, const std::vector<uint8_t> &packet)
 {
     uint8_t *exact = new uint8_t[packet.size() ? packet.size() : 1];
-    memcpy(exact, packet.data(), packet.size());
+    if (!packet.empty())
+        memcpy(exact, packet.data(), packet.size());
     tftp_datagram(&f.session, "peerA", 5, "10.0.0.2", exact, packet.size());
     delete[] exact;
     // Every text the window paints stays terminated within its buffer.

@@ -34,7 +34,7 @@ std::string format(const char *f, const char *host, int port, const std::string 
 {
     char line[1024];
     snprintf(line, sizeof line, f, host, port, remote.c_str(), local.c_str());
-    return std::string(line) + " 2>&1";
+    return std::string(line) + " >/dev/null 2>&1";
 }
 
 class TftpInterop : public ::testing::Test {
