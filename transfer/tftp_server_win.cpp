@@ -216,24 +216,37 @@ int set_up_socket(ServerWin *w, const TftpServerParams &p)
 
 void on_socket(ServerWin *w, WPARAM wparam, LPARAM lparam)
 {
-    if (WSAGETSELECTERROR(lparam)) {
-        show_winsock_error_code(w->window, "tftp_server() WinSock error", WSAGETSELECTERROR(lparam));
+    if ((SOCKET)wparam != w->socket)
         return;
+    int error = WSAGETSELECTERROR(lparam);
+    // On UDP a connection reset only says an earlier datagram bounced (the
+    // client had gone); it is no failure of the server.
+    if (error && error != WSAECONNRESET)
+        show_winsock_error_code(w->window, "tftp_server() WinSock error", error);
+    if (WSAGETSELECTEVENT(lparam) != FD_READ)
+        return;
+    // Every datagram waiting is read: a read notification comes again only
+    // after a receive call, so none may be left unread.
+    for (int guard = 0; guard < 64; guard++) {
+        // One spare byte: a datagram longer than any TFTP packet is not taken.
+        uint8_t buffer[TFTP_DATAGRAM_BYTES + 1];
+        SOCKADDR_STORAGE from;
+        int from_length = sizeof from;
+        int n = recvfrom(w->socket, (char *)buffer, sizeof buffer, 0, (sockaddr *)&from, &from_length);
+        if (n == SOCKET_ERROR) {
+            int e = WSAGetLastError();
+            if (e == WSAECONNRESET || e == WSAEMSGSIZE)
+                continue;
+            return;  // WSAEWOULDBLOCK: nothing more waiting
+        }
+        if (n < 4 || n > TFTP_DATAGRAM_BYTES)
+            continue;
+        char host[NI_MAXHOST] = "";
+        getnameinfo((const sockaddr *)&from, from_length, host, sizeof host, nullptr, 0, NI_NUMERICHOST);
+        if (tftp_datagram(&w->session, &from, (uint32_t)from_length, host, buffer, (size_t)n))
+            InvalidateRect(w->window, nullptr, TRUE);
+        show_report(w);
     }
-    if ((SOCKET)wparam != w->socket || WSAGETSELECTEVENT(lparam) != FD_READ)
-        return;
-    // One spare byte: a datagram longer than any TFTP packet is not taken.
-    uint8_t buffer[TFTP_DATAGRAM_BYTES + 1];
-    SOCKADDR_STORAGE from;
-    int from_length = sizeof from;
-    int n = recvfrom(w->socket, (char *)buffer, sizeof buffer, 0, (sockaddr *)&from, &from_length);
-    if (n == SOCKET_ERROR || n < 4 || n > TFTP_DATAGRAM_BYTES)
-        return;
-    char host[NI_MAXHOST] = "";
-    getnameinfo((const sockaddr *)&from, from_length, host, sizeof host, nullptr, 0, NI_NUMERICHOST);
-    if (tftp_datagram(&w->session, &from, (uint32_t)from_length, host, buffer, (size_t)n))
-        InvalidateRect(w->window, nullptr, TRUE);
-    show_report(w);
 }
 
 void paint(ServerWin *w, HDC dc)

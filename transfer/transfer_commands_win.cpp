@@ -563,8 +563,15 @@ int pick_folder(wchar_t *folder, const wchar_t *title)
 
 void update_transfer_menu(HMENU menu, Box *box)
 {
-    for (const TransferMenuItem &item : transfer_menu_items)
-        EnableMenuItem(menu, item.id, MF_BYCOMMAND | (transfer_menu_enabled(box, item) ? MF_ENABLED : MF_GRAYED));
+    for (const TransferMenuItem &item : transfer_menu_items) {
+        int on = transfer_menu_enabled(box, item);
+        // The card commands need the card chooser the shell installs.
+        bool card_command = item.id == 32799 || item.id == 32818 || item.kind == FILE_GET_RTB_STARTUP_CONFIG ||
+                            item.kind == FILE_GET_RTB_WORKING_CONFIG || item.kind == FILE_SEND_RTB_CONFIG;
+        if (card_command && !choose_card_hook)
+            on = 0;
+        EnableMenuItem(menu, item.id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+    }
 }
 
 // --- The commands ----------------------------------------------------------

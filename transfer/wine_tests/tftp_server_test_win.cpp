@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -22,10 +23,25 @@ namespace {
 std::string unix_dir;
 int port;
 
-// Runs a Unix command line through /bin/sh; its exit code.
+// A wide path in a fixed buffer (winelib's wchar_t is 2 bytes, which the
+// C++ library's wide strings do not expect).
+struct WPath {
+    wchar_t p[1024];
+    const wchar_t *c_str() const { return p; }
+};
+std::string win_dir;  // the folder as Windows names it, for unix_dir
+WPath wine_path(const std::string &unix_path);
+std::string read_file(const std::string &unix_path);
+
+// Runs a Unix command line through /bin/sh; its exit code. Wine gives no
+// waitable handle for a Unix process, so the shell writes the exit code to
+// a file when the command has ended, and the test waits for that file.
+int runs;
 int run_unix(const std::string &command)
 {
-    std::string line = "/bin/sh -c \"" + command + " >/dev/null 2>&1\"";
+    std::string rc_file = unix_dir + "/rc." + std::to_string(++runs);
+    std::string line = "/bin/sh -c \"" + command + " >/dev/null 2>&1; echo $? > " + rc_file + ".tmp; mv " + rc_file +
+                       ".tmp " + rc_file + "\"";
     wchar_t wide[2048];
     MultiByteToWideChar(CP_UTF8, 0, line.c_str(), -1, wide, 2048);
     STARTUPINFOW si = {};
@@ -35,20 +51,30 @@ int run_unix(const std::string &command)
         printf("CreateProcess failed (%lu) for %s\n", GetLastError(), line.c_str());
         return -1;
     }
-    WaitForSingleObject(pi.hProcess, 60000);
-    DWORD code = 255;
-    GetExitCodeProcess(pi.hProcess, &code);
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
-    return (int)code;
+    for (int i = 0; i < 3000; i++) {
+        std::string rc = read_file(rc_file);
+        if (rc != "<missing>")
+            return atoi(rc.c_str());
+        // The server runs on its own thread; this one only waits.
+        Sleep(20);
+    }
+    printf("no exit code from %s\n", command.c_str());
+    return -1;
 }
 
-std::wstring wine_path(const std::string &unix_path)
+WPath wine_path(const std::string &unix_path)
 {
-    std::wstring w = L"Z:";
-    for (char c : unix_path)
-        w += c == '/' ? L'\\' : (wchar_t)c;
-    return w;
+    std::string w = unix_path;
+    if (w.compare(0, unix_dir.size(), unix_dir) == 0)
+        w = win_dir + w.substr(unix_dir.size());
+    for (char &c : w)
+        if (c == '/')
+            c = '\\';
+    WPath out;
+    MultiByteToWideChar(CP_ACP, 0, w.c_str(), -1, out.p, 1024);
+    return out;
 }
 
 void write_file(const std::string &unix_path, const std::string &bytes)
@@ -92,8 +118,8 @@ void set_params(const char *host, int opcode, const char *name)
     TftpServerParams &p = tftp_server_params;
     memset(&p, 0, sizeof p);
     SetRect(&p.owner_rect, 100, 100, 700, 500);
-    std::wstring root = wine_path(unix_dir + "/");
-    lstrcpynW(p.root_dir, root.c_str(), 260);
+    WPath root = wine_path(unix_dir + "/");
+    lstrcpynW(p.root_dir, root.p, 260);
     sockaddr_in *a = (sockaddr_in *)&p.local_address;
     a->sin_family = AF_INET;
     a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -114,8 +140,22 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
     register_transfer_classes(instance);
-    unix_dir = "/tmp/tarvo-wine-tftp-" + std::to_string(GetCurrentProcessId());
-    CreateDirectoryW(wine_path(unix_dir).c_str(), nullptr);
+    // A folder under the prefix's temporary folder, named for the Unix
+    // clients by wine's own path conversion.
+    char temp[MAX_PATH], name[MAX_PATH + 64];
+    GetTempPathA(MAX_PATH, temp);
+    snprintf(name, sizeof name, "%starvo-tftp-%lu-%lu", temp, (unsigned long)GetCurrentProcessId(),
+             (unsigned long)GetTickCount());
+    wchar_t folder[MAX_PATH + 64];
+    MultiByteToWideChar(CP_ACP, 0, name, -1, folder, MAX_PATH + 64);
+    wine_check(CreateDirectoryW(folder, nullptr) != 0, "folder created");
+    typedef char *(CDECL * UnixName)(const wchar_t *);
+    UnixName unix_name = (UnixName)GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name");
+    char *u = unix_name ? unix_name(folder) : nullptr;
+    if (!wine_check(u != nullptr, "unix name of the folder"))
+        return wine_check_finish();
+    unix_dir = u;
+    win_dir = name;
     port = 20000 + (int)(GetCurrentProcessId() % 20000);
 
     // Any name, any host: every client in turn.
@@ -134,10 +174,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
              "curl -s -S --tftp-blksize 1428 -T DIR/put.N " + url("up.N")},
             {"curl no options", "curl -s -S --tftp-no-options -o DIR/got.N " + url("f.N"),
              "curl -s -S --tftp-no-options -T DIR/put.N " + url("up.N")},
-            {"atftp", "atftp --get -r f.N -l DIR/got.N --option 'blksize 1428' --option 'windowsize 4' 127.0.0.1 P",
-             "atftp --put -r up.N -l DIR/put.N --option 'tsize 0' 127.0.0.1 P"},
-            {"tftp-hpa", "tftp -m binary 127.0.0.1 P -c get f.N DIR/got.N",
-             "tftp -m binary 127.0.0.1 P -c put DIR/put.N up.N"},
+            {"atftp", "atftp --get -r f.N -l DIR/got.N --option 'blksize 1428' --option 'windowsize 4' 127.0.0.1 PORT",
+             "atftp --put -r up.N -l DIR/put.N --option 'tsize 0' 127.0.0.1 PORT"},
+            {"tftp-hpa", "tftp -m binary 127.0.0.1 PORT -c get f.N DIR/got.N",
+             "tftp -m binary 127.0.0.1 PORT -c put DIR/put.N up.N"},
         };
         for (const Client &c : clients) {
             n++;
@@ -146,8 +186,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
                     s.replace(at, 3, unix_dir);
                 for (size_t at; (at = s.find(".N")) != std::string::npos;)
                     s.replace(at, 2, "_" + std::to_string(n));
-                for (size_t at; (at = s.find(" P")) != std::string::npos && at + 2 == s.size();)
-                    s.replace(at, 2, " " + std::to_string(port));
+                for (size_t at; (at = s.find("PORT")) != std::string::npos;)
+                    s.replace(at, 4, std::to_string(port));
                 return s;
             };
             std::string bytes = bytes_of(size, n);
@@ -198,7 +238,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     wine_check(FindWindowW(L"tftp_transfer_win", nullptr) == nullptr, "no server window after a failed start");
     closesocket(blocker);
 
-    run_unix("rm -rf " + unix_dir);
+    run_unix("rm -rf " + unix_dir + "/*");
+    DeleteFileW(wine_path(unix_dir + "/rc." + std::to_string(runs)).c_str());
+    RemoveDirectoryW(wine_path(unix_dir).c_str());
     WSACleanup();
     return wine_check_finish();
 }

@@ -47,17 +47,32 @@ LRESULT CALLBACK notify_proc(HWND w, UINT m, WPARAM wp, LPARAM lp)
     return DefWindowProcW(w, m, wp, lp);
 }
 
-std::wstring wine_path(const std::string &unix_path)
+// Wide paths in fixed buffers: winelib's wchar_t is 2 bytes, which the C++
+// library's wide strings do not expect.
+struct WPath {
+    wchar_t p[1024];
+    const wchar_t *c_str() const { return p; }
+};
+
+WPath wide_path(const std::string &windows_path)
 {
-    std::wstring w = L"Z:";
-    for (char c : unix_path)
-        w += c == '/' ? L'\\' : (wchar_t)c;
-    return w;
+    WPath out;
+    MultiByteToWideChar(CP_ACP, 0, windows_path.c_str(), -1, out.p, 1024);
+    return out;
 }
 
-std::string read_file(const std::wstring &path)
+WPath wine_path(const std::string &unix_path)
 {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    std::string w = "Z:" + unix_path;
+    for (char &c : w)
+        if (c == '/')
+            c = '\\';
+    return wide_path(w);
+}
+
+std::string read_file(const WPath &path)
+{
+    HANDLE h = CreateFileW(path.p, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return "<missing>";
     std::string out;
@@ -69,9 +84,9 @@ std::string read_file(const std::wstring &path)
     return out;
 }
 
-void write_file(const std::wstring &path, const std::string &bytes)
+void write_file(const WPath &path, const std::string &bytes)
 {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE h = CreateFileW(path.p, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     DWORD n = 0;
     WriteFile(h, bytes.data(), (DWORD)bytes.size(), &n, nullptr);
     CloseHandle(h);
@@ -163,9 +178,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     file_transfer_config.mode = TRANSFER_EMBEDDED_TFTP;
     file_transfer_config.session = current_box;
 
-    std::string folder = "/tmp/tarvo-wine-xfer-" + std::to_string(GetCurrentProcessId());
-    CreateDirectoryW(wine_path(folder).c_str(), nullptr);
-    std::wstring cfg = wine_path(folder + "/am3440-a.cfg");
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::string folder = std::string(temp) + "tarvo-xfer-" + std::to_string(GetCurrentProcessId()) + "-" +
+                         std::to_string(GetTickCount());
+    wine_check(CreateDirectoryW(wide_path(folder).p, nullptr) != 0, "folder created");
+    WPath cfg = wide_path(folder + "\\am3440-a.cfg");
     write_file(cfg, "the previous configuration");
 
     // Get Current Configuration: the device sends, the file arrives.
@@ -189,7 +207,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     std::string image;
     for (int i = 0; i < 70000; i++)
         image.push_back((char)(i * 7 + i / 300));
-    std::wstring run = wine_path(folder + "/am3440.run");
+    WPath run = wide_path(folder + "\\am3440.run");
     write_file(run, image);
     wine_check_int("firmware started",
                    prepare_file_transfer(notify, run.c_str(), 11, 0, "Sending mainboard firmware", 0), 0);
@@ -221,7 +239,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     current_box = nullptr;
     DeleteFileW(cfg.c_str());
     DeleteFileW(run.c_str());
-    RemoveDirectoryW(wine_path(folder).c_str());
+    RemoveDirectoryW(wide_path(folder).p);
     DestroyWindow(notify);
     WSACleanup();
     return wine_check_finish();
