@@ -6,7 +6,8 @@ pkgs=(build-essential cmake ninja-build pkg-config
       libsnmp-dev snmp snmpd libssl-dev openssl libgtest-dev
       wine wine64 libwine-dev wine64-tools
       xvfb xauth xdotool imagemagick python3 python3-cryptography procps util-linux
-      clang libfuzzer-14-dev)
+      clang libfuzzer-14-dev
+      curl atftp tftp-hpa iproute2)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

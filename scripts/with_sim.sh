@@ -20,7 +20,16 @@ trap cleanup EXIT
 for attempt in 1 2 3; do
   port=$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   mkfifo "$tmp/out.$attempt"
-  "$sim_bin" --port "$port" --profile "$profile" --log "$tmp/requests.log" >"$tmp/out.$attempt" 2>"$tmp/sim.err" &
+  # With TARVO_SIM_TFTP=1 the simulated device's TFTP client talks to a
+  # free port of its own (TARVO_SIM_TFTP_PORT) and keeps what it fetched in
+  # TARVO_SIM_TFTP_STORE.
+  extra=()
+  if [ "${TARVO_SIM_TFTP:-0}" = 1 ]; then
+    tport=$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    extra=(--param "tftp_port=$tport" --param "tftp_store=$tmp/stored.bin" --param "tftp_wait_ms=500")
+    export TARVO_SIM_TFTP_PORT=$tport TARVO_SIM_TFTP_STORE=$tmp/stored.bin
+  fi
+  "$sim_bin" --port "$port" --profile "$profile" --log "$tmp/requests.log" "${extra[@]}" >"$tmp/out.$attempt" 2>"$tmp/sim.err" &
   sim=$!
   if read -r -t 10 line <"$tmp/out.$attempt" && [ "$line" = "ready $port" ]; then
     break

@@ -308,7 +308,7 @@ TEST_F(Am3440Sim, StrictAgentReadsPortlessTimeslotsUnmapped)
 
 TEST_F(Am3440Sim, TransferStartAndPoll)
 {
-    open("am3440-b", {"--param", "transfer_ms=800"});
+    open("am3440-b", {"--param", "transfer_ms=800", "--param", "tftp=0"});
     ASSERT_EQ(0, am3440_start_file_transfer(box, 2, "127.0.0.1", "am3440b.cfg", 23, 0));
     std::vector<std::string> want = {
         "SET 1.3.6.1.4.1.823.3442.1.12.3.0 INTEGER 1",  "SET 1.3.6.1.4.1.823.3442.1.12.4.0 INTEGER 32",
