@@ -22,6 +22,7 @@
 #include "shell/message_win.h"
 #include "shell/settings.h"
 #include "shell/shell_state.h"
+#include "shell/transfer_menu_win.h"
 
 int chain_is_running;
 
@@ -61,6 +62,9 @@ const MainHooks main_hooks = {
     .start_ssh_console = ssh_adapter,
     .serial_console = serial_adapter,
     .telnet_ssh_dialog = telnet_ssh_dialog,
+    .transfer_command = run_transfer_command,
+    .update_transfer_menu = update_transfer_items,
+    .release_tftp_server = release_transfer_server,
 };
 
 namespace {
@@ -221,6 +225,8 @@ int register_other_window_classes(HINSTANCE instance)
     if (main_hooks.register_view_classes && main_hooks.register_view_classes(instance))
         return 1;
     if (main_hooks.register_chassis_class && main_hooks.register_chassis_class(instance))
+        return 1;
+    if (register_transfer_windows(instance))
         return 1;
     return 0;
 }

@@ -25,6 +25,7 @@
 #include "shell/prng.h"
 #include "shell/settings.h"
 #include "shell/shell_state.h"
+#include "shell/transfer_settings.h"
 
 char window_title[100];
 char main_class_name[100];
@@ -266,6 +267,7 @@ void release_main_window_resources()
 int create_main_window(HINSTANCE instance, int show)
 {
     load_settings();
+    transfer_config_from_settings();
     show_chassis = settings.show_chassis;
     large_font = settings.large_font;
     int32_t x = settings.win_x, y = settings.win_y;
@@ -370,6 +372,7 @@ LRESULT CALLBACK main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
         }
         settings.show_chassis = show_chassis;
         settings.large_font = large_font;
+        transfer_config_to_settings();
         save_settings(saved);
         if (main_window == window)
             main_window = nullptr;

@@ -491,6 +491,38 @@ int reset_card_list(Box *box, Card **cards, char (*lines)[CARD_LINE_BYTES], int 
     return count;
 }
 
+int card_choice_list(Box *box, int choice, Card **cards, char (*lines)[CARD_LINE_BYTES], int max)
+{
+    if (choice == CARD_CHOICE_RESET)
+        return reset_card_list(box, cards, lines, max);
+    int count = 0;
+    const DeviceOps *ops = ops_of(box);
+    const uint32_t base = box && box->model ? box->model->card_code_base : 0;
+    for (Card *card = box ? box->cards : nullptr; card && count < max; card = card->next) {
+        const CardType *type = card->card_type;
+        if (choice == CARD_CHOICE_RTB) {
+            if (card->type != base + 36 && card->type != base + 40)
+                continue;
+            put_text(lines[count], CARD_LINE_BYTES, "%s: %s", card_slot_name(box, card), card->name ? card->name : "");
+        } else {
+            uint8_t code = !type ? 0 : choice == CARD_CHOICE_FIRMWARE ? type->firmware_code : type->fpga_code;
+            if (card->type < 2 || card->type > 249 || code == 0)
+                continue;
+            char text[CARD_FIRMWARE_BYTES] = "";
+            int (*info)(Box *, uint8_t, char *, int) =
+                !ops ? nullptr : choice == CARD_CHOICE_FIRMWARE ? ops->get_card_firmware_info : ops->get_card_hardware_info;
+            if (info && info(box, card->slot, text, (int)sizeof text) != 0)
+                text[0] = 0;
+            text[sizeof text - 1] = 0;
+            put_text(lines[count], CARD_LINE_BYTES, "%s: %s - %s", card_slot_name(box, card),
+                     card->name ? card->name : "", text);
+        }
+        cards[count] = card;
+        count++;
+    }
+    return count;
+}
+
 void card_reset_open(CardResetParams *p, Box *box, Card *card, const char *prompt, int cold_only)
 {
     memset(p, 0, sizeof *p);

@@ -168,6 +168,13 @@ void card_reset_prompt(const Box *box, const Card *card, char *out, size_t capac
 // order, with their "%s: %s - %s" lines (at most 119 characters). Returns
 // how many were written (at most max).
 int reset_card_list(Box *box, Card **cards, char (*lines)[CARD_LINE_BYTES], int max);
+// The cards "Choose Card" lists, by what it chooses a card for.
+enum CardChoice { CARD_CHOICE_RESET = 0, CARD_CHOICE_FIRMWARE, CARD_CHOICE_FPGA, CARD_CHOICE_RTB };
+// Firmware: type 2..249 with a firmware code, "%s: %s - %s" with the card's
+// firmware text; FPGA: the same with the FPGA code and the hardware text;
+// RTB: the RTR-A and 8RT-B cards (card-code base + 36, + 40), "%s: %s";
+// reset: as reset_card_list.
+int card_choice_list(Box *box, int choice, Card **cards, char (*lines)[CARD_LINE_BYTES], int max);
 
 struct CardResetParams {
     Box *box;

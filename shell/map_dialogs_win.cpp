@@ -171,6 +171,7 @@ void card_reset_update(HWND dialog, const CardResetParams *p)
 
 struct ChooseCardState {
     Box *box;
+    int choice;  // CardChoice
     Card *cards[64];
     int count;
     Card *chosen;
@@ -297,7 +298,7 @@ INT_PTR CALLBACK choose_reset_card_dlg_proc(HWND dialog, UINT message, WPARAM wp
         place_dialog_on_open(dialog);
         static char lines[64][CARD_LINE_BYTES];
         begin_wait_cursor();
-        s->count = reset_card_list(s->box, s->cards, lines, 64);
+        s->count = card_choice_list(s->box, s->choice, s->cards, lines, 64);
         end_wait_cursor();
         for (int i = 0; i < s->count; i++)
             SendDlgItemMessageA(dialog, IDC_CARD_LIST, LB_ADDSTRING, 0, (LPARAM)lines[i]);
@@ -421,10 +422,16 @@ int reset_system_dialog(HWND owner, Box *box)
 
 Card *choose_card_dialog(HWND owner, Box *box)
 {
+    return choose_card_for(owner, box, CARD_CHOICE_RESET);
+}
+
+Card *choose_card_for(HWND owner, Box *box, int choice)
+{
     if (!box)
         return nullptr;
     ChooseCardState s = {};
     s.box = box;
+    s.choice = choice;
     INT_PTR r = DialogBoxParamA(instance(), MAKEINTRESOURCEA(IDD_CHOOSE_CARD), owner, choose_reset_card_dlg_proc,
                                 (LPARAM)&s);
     return r == 1 ? s.chosen : nullptr;

@@ -26,6 +26,9 @@ int chooser_dialog(HWND owner, int template_id, ChooserParams *params);
 int reset_system_dialog(HWND owner, Box *box);
 // "Choose Card" (159): the chosen card, or null.
 Card *choose_card_dialog(HWND owner, Box *box);
+// "Choose Card" for a CardChoice (the transfer commands' firmware, FPGA
+// and RTB choosers); the chosen card or null.
+Card *choose_card_for(HWND owner, Box *box, int choice);
 // "Card Reset" (160) for a card with the prompt text; always 2.
 int card_reset_dialog(HWND owner, Box *box, Card *card, const char *text, int cold_only);
 // Tools / Reset Card: Choose Card, then Card Reset with the standard prompt

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "backends/families.h"
 #include "core/box.h"
 #include "core/models.h"
 #include "tests/support/ui_recorder.h"
