@@ -116,6 +116,12 @@ void remember_folder(wchar_t *folder, const wchar_t *path)
     split_path(path, folder, base);
 }
 
+}
+
+TransferFileDialog transfer_open_file_dialog = GetOpenFileNameW;
+TransferFileDialog transfer_save_file_dialog = GetSaveFileNameW;
+
+namespace {
 struct RemoteNameParams {
     const wchar_t *title;
     wchar_t *path;  // 260, in: proposal, out: the typed name
@@ -144,10 +150,10 @@ int ask_local_file(HWND owner, const Command &c, const wchar_t *proposal, wchar_
     ofn.lpstrDefExt = c.filter == FILTER_RUN ? L"run" : L"cfg";
     if (c.dialog == DIALOG_SAVE) {
         ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-        return GetSaveFileNameW(&ofn) ? 0 : 1;
+        return transfer_save_file_dialog(&ofn) ? 0 : 1;
     }
     ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    return GetOpenFileNameW(&ofn) ? 0 : 1;
+    return transfer_open_file_dialog(&ofn) ? 0 : 1;
 }
 
 int device_sends(int kind)

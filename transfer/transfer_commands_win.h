@@ -19,6 +19,12 @@ struct Card;
 enum { CHOOSE_CARD_FIRMWARE = 0, CHOOSE_CARD_FPGA = 1, CHOOSE_CARD_RTB = 2 };
 extern Card *(*choose_card_hook)(HWND owner, Box *box, int which);
 
+// The common file dialogs the commands run, replaceable by tests:
+// GetOpenFileNameW and GetSaveFileNameW unless changed.
+typedef BOOL(WINAPI *TransferFileDialog)(OPENFILENAMEW *ofn);
+extern TransferFileDialog transfer_open_file_dialog;
+extern TransferFileDialog transfer_save_file_dialog;
+
 // The twelve commands; owner is the main window. 0 when the transfer was
 // started, 1 when not (already reported). backup: 0 current/startup, 1
 // backup/working.
