@@ -1,0 +1,26 @@
+// The "Active Alarm Summary" dialog's logic: its parameter record and the
+// reading of the refresh delay field. Free of windows.h; the dialog lives in
+// alarm_summary_win.cpp.
+#pragma once
+
+#include "core/ui.h"
+
+struct Box;
+
+enum {
+    ALARM_DELAY_MIN = 1,
+    ALARM_DELAY_MAX = 86400,  // seconds
+};
+
+// Built by the caller for the dialog; delay goes in and comes back out.
+struct AlarmSummaryParams {
+    Box *box;
+    void *font;        // the text field's font (an HFONT), owned by the caller
+    int auto_refresh;  // automatic refresh running
+    int delay;         // seconds, ALARM_DELAY_MIN..ALARM_DELAY_MAX
+};
+
+// The delay the field's text gives: an unsigned decimal number, 0 raised to
+// 1 and anything above 86,400 lowered to it; any other text (empty, a sign,
+// letters) keeps old_delay.
+int parse_refresh_delay(const char *text, int old_delay);
