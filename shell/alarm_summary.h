@@ -24,3 +24,8 @@ struct AlarmSummaryParams {
 // 1 and anything above 86,400 lowered to it; any other text (empty, a sign,
 // letters) keeps old_delay.
 int parse_refresh_delay(const char *text, int old_delay);
+
+// Appends formatted text (cut at 253 characters) at the end of a multi-line
+// edit field, keeping the user's selection; the device families write their
+// alarm lines with it. In alarm_summary_win.cpp.
+void append_edit_text(UiWindow edit, const char *format, ...) __attribute__((format(printf, 2, 3)));

@@ -21,6 +21,9 @@
 #include "shell/main_window_win.h"
 #include "shell/message_win.h"
 #include "shell/settings.h"
+#include "shell/alarm_summary_win.h"
+#include "shell/printing_win.h"
+#include "shell/ring_tool_win.h"
 #include "shell/shell_state.h"
 
 int chain_is_running;
@@ -51,6 +54,8 @@ const MainHooks main_hooks = {
     .destroy_map_view = destroy_map_view,
     .create_chassis = create_chassis_adapter,
     .destroy_chassis = destroy_chassis_window,
+    .open_ring_window = open_ring_window,
+    .destroy_ring = destroy_ring_window,
     .select_displayed_map = select_map_dialog,
     .active_map_change_dialog = active_map_change_dialog,
     .clear_all_map_dialog = clear_all_map_dialog,
@@ -61,6 +66,8 @@ const MainHooks main_hooks = {
     .start_ssh_console = ssh_adapter,
     .serial_console = serial_adapter,
     .telnet_ssh_dialog = telnet_ssh_dialog,
+    .print_screen = print_window,
+    .alarm_summary_dialog = alarm_summary_dialog,
 };
 
 namespace {
@@ -221,6 +228,8 @@ int register_other_window_classes(HINSTANCE instance)
     if (main_hooks.register_view_classes && main_hooks.register_view_classes(instance))
         return 1;
     if (main_hooks.register_chassis_class && main_hooks.register_chassis_class(instance))
+        return 1;
+    if (register_ring_classes(instance))
         return 1;
     return 0;
 }
