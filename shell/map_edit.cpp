@@ -123,7 +123,7 @@ MapButtonStates map_button_states(Card *cards, int sncp, int voice_chosen, int m
     return s;
 }
 
-int ask_loopback()
+int confirm_loopback_run()
 {
     if (confirm_loopback)
         return confirm_loopback();
@@ -141,7 +141,7 @@ int on_map_button(Card *cards, int voice_on, int data_on, int side, int kind)
     find_list_run(cards, side == 0 ? 1 : 0, &other, &no);
     if (nt == 0 || nt != no || target->type != other->type || target->is_path != other->is_path)
         return 0;
-    if (target == other && !ask_loopback())
+    if (target == other && !confirm_loopback_run())
         return 0;
     int channel_kind = CHANNEL_DATA;
     if (!target->is_path) {

@@ -182,7 +182,7 @@ int ring_unmap_range(Card *cards, HsEntry *first, int low, int high)
 int ring_bypass(const RingAction &a)
 {
     // East and West on one port: each timeslot would feed itself.
-    if (a.east && a.east == a.west && !ask_loopback())
+    if (a.east && a.east == a.west && !confirm_loopback_run())
         return 0;
     Leg legs[] = {
         {"East from West", ring_map_range(a, a.east, a.ring_low, a.ring_high, a.west, a.ring_low, a.ring_high)},
@@ -194,7 +194,7 @@ int ring_bypass(const RingAction &a)
 
 int ring_drop(const RingAction &a)
 {
-    if (a.east && a.east == a.west && !ask_loopback())
+    if (a.east && a.east == a.west && !confirm_loopback_run())
         return 0;
     Leg legs[] = {
         {"West from East", ring_map_range(a, a.west, a.ring_low, a.ring_high, a.east, a.ring_low, a.ring_high)},
