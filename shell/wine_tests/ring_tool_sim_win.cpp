@@ -108,8 +108,10 @@ void drag(HWND strip, int from, int to)
     int w = (int)SendMessageA(strip, MSG_TSI_GET_CELL, 0, 0);
     auto at = [w](int n) { return MAKELPARAM(n * w + 4 + w / 2, 20); };
     SendMessageA(strip, WM_LBUTTONDOWN, MK_LBUTTON, at(from));
-    for (int n = from + 1; n <= to; n++)
+    for (int n = from; n != to;) {
+        n += to > from ? 1 : -1;
         SendMessageA(strip, WM_MOUSEMOVE, MK_LBUTTON, at(n));
+    }
     SendMessageA(strip, WM_LBUTTONUP, 0, at(to));
     pump_messages();
 }
@@ -225,19 +227,28 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     wine_check(got == want, "the ring's UnMap clears East and West: %s", joined(got).c_str());
     wine_check(enabled(tool, IDC_RING_BYPASS), "Bypass enabled again");
 
-    // FXS ports 4 to 6 as the drop run.
-    drag(drop, 4, 6);
+    // The FXS numbers every port as timeslot 1: drop into the mQ-E1's
+    // Port-02 timeslots 4 to 6 instead, with data.
+    choose(tool, IDC_RING_DROP_CARD, "B: mQ-E1");
+    choose(tool, IDC_RING_DROP_PORT, "Port-02");
+    wine_check(enabled(tool, IDC_RING_DATA) && enabled(tool, IDC_RING_VOICE) && checked(tool, IDC_RING_DATA),
+               "a drop card of any kind gives the radios back, data chosen");
+    drag(ring, 3, 5);
+    wine_check(!enabled(tool, IDC_RING_DROP), "Drop disabled before the drop run is chosen");
+    drag(drop, 6, 4);
+    wine_check_int("drop range", SendMessageA(drop, MSG_TSI_GET_RANGE, 0, 0), 4 | 6 << 8);
     wine_check(enabled(tool, IDC_RING_DROP), "Drop enabled for a free drop run of 3");
     truncate_log(log);
     press(tool, IDC_RING_DROP);
     got = log_groups(log);
-    want = {"map 2.1.3<-1.2.3 n3 k2", "map 3.4.4<-2.1.3 n1 k2", "map 3.5.5<-2.1.4 n1 k2", "map 3.6.6<-2.1.5 n1 k2",
-            "map 1.2.3<-3.4.4 n1 k2", "map 1.2.4<-3.5.5 n1 k2", "map 1.2.5<-3.6.6 n1 k2"};
+    want = {"map 2.1.3<-1.2.3 n3 k1", "map 2.2.4<-2.1.3 n3 k1", "map 1.2.3<-2.2.4 n3 k1"};
     wine_check(got == want, "Drop sends West from East, Drop from West, East from Drop: %s", joined(got).c_str());
-    HsEntry *d4 = timeslot(3, 4, 4);
-    v = ring_classify(current_box->cards, e3, w3, d4 ? ring_first_timeslot(card_in(3)->entries) : nullptr);
+    HsEntry *d4 = timeslot(2, 2, 4);
+    HsEntry *drop_port = d4 ? d4->parent : nullptr;
+    v = ring_classify(current_box->cards, e3, w3, drop_port ? drop_port->child : nullptr);
     wine_check(v.state == RING_DROPPED && v.peer == d4 && v.to_drop == 1,
-               "ts03 shows a drop to the FXS Port-04 (state %d)", v.state);
+               "ts03 shows a drop to the mQ-E1 Port-02 ts04 (state %d)", v.state);
+    wine_check(!enabled(tool, IDC_RING_DROP) && !enabled(tool, IDC_RING_BYPASS), "both disabled over mapped runs");
     wine_screenshot("ring_tool_drop");
 
     // The map view's notice re-reads and repaints without a device error.
