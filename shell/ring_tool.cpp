@@ -219,9 +219,10 @@ int ring_unmap_drop(const RingAction &a)
 
 RingSlotView ring_classify(Card *cards, HsEntry *east, HsEntry *west, HsEntry *drop_first)
 {
-    RingSlotView v = {RING_OTHER, nullptr, 0};
+    RingSlotView v = {RING_UNKNOWN, nullptr, 0};
     if (!east || !west || !east->xc_read || !west->xc_read)
         return v;
+    v.state = RING_OTHER;
     if (!endpoint_mapped(east) && !endpoint_mapped(west)) {
         v.state = RING_IDLE;
         return v;

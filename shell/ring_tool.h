@@ -95,6 +95,7 @@ enum RingSlotState {
     RING_DROPPED,           // West into the peer, the peer into East
     RING_DROPPED_REVERSED,  // East into the peer, the peer into West
     RING_OTHER,             // anything else (the red X)
+    RING_UNKNOWN,           // not read (a read failed): nothing is drawn
 };
 struct RingSlotView {
     RingSlotState state;

@@ -399,6 +399,8 @@ void paint_ring_tool(HWND window, HDC dc, RingTool *t)
                 SetTextColor(dc, RGB(0, 0, 0));
                 break;
             }
+            case RING_UNKNOWN:
+                break;  // what the device holds is not known: claim nothing
             }
         }
     }

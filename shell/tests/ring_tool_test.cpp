@@ -300,6 +300,8 @@ TEST(ring_tool, classification_of_ring_timeslots)
         EXPECT_EQ(v.peer, c.peer) << c.n;
         EXPECT_EQ(v.to_drop, c.to_drop) << c.n;
     }
+    e(1)->xc_read = 0;
+    EXPECT_EQ(ring_classify(f.box->cards, e(1), w(1), drop_first).state, RING_UNKNOWN);
     char label[32];
     ring_drop_label(f.box, t, label);
     EXPECT_STREQ(label, "1,1,2");

@@ -21,6 +21,7 @@
 #include "backends/families.h"
 #include "core/ui.h"
 #include "resources/resource.h"
+#include "shell/printing_win.h"
 #include "shell/ring_tool.h"
 #include "shell/ring_tool_win.h"
 #include "shell/shell_state.h"
@@ -138,6 +139,28 @@ BOOL CALLBACK close_dialog(HWND window, LPARAM)
 }
 void CALLBACK close_messages(HWND, UINT, UINT_PTR, DWORD) { EnumThreadWindows(GetCurrentThreadId(), close_dialog, 0); }
 
+// A printer that records the page: no real printer is ever used.
+std::string printed;
+BOOL fake_print_dialog(PRINTDLGA *pd)
+{
+    if (pd->Flags & PD_RETURNDC)
+        pd->hDC = CreateCompatibleDC(nullptr);
+    return TRUE;
+}
+int fake_ok(HDC) { return 1; }
+int fake_abort_proc(HDC, ABORTPROC) { return 1; }
+int fake_start_doc(HDC, const DOCINFOA *) { return 1; }
+int fake_end_doc(HDC) { return printed += "enddoc;", 1; }
+int fake_caps(HDC, int index) { return index == LOGPIXELSX || index == LOGPIXELSY ? 600 : 5000; }
+int fake_stretch(HDC, int, int, int w, int h, int sw, int sh, const void *, const BITMAPINFO *)
+{
+    char t[64];
+    snprintf(t, sizeof t, "page %dx%d of %dx%d;", w, h, sw, sh);
+    printed += t;
+    return sh;
+}
+int fake_box(HWND, const char *text, const char *, UINT) { return printed += text, IDOK; }
+
 LRESULT CALLBACK parent_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
 }
 
@@ -250,6 +273,26 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
                "ts03 shows a drop to the mQ-E1 Port-02 ts04 (state %d)", v.state);
     wine_check(!enabled(tool, IDC_RING_DROP) && !enabled(tool, IDC_RING_BYPASS), "both disabled over mapped runs");
     wine_screenshot("ring_tool_drop");
+
+    // Print: the tool's client area on one page, 6 inches wide.
+    PrinterPort real = printer_port;
+    printer_port.print_dialog = fake_print_dialog;
+    printer_port.set_abort_proc = fake_abort_proc;
+    printer_port.start_doc = fake_start_doc;
+    printer_port.start_page = fake_ok;
+    printer_port.end_page = fake_ok;
+    printer_port.end_doc = fake_end_doc;
+    printer_port.device_caps = fake_caps;
+    printer_port.stretch_dib = fake_stretch;
+    printer_port.message_box = fake_box;
+    press(tool, IDC_RING_PRINT);
+    printer_port = real;
+    RECT tc;
+    GetClientRect(tool, &tc);
+    char page[96];
+    snprintf(page, sizeof page, "page 3600x%ld of %ldx%ld;enddoc;", tc.bottom * 3600 / tc.right, tc.right, tc.bottom);
+    wine_check_text("Print prints the tool on one page", printed.c_str(), page);
+    wine_check(IsWindowEnabled(tool), "the tool is enabled again after printing");
 
     // The map view's notice re-reads and repaints without a device error.
     PostMessageA(tool, MSG_RING_REFRESH, 0, 0);
