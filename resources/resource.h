@@ -25,3 +25,4 @@
 #include "cards_ids.h"
 #include "sdh_ids.h"
 #include "misc_ids.h"
+#include "ring_ids.h"

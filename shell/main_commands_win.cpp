@@ -21,6 +21,9 @@
 #include "shell/main_window_win.h"
 #include "shell/message_win.h"
 #include "shell/settings.h"
+#include "shell/alarm_summary_win.h"
+#include "shell/printing_win.h"
+#include "shell/ring_tool_win.h"
 #include "shell/shell_state.h"
 #include "shell/transfer_menu_win.h"
 
@@ -52,6 +55,8 @@ const MainHooks main_hooks = {
     .destroy_map_view = destroy_map_view,
     .create_chassis = create_chassis_adapter,
     .destroy_chassis = destroy_chassis_window,
+    .open_ring_window = open_ring_window,
+    .destroy_ring = destroy_ring_window,
     .select_displayed_map = select_map_dialog,
     .active_map_change_dialog = active_map_change_dialog,
     .clear_all_map_dialog = clear_all_map_dialog,
@@ -65,6 +70,8 @@ const MainHooks main_hooks = {
     .transfer_command = run_transfer_command,
     .update_transfer_menu = update_transfer_items,
     .release_tftp_server = release_transfer_server,
+    .print_screen = print_window,
+    .alarm_summary_dialog = alarm_summary_dialog,
 };
 
 namespace {
@@ -227,6 +234,8 @@ int register_other_window_classes(HINSTANCE instance)
     if (main_hooks.register_chassis_class && main_hooks.register_chassis_class(instance))
         return 1;
     if (register_transfer_windows(instance))
+        return 1;
+    if (register_ring_classes(instance))
         return 1;
     return 0;
 }

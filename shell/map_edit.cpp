@@ -123,6 +123,16 @@ MapButtonStates map_button_states(Card *cards, int sncp, int voice_chosen, int m
     return s;
 }
 
+int confirm_loopback_run()
+{
+    if (confirm_loopback)
+        return confirm_loopback();
+    return continue_cancel_dialog(main_window, "%s",
+                                  "Loopback warning\r\n\r\nSource and Destination for the selected "
+                                  "cross-connect operation\r\nare the same, looping the data back to "
+                                  "the source.\r\nDo you wish to proceed?") == 1;
+}
+
 int on_map_button(Card *cards, int voice_on, int data_on, int side, int kind)
 {
     HsEntry *target, *other;
@@ -131,16 +141,8 @@ int on_map_button(Card *cards, int voice_on, int data_on, int side, int kind)
     find_list_run(cards, side == 0 ? 1 : 0, &other, &no);
     if (nt == 0 || nt != no || target->type != other->type || target->is_path != other->is_path)
         return 0;
-    if (target == other) {
-        int go = confirm_loopback
-                     ? confirm_loopback()
-                     : continue_cancel_dialog(main_window, "%s",
-                                              "Loopback warning\r\n\r\nSource and Destination for the selected "
-                                              "cross-connect operation\r\nare the same, looping the data back to "
-                                              "the source.\r\nDo you wish to proceed?") == 1;
-        if (!go)
-            return 0;
-    }
+    if (target == other && !confirm_loopback_run())
+        return 0;
     int channel_kind = CHANNEL_DATA;
     if (!target->is_path) {
         if (voice_on)

@@ -24,6 +24,8 @@ MapButtonStates map_button_states(Card *cards, int sncp, int voice_chosen, int m
 // The shell installs its dialog; null asks through continue_cancel_dialog.
 typedef int (*LoopbackConfirm)(void);
 extern LoopbackConfirm confirm_loopback;
+// The loopback question: 1 go on, 0 stop.
+int confirm_loopback_run();
 
 // A Map button: side 0 or 1 is the list whose run receives the map, kind 1
 // one-way, 2 two-way; voice_on and data_on are the channel radios. Reads the

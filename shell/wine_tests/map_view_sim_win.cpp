@@ -17,6 +17,7 @@
 #include "core/box.h"
 #include "core/device_ops.h"
 #include "core/models.h"
+#include "backends/families.h"
 #include "core/ui.h"
 #include "shell/map_view.h"
 #include "shell/map_view_win.h"
@@ -144,6 +145,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
     tarvo_snmp_startup();
+    bind_device_families();
     wine_check_int("classes registered", register_map_view_classes(instance), 0);
 
     WNDCLASSA c = {};

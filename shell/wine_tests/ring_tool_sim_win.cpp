@@ -1,0 +1,317 @@
+// The "ULSR Tool" end to end against tarvo-sim serving am3440-c (1:N
+// multicast): open the device and build its cards, open the tool, choose
+// East (Tri-E1 Port-02), West (mQ-E1 Port-01) and Drop (the FXS, a voice
+// card), drag timeslot runs on the strips with real mouse messages, press
+// Bypass, the ring's UnMap and Drop, and check the exact one-way command
+// groups in the simulator's request log and what the tool reads back.
+// Screenshots after Bypass and after Drop.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/box.h"
+#include "core/device_ops.h"
+#include "core/models.h"
+#include "backends/families.h"
+#include "core/ui.h"
+#include "resources/resource.h"
+#include "shell/printing_win.h"
+#include "shell/ring_tool.h"
+#include "shell/ring_tool_win.h"
+#include "shell/shell_state.h"
+#include "tests/support/test_configs.h"
+#include "tests/wine_support/wine_check.h"
+
+void tarvo_snmp_startup();
+
+namespace {
+const char P[] = "1.3.6.1.4.1.4249.1.2.3443";
+
+Card *card_in(int slot)
+{
+    for (Card *c = current_box ? current_box->cards : nullptr; c; c = c->next)
+        if (c->slot == slot)
+            return c;
+    return nullptr;
+}
+
+HsEntry *timeslot(int slot, int port, int ts)
+{
+    Card *c = card_in(slot);
+    for (HsEntry *p = c ? c->entries : nullptr; p; p = p->next) {
+        if (!p->child && p->port == port && p->channel == ts)
+            return p;
+        for (HsEntry *e = p->child; e; e = e->next)
+            if (e->port == port && e->channel == ts)
+                return e;
+    }
+    return nullptr;
+}
+
+// The DS0 map command groups of the log, one text each:
+// "map D.P.T<-S.P.T nC kK" or "clear D.P.T nC".
+std::vector<std::string> log_groups(const char *path)
+{
+    std::vector<std::string> out;
+    std::ifstream in(path);
+    std::string line;
+    std::map<int, std::string> c;
+    std::string prefix = std::string(P) + ".1.8.4.";
+    while (std::getline(in, line)) {
+        char pdu[16], oid[128], type[16], value[64], version[8], security[32], context[32];
+        long seq, id;
+        if (sscanf(line.c_str(), "%ld %15s %ld %7s %31s %31s %127s %15s %63s", &seq, pdu, &id, version, security,
+                   context, oid, type, value) != 9 ||
+            strcmp(pdu, "SET") != 0 || strncmp(oid, prefix.c_str(), prefix.size()) != 0)
+            continue;
+        int column = atoi(oid + prefix.size());
+        c[column] = value;
+        if (column != 10)
+            continue;
+        if (c[10] == "3")
+            out.push_back("map " + c[2] + "." + c[3] + "." + c[4] + "<-" + c[7] + "." + c[8] + "." + c[9] + " n" +
+                          c[5] + " k" + c[6]);
+        else
+            out.push_back("clear " + c[2] + "." + c[3] + "." + c[4] + " n" + c[5]);
+        c.clear();
+    }
+    return out;
+}
+
+std::string joined(const std::vector<std::string> &v)
+{
+    std::string s;
+    for (const std::string &t : v)
+        s += t + "; ";
+    return s;
+}
+
+void truncate_log(const char *path) { std::ofstream(path, std::ios::trunc); }
+
+void choose(HWND tool, int id, const char *text)
+{
+    HWND combo = GetDlgItem(tool, id);
+    LRESULT k = SendMessageA(combo, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)text);
+    wine_check(k != CB_ERR, "combo %d offers \"%s\"", id, text);
+    SendMessageA(combo, CB_SETCURSEL, (WPARAM)k, 0);
+    SendMessageA(tool, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)combo);
+    pump_messages();
+}
+
+void drag(HWND strip, int from, int to)
+{
+    int w = (int)SendMessageA(strip, MSG_TSI_GET_CELL, 0, 0);
+    auto at = [w](int n) { return MAKELPARAM(n * w + 4 + w / 2, 20); };
+    SendMessageA(strip, WM_LBUTTONDOWN, MK_LBUTTON, at(from));
+    for (int n = from; n != to;) {
+        n += to > from ? 1 : -1;
+        SendMessageA(strip, WM_MOUSEMOVE, MK_LBUTTON, at(n));
+    }
+    SendMessageA(strip, WM_LBUTTONUP, 0, at(to));
+    pump_messages();
+}
+
+void press(HWND tool, int id)
+{
+    SendMessageA(tool, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(tool, id));
+    pump_messages();
+}
+
+int checked(HWND tool, int id) { return SendMessageA(GetDlgItem(tool, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+int enabled(HWND tool, int id) { return IsWindowEnabled(GetDlgItem(tool, id)) ? 1 : 0; }
+
+int messages_closed;
+BOOL CALLBACK close_dialog(HWND window, LPARAM)
+{
+    char cls[16] = "";
+    GetClassNameA(window, cls, sizeof cls);
+    if (strcmp(cls, "#32770") == 0 && IsWindowVisible(window) && IsWindowEnabled(window)) {
+        PostMessageA(window, WM_COMMAND, IDOK, 0);
+        messages_closed++;
+    }
+    return TRUE;
+}
+void CALLBACK close_messages(HWND, UINT, UINT_PTR, DWORD) { EnumThreadWindows(GetCurrentThreadId(), close_dialog, 0); }
+
+// A printer that records the page: no real printer is ever used.
+std::string printed;
+BOOL fake_print_dialog(PRINTDLGA *pd)
+{
+    if (pd->Flags & PD_RETURNDC)
+        pd->hDC = CreateCompatibleDC(nullptr);
+    return TRUE;
+}
+int fake_ok(HDC) { return 1; }
+int fake_abort_proc(HDC, ABORTPROC) { return 1; }
+int fake_start_doc(HDC, const DOCINFOA *) { return 1; }
+int fake_end_doc(HDC) { return printed += "enddoc;", 1; }
+int fake_caps(HDC, int index) { return index == LOGPIXELSX || index == LOGPIXELSY ? 600 : 5000; }
+int fake_stretch(HDC, int, int, int w, int h, int sw, int sh, const void *, const BITMAPINFO *)
+{
+    char t[64];
+    snprintf(t, sizeof t, "page %dx%d of %dx%d;", w, h, sw, sh);
+    printed += t;
+    return sh;
+}
+int fake_box(HWND, const char *text, const char *, UINT) { return printed += text, IDOK; }
+
+LRESULT CALLBACK parent_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
+{
+    wine_check_start();
+    const char *port = getenv("TARVO_SIM_PORT");
+    const char *log = getenv("TARVO_SIM_LOG");
+    if (!wine_check(port && log, "run by with_sim.sh"))
+        return wine_check_finish();
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    tarvo_snmp_startup();
+    bind_device_families();
+    wine_check_int("ring classes registered", register_ring_classes(instance), 0);
+
+    WNDCLASSA c = {};
+    c.lpfnWndProc = parent_proc;
+    c.hInstance = instance;
+    c.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
+    c.lpszClassName = "ring_test_parent";
+    RegisterClassA(&c);
+    HWND parent = CreateWindowExA(0, "ring_test_parent", "Tarvo", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 0, 0, 300,
+                                  100, nullptr, nullptr, instance, nullptr);
+    main_window = parent;
+
+    DeviceConfig config = test_v1_config(std::string("127.0.0.1:") + port);
+    current_box = AM_New_Box(parent, &config);
+    if (!wine_check(current_box != nullptr, "the simulated AM3440-C opens"))
+        return wine_check_finish();
+    UINT_PTR closer = SetTimer(nullptr, 0, 200, close_messages);
+    const DeviceOps *ops = current_box->model->ops;
+    wine_check_int("controllers", ops->get_controllers(current_box), 0);
+    wine_check_int("cards", ops->rescan_cards(current_box), 0);
+    for (Card *k = current_box->cards; k; k = k->next)
+        if (k->card_type && k->card_type->builder)
+            k->card_type->builder(current_box, k);
+    KillTimer(nullptr, closer);
+    wine_check_int("the device is in 1:N multicast mode", current_box->multicast_1n, 1);
+
+    open_ring_window(parent, current_box);
+    HWND tool = (HWND)ring_window;
+    if (!wine_check(tool != nullptr, "the ULSR Tool opens"))
+        return wine_check_finish();
+    char caption[32] = "";
+    GetWindowTextA(tool, caption, sizeof caption);
+    wine_check_text("caption", caption, "ULSR Tool");
+    RECT wr;
+    GetWindowRect(tool, &wr);
+    wine_check(wr.right - wr.left == 810 && wr.bottom - wr.top == 480, "810 by 480 (%ld x %ld)", wr.right - wr.left,
+               wr.bottom - wr.top);
+    wine_check(!enabled(tool, IDC_RING_BYPASS) && !enabled(tool, IDC_RING_DROP), "Bypass and Drop start disabled");
+    wine_check(SendMessageA(GetDlgItem(tool, IDC_RING_EAST_CARD), CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM) "C: FXS") ==
+                   CB_ERR,
+               "the voice card is not offered for East");
+
+    choose(tool, IDC_RING_EAST_CARD, "A: Tri-E1");
+    choose(tool, IDC_RING_EAST_PORT, "Port-02");
+    choose(tool, IDC_RING_WEST_CARD, "B: mQ-E1");
+    choose(tool, IDC_RING_DROP_CARD, "C: FXS");
+    wine_check(!enabled(tool, IDC_RING_DROP_PORT), "the FXS has no timeslots: its port combo is disabled");
+    wine_check(checked(tool, IDC_RING_VOICE) && !checked(tool, IDC_RING_DATA) && !enabled(tool, IDC_RING_VOICE) &&
+                   !enabled(tool, IDC_RING_DATA),
+               "the voice drop card forces voice and disables the radios");
+    HWND ring = GetDlgItem(tool, IDC_RING_STRIP), drop = GetDlgItem(tool, IDC_RING_DROP_STRIP);
+    drag(ring, 3, 5);
+    wine_check_int("ring range", SendMessageA(ring, MSG_TSI_GET_RANGE, 0, 0), 3 | 5 << 8);
+    wine_check(enabled(tool, IDC_RING_BYPASS), "Bypass enabled for two free runs of 3");
+    wine_check(!enabled(tool, IDC_RING_DROP), "Drop disabled without a drop run");
+
+    truncate_log(log);
+    press(tool, IDC_RING_BYPASS);
+    std::vector<std::string> got = log_groups(log);
+    std::vector<std::string> want = {"map 1.2.3<-2.1.3 n3 k2", "map 2.1.3<-1.2.3 n3 k2"};
+    wine_check(got == want, "Bypass sends two one-way maps: %s", joined(got).c_str());
+    HsEntry *e3 = timeslot(1, 2, 3), *w3 = timeslot(2, 1, 3);
+    wine_check(e3 && w3 && e3->xc_read && w3->xc_read, "the tool read the ring timeslots back");
+    RingSlotView v = ring_classify(current_box->cards, e3, w3, nullptr);
+    wine_check_int("ts03 shows a bypass", v.state, RING_BYPASS);
+    wine_check(!enabled(tool, IDC_RING_BYPASS), "Bypass disabled over the mapped run");
+    wine_screenshot("ring_tool_bypass");
+
+    truncate_log(log);
+    press(tool, IDC_RING_UNMAP_RING);
+    got = log_groups(log);
+    want = {"clear 1.2.3 n3", "clear 2.1.3 n3"};
+    wine_check(got == want, "the ring's UnMap clears East and West: %s", joined(got).c_str());
+    wine_check(enabled(tool, IDC_RING_BYPASS), "Bypass enabled again");
+
+    // The FXS numbers every port as timeslot 1: drop into the mQ-E1's
+    // Port-02 timeslots 4 to 6 instead, with data.
+    choose(tool, IDC_RING_DROP_CARD, "B: mQ-E1");
+    choose(tool, IDC_RING_DROP_PORT, "Port-02");
+    wine_check(enabled(tool, IDC_RING_DATA) && enabled(tool, IDC_RING_VOICE) && checked(tool, IDC_RING_DATA),
+               "a drop card of any kind gives the radios back, data chosen");
+    drag(ring, 3, 5);
+    wine_check(!enabled(tool, IDC_RING_DROP), "Drop disabled before the drop run is chosen");
+    drag(drop, 6, 4);
+    wine_check_int("drop range", SendMessageA(drop, MSG_TSI_GET_RANGE, 0, 0), 4 | 6 << 8);
+    wine_check(enabled(tool, IDC_RING_DROP), "Drop enabled for a free drop run of 3");
+    truncate_log(log);
+    press(tool, IDC_RING_DROP);
+    got = log_groups(log);
+    want = {"map 2.1.3<-1.2.3 n3 k1", "map 2.2.4<-2.1.3 n3 k1", "map 1.2.3<-2.2.4 n3 k1"};
+    wine_check(got == want, "Drop sends West from East, Drop from West, East from Drop: %s", joined(got).c_str());
+    HsEntry *d4 = timeslot(2, 2, 4);
+    HsEntry *drop_port = d4 ? d4->parent : nullptr;
+    v = ring_classify(current_box->cards, e3, w3, drop_port ? drop_port->child : nullptr);
+    wine_check(v.state == RING_DROPPED && v.peer == d4 && v.to_drop == 1,
+               "ts03 shows a drop to the mQ-E1 Port-02 ts04 (state %d)", v.state);
+    wine_check(!enabled(tool, IDC_RING_DROP) && !enabled(tool, IDC_RING_BYPASS), "both disabled over mapped runs");
+    wine_screenshot("ring_tool_drop");
+
+    // Print: the tool's client area on one page, 6 inches wide.
+    PrinterPort real = printer_port;
+    printer_port.print_dialog = fake_print_dialog;
+    printer_port.set_abort_proc = fake_abort_proc;
+    printer_port.start_doc = fake_start_doc;
+    printer_port.start_page = fake_ok;
+    printer_port.end_page = fake_ok;
+    printer_port.end_doc = fake_end_doc;
+    printer_port.device_caps = fake_caps;
+    printer_port.stretch_dib = fake_stretch;
+    printer_port.message_box = fake_box;
+    press(tool, IDC_RING_PRINT);
+    printer_port = real;
+    RECT tc;
+    GetClientRect(tool, &tc);
+    char page[96];
+    snprintf(page, sizeof page, "page 3600x%ld of %ldx%ld;enddoc;", tc.bottom * 3600 / tc.right, tc.right, tc.bottom);
+    wine_check_text("Print prints the tool on one page", printed.c_str(), page);
+    wine_check(IsWindowEnabled(tool), "the tool is enabled again after printing");
+
+    // The map view's notice re-reads and repaints without a device error.
+    PostMessageA(tool, MSG_RING_REFRESH, 0, 0);
+    pump_messages();
+    wine_check(!ring_read_latched(), "the refresh read without a failure");
+
+    DestroyWindow(tool);
+    wine_check(ring_window == nullptr, "the tool forgets itself when destroyed");
+    current_box->multicast_1n = 0;
+    SeenDialog seen = {};
+    drive_next_dialog(IDOK, &seen);
+    open_ring_window(parent, current_box);
+    wine_check(seen.found && strstr(seen.body, "1:N Multicast mode must be enabled for ULSR") != nullptr,
+               "without multicast the tool does not open (\"%s\")", seen.body);
+    wine_check(ring_window == nullptr, "and no window was made");
+
+    free_box(current_box);
+    current_box = nullptr;
+    DestroyWindow(parent);
+    main_window = nullptr;
+    return wine_check_finish();
+}
