@@ -197,7 +197,7 @@ TEST_F(O9500Sim, ScanBuildReadDs0AndPathMapsClearActivate)
     EXPECT_EQ((std::vector<std::string>{"STM1-NP@1/3/3", "E1-NP@2/4/4", "E3-NP@3/5/5", "T1-NP@4/6/6", "XCU@1/1/1",
                                         "XCU@2/2/2", "DS1_View@26/11/13", "DS0_View@23/23/14", "Q-E1@11/11/7",
                                         "8-EM@12/12/8", "V.35-A@13/13/9", "LS-Optical@14/14/10", "OCU/DP@15/15/11",
-                                        "empty@16/16/12", "IB@21/21/15"}),
+                                        "Magneto@16/16/12", "IB@21/21/15"}),
               names());
     EXPECT_TRUE(ui_records().empty()) << ui_messages();
 
@@ -259,7 +259,7 @@ TEST_F(O9500Sim, ScanBuildReadDs0AndPathMapsClearActivate)
     bool ds1_read = false, ds0_read = false;
     for (const std::string &l : sim_log_brief(&sim, "GETNEXT")) {
         ds1_read |= l == "GETNEXT " + P + ".1.101.22.1.7.1.26.1.100.100.99";
-        ds0_read |= l == "GETNEXT " + P + ".1.102.12.1.5.1.11.1.6";
+        ds0_read |= l == "GETNEXT " + P + ".1.102.12.1.5.1.13.1.0";
     }
     EXPECT_TRUE(ds1_read);
     EXPECT_TRUE(ds0_read);
@@ -289,8 +289,8 @@ TEST_F(O9500Sim, ScanBuildReadDs0AndPathMapsClearActivate)
     const char *text = nullptr;
     EXPECT_EQ(1, box->model->ops->get_card_state(box, 11, &text));
     EXPECT_STREQ("working", text);
-    EXPECT_EQ(0, box->model->ops->get_card_state(box, 16, &text));
-    EXPECT_STREQ("empty", text);
+    EXPECT_EQ(-1, box->model->ops->get_card_state(box, 9, &text));
+    EXPECT_STREQ("no response", text);
 
     // Before any transfer the device reads status 20, which this family takes as running.
     int state = -1, percent = -1;
@@ -299,8 +299,12 @@ TEST_F(O9500Sim, ScanBuildReadDs0AndPathMapsClearActivate)
 
     // The Magneto reset writes 1 whatever the kind.
     sim_clear_log(&sim);
-    EXPECT_EQ(0, reset_mag_card(box, 12, 0));
-    EXPECT_EQ(std::vector<std::string>{set_line("117.6.1.3.12", 1)}, sets());
+    EXPECT_EQ(0, reset_mag_card(box, 16, 0));
+    EXPECT_EQ(0, reset_mag_card(box, 16, 1));
+    EXPECT_EQ((std::vector<std::string>{set_line("117.6.1.3.16", 1), set_line("117.6.1.3.16", 1)}), sets());
+    // The card restarts: its state leaves "working" for a while.
+    EXPECT_EQ(0, box->model->ops->get_card_state(box, 16, &text));
+    EXPECT_STREQ("unplugged", text);
 }
 
 TEST_F(O9500Sim, MapperModesShapeBothViews)
@@ -386,7 +390,7 @@ TEST_F(O9500Sim, PseudoCardsStayWhenSlot4OrTheWalkIsLost)
     const Case cases[] = {
         {"wrongtype P.1.1.1.4.4",
          {"STM1-NP", "E1-NP", "E3-NP", "XCU", "XCU", "DS1_View", "DS0_View", "Q-E1", "8-EM", "V.35-A", "LS-Optical",
-          "OCU/DP", "empty", "IB"},
+          "OCU/DP", "Magneto", "IB"},
          nullptr},
         {"rename P.1.1.1.4.2 P.1.1.1.4.2.1",
          {"STM1-NP", "XCU", "XCU", "DS1_View", "DS0_View", "IB"},
