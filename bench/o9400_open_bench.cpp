@@ -68,7 +68,7 @@ int main()
     setenv("MIBS", "", 1);
     tarvo_snmp_startup();
     int worst = 0;
-    for (const char *profile : {"o9400r", "z9400e-vir16", "d9400u-zoz"}) {
+    for (const char *profile : {"o9400r", "z9400e-vir16", "d9400u-zoz", "o9500r"}) {
         SimProcess sim;
         if (sim_start(&sim, profile)) {
             fprintf(stderr, "o9400_open_bench: the simulator did not start\n");

@@ -63,5 +63,12 @@ int o9500_read_ds1_view_xc(Box *box, HsEntry *leaf);
 // T3-M13 line type P.7.1.1.1.4.s.p: 0 / 1; *type 1 unless a valid value was read.
 int o9500_get_t3_line_type(Box *box, uint8_t slot, uint8_t port, uint8_t *type);
 
+// Right-click handlers of the XCU and STM/OC AUG nodes: the HO chooser,
+// then the granularity change with the default LO values (6 for HO 2, else
+// 5 under SDH and 4 under SONET naming). 1 when the tree changed or the
+// write failed after its report, 0 when nothing was done.
+int o9500_xcu_aug_popup(UiWindow owner, HsEntry *aug, const char *title, int x, int y);
+int o9500_b155_aug_popup(UiWindow owner, HsEntry *aug, const char *title, int x, int y);
+
 // Magneto reset: P.117.6.1.3.s := 1 whatever the cold flag.
 int reset_mag_card(Box *box, int slot, int cold);

@@ -173,8 +173,15 @@ const SdhPseudoCard o9500_in_band[] = {{O9500_IB_SLOT, O9500_IB_SLOT, 15, 0}, {0
 const SdhCardPopupRow o9500_card_popups[] = {{151, tdmoe_card_popup}, {0, nullptr}};
 }
 
-// The right-click handlers of the SDH cards come with their modules.
-const SdhHandlers o9500_handlers = {};
+// The AUG granularity handlers are the family's own; the LO, mapping-mode,
+// line-type and subsystem-5 handlers come with their choosers and modules.
+const SdhHandlers o9500_handlers = {
+    .e1_card = nullptr, .t1_card = nullptr, .e3_card = nullptr, .t3_card = nullptr, .eth_card = nullptr,
+    .fom7_card = nullptr, .e1_port = nullptr, .t1_port = nullptr, .e3_port = nullptr, .e3_path = nullptr,
+    .t3_port = nullptr, .t3_path = nullptr, .t3m13_port = nullptr, .stm_port = nullptr,
+    .stm_aug = o9500_b155_aug_popup, .stm_au3 = nullptr, .xcu_port = nullptr, .xcu_aug = o9500_xcu_aug_popup,
+    .xcu_au3 = nullptr, .wan_port = nullptr, .fom7_port = nullptr, .fom7_path = nullptr,
+};
 
 const SdhFamily o9500_family = {
     .name = "O9500R",

@@ -413,6 +413,42 @@ TEST_F(O9500Sim, PseudoCardsStayWhenSlot4OrTheWalkIsLost)
     }
 }
 
+int choose_vc4(UiWindow, const HoChooserRequest *request)
+{
+    return request->current == HO_AU3 ? HO_VC4 : 0;
+}
+
+TEST_F(O9500Sim, AugPopupWritesTheDefaultLowOrderAndRebuilds)
+{
+    open();
+    scan();
+    build();
+    HsEntry *aug = card("XCU")->entries->child;  // XCU1 port 1 AUG 1, HO 3
+    ASSERT_NE(nullptr, aug);
+    ASSERT_EQ(HO_AU3, aug->type);
+    EXPECT_EQ(o9500_xcu_aug_popup, aug->popup);
+    EXPECT_EQ(0, aug->popup_unchecked);
+    set_ho_granularity_chooser(choose_vc4);
+    sim_clear_log(&sim);
+    EXPECT_EQ(1, aug->popup(nullptr, aug, "XCU1 Port-01 AUG1-01", 0, 0)) << ui_messages();
+    set_ho_granularity_chooser(nullptr);
+    EXPECT_EQ((std::vector<std::string>{set_line("1.13.1.4.1.1.1", 2), set_line("1.13.1.5.1.1.1", 6),
+                                        set_line("1.13.1.6.1.1.1", 6), set_line("1.13.1.7.1.1.1", 6)}),
+              sets());
+    ASSERT_NE(nullptr, aug->child);
+    EXPECT_EQ(nullptr, aug->child->next);
+    EXPECT_EQ(ENDPOINT_VC4, aug->child->type);
+}
+
+TEST_F(O9500Sim, GetControllersCountsTheVariables)
+{
+    open({"--fault", "truncate P.1.2.1.0 7"});
+    EXPECT_EQ(1, box->model->ops->get_controllers(box));
+    ASSERT_EQ(1u, ui_records().size());
+    EXPECT_EQ("Get Controllers, device returned 7 fields, expected 8.", ui_records()[0].text);
+    EXPECT_EQ(1u, box->controller1);  // the values that came are kept
+}
+
 TEST(O9500Tables, ResultTransferAndStateTexts)
 {
     EXPECT_STREQ("Incorrect total selected channels!", ds0_map_error_text(&o9500_ds0_layout, 266));
