@@ -413,6 +413,42 @@ TEST_F(O9500Sim, PseudoCardsStayWhenSlot4OrTheWalkIsLost)
     }
 }
 
+std::string run_command(const std::string &command, int *status)
+{
+    std::string out;
+    FILE *f = popen((command + " 2>&1").c_str(), "r");
+    if (!f)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, n);
+    *status = pclose(f);
+    return out;
+}
+
+// Debian's snmpwalk as an outside check of the objects and the GETNEXT order
+// of the DS0 and DS1-view tables after one map of each kind.
+TEST_F(O9500Sim, SnmpwalkSeesTheRowsInOrder)
+{
+    open();
+    scan();
+    build();
+    ASSERT_EQ(0, box->model->ops->set_map_entry_raw(box, 21, 1, 1, 23, 1, 1, CHANNEL_DATA, 1, 0)) << ui_messages();
+    HsEntry *tu12 = path("XCU", 1, 1, 1, 1), *ds1 = path("DS1_View", 1, 100, 100, 100);
+    ASSERT_NE(nullptr, tu12);
+    ASSERT_NE(nullptr, ds1);
+    ASSERT_EQ(0, box->model->ops->set_map_entries(box, ds1, tu12, XC_UNIDIRECTIONAL, 1)) << ui_messages();
+    int status = -1;
+    std::string out = run_command("snmpwalk -On -Cc -v1 -c public -r 0 -t 2 " + sim.host + " ." + P, &status);
+    EXPECT_EQ(0, status) << out.substr(0, 2000);
+    EXPECT_EQ(std::string::npos, out.find("not increasing"));
+    EXPECT_NE(std::string::npos, out.find("." + P + ".1.102.12.1.6.1.23.1.1 = INTEGER: 21"));
+    EXPECT_NE(std::string::npos, out.find("." + P + ".1.102.12.1.8.1.21.1.1 = INTEGER: 1"));
+    EXPECT_NE(std::string::npos, out.find("." + P + ".1.101.22.1.8.1.26.1.100.100.100 = INTEGER: 1"));
+    EXPECT_NE(std::string::npos, out.find("." + P + ".1.1.1.4.16 = INTEGER: 116"));
+}
+
 int choose_vc4(UiWindow, const HoChooserRequest *request)
 {
     return request->current == HO_AU3 ? HO_VC4 : 0;
