@@ -449,6 +449,22 @@ TEST_F(O9500Sim, SnmpwalkSeesTheRowsInOrder)
     EXPECT_NE(std::string::npos, out.find("." + P + ".1.1.1.4.16 = INTEGER: 116"));
 }
 
+TEST_F(O9500Sim, MismatchListAndAbsentController)
+{
+    // E3 (group 4) registered as 15 is tolerated; T1 (group 2) registered as 4 is listed.
+    open({"--fault", "value P.1.1.1.2.3 integer 15", "--fault", "value P.1.1.1.2.4 integer 4", "--param",
+          "controller2=0"});
+    scan();
+    ASSERT_EQ(1u, ui_records().size());
+    EXPECT_EQ("Installed cards do not match registered cards in slot:\nTrib4, \nPlease exit and correct this "
+              "mismatch using the O9500R\nterminal/telnet console.",
+              ui_records()[0].text);
+    // Without a second controller XCU2 is "empty".
+    std::vector<std::string> got = names();
+    EXPECT_EQ("XCU@1/1/1", got[4]);
+    EXPECT_EQ("empty@2/2/2", got[5]);
+}
+
 int choose_vc4(UiWindow, const HoChooserRequest *request)
 {
     return request->current == HO_AU3 ? HO_VC4 : 0;
