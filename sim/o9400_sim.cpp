@@ -23,7 +23,7 @@ namespace {
 
 // --- The family descriptions ------------------------------------------------------
 
-enum Kind { K_EMPTY, K_E1, K_T1, K_E3, K_T3, K_T3M13, K_STM, K_ETH, K_FOM7, K_XCU, K_OTHER };
+enum Kind { K_EMPTY, K_E1, K_T1, K_E3, K_T3, K_T3M13, K_STM, K_ETH, K_FOM7, K_XCU, K_OTHER, K_IO, K_DS1V };
 
 struct CardKindRow {
     int code;
@@ -71,6 +71,41 @@ const CardKindRow o9400x_catalogue[] = {
     {53, "PTN10G-PRTD", 24, K_OTHER, 1, 0}, {0, nullptr, 0, 0, 0, 0},
 };
 
+// The O9500R: the O9400R's SDH cards plus the low-speed I/O cards of slots
+// 11..16 (registered = their code; ports reported = the card's own count).
+const CardKindRow o9500_catalogue[] = {
+    {1, "empty", 1, K_EMPTY, 0, 0},          {4, "E1-NP", 2, K_E1, 63, 0},
+    {5, "E1-PRTD", 2, K_E1, 63, 0},          {7, "T1-NP", 2, K_T1, 63, 0},
+    {8, "T1-PRTD", 2, K_T1, 63, 0},          {10, "E3-NP", 4, K_E3, 3, 0},
+    {11, "E3-PRTD", 4, K_E3, 3, 0},          {13, "T3-NP", 4, K_T3, 3, 0},
+    {14, "T3-PRTD", 4, K_T3, 3, 0},          {17, "STM4-MSP(1+1)", 6, K_STM, 1, 4},
+    {19, "STM1-NP", 6, K_STM, 2, 1},         {20, "STM1-MSP(1+1)", 6, K_STM, 2, 1},
+    {23, "OC12-MSP(1+1)", 6, K_STM, 1, 4},   {25, "OC3-NP", 6, K_STM, 2, 1},
+    {26, "OC3-MSP(1+1)", 6, K_STM, 2, 1},    {28, "ETH-SW-NP", 10, K_ETH, 0, 0},
+    {29, "ETH-SW-PRTD", 10, K_ETH, 0, 0},    {34, "ETH-NP", 12, K_ETH, 0, 0},
+    {35, "ETH-PRTD", 12, K_ETH, 0, 0},       {40, "FOM7-NP", 14, K_FOM7, 0, 0},
+    {41, "FOM7-PRTD", 14, K_FOM7, 0, 0},     {43, "T3-M13-NP", 15, K_T3M13, 3, 0},
+    {44, "T3-M13-PRTD", 15, K_T3M13, 3, 0},  {108, "8-EM", 108, K_IO, 8, 0},
+    {111, "12FXS", 111, K_IO, 12, 0},        {112, "12FXO", 112, K_IO, 12, 0},
+    {116, "Magneto", 116, K_IO, 12, 0},      {117, "OCU/DP", 117, K_IO, 8, 0},
+    {121, "Q-E1", 121, K_IO, 4, 0},          {122, "Q-T1", 122, K_IO, 4, 0},
+    {125, "V.35-A", 125, K_IO, 6, 0},        {137, "EIA530-A", 137, K_IO, 6, 0},
+    {138, "LS-Optical", 138, K_IO, 4, 0},    {140, "8RT-B", 140, K_IO, 4, 0},
+    {142, "RS232-8", 142, K_IO, 8, 0},       {152, "8DBRA", 152, K_IO, 4, 0},
+    {0, nullptr, 0, 0, 0, 0},
+};
+
+// The DS0 endpoints of an I/O card: port-only cards have one channel per
+// port (channel = port); the others timeslots first_ts..last_ts per port.
+struct IoShape {
+    int code, port_only, first_ts, last_ts;
+};
+const IoShape io_shapes[] = {
+    {108, 1, 0, 0}, {111, 1, 0, 0}, {112, 1, 0, 0}, {116, 1, 0, 0}, {117, 1, 0, 0}, {142, 1, 0, 0},
+    {121, 0, 1, 31}, {122, 0, 1, 24}, {125, 0, 1, 32}, {137, 0, 1, 32}, {138, 0, 1, 12}, {140, 0, 1, 32},
+    {152, 0, 1, 32}, {0, 0, 0, 0},
+};
+
 struct FamilyDesc {
     const char *name;
     const CardKindRow *catalogue;
@@ -84,17 +119,26 @@ struct FamilyDesc {
     int vc4_4c;
     int running_early, running_late;  // status codes while a transfer runs
     int xcu_augs;                     // default AUG positions of each controller port
+    // Low-speed I/O slots (the O9500R): OID slots 11..16 are units 11..16,
+    // the DS0 table and map group, the DS1 view, map scalars P.1.102.x.0,
+    // card states with 3 working and 1 empty.
+    int low_speed;
 };
 
 const FamilyDesc o9400_desc = {
     "o9400", o9400_catalogue, 9, 10, 4, 42, 6, {0, 0}, 0, 0, 0,
     {{1, 9, 8, 1}, {2, 27, 1}, {3, 10, 1}, {4, 10, 1}, {5, 17, 1}, {6, 9, 1}, {7, 9, 1}, {8, 11, 1}},
-    0, 17, 19, 4,
+    0, 17, 19, 4, 0,
 };
 const FamilyDesc o9400x_desc = {
     "o9400x", o9400x_catalogue, 8, 9, 6, 14, 3, {19, 20}, 2, 25, 1,
     {{1, 9, 5, 1}, {2, 19, 1}, {3, 8, 1}, {4, 8, 1}, {5, 11, 1}, {6, 8, 1}, {7, 8, 1}, {8, 10, 1}},
-    1, 20, 11, 8,
+    1, 20, 11, 8, 0,
+};
+const FamilyDesc o9500_desc = {
+    "o9500", o9500_catalogue, 9, 10, 4, 42, 6, {0, 0}, 0, 0, 0,
+    {{1, 9, 8, 1}, {2, 27, 1}, {3, 10, 1}, {4, 10, 1}, {5, 17, 1}, {6, 9, 1}, {7, 9, 1}, {8, 11, 1}},
+    0, 17, 19, 4, 1,
 };
 
 // The fifteen read columns of each table (role order) and its extra column.
@@ -103,7 +147,7 @@ struct XcLayout {
     int columns[15];
     int extra;
 };
-const XcLayout layouts[8] = {
+const XcLayout layouts[9] = {
     {0, {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 22}, 21},
     {0, {7, 8, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 21, 22, 15}, 14},
     {1, {4, 5, 6, 7, 8, 9, 10, 13, 14, 15, 16, 17, 18, 19, 12}, 11},
@@ -112,6 +156,8 @@ const XcLayout layouts[8] = {
     {2, {5, 6, 7, 8, 9, 10, 11, 14, 15, 16, 17, 18, 19, 20, 13}, 12},
     {2, {5, 6, 7, 8, 9, 10, 11, 14, 15, 16, 17, 18, 19, 20, 13}, 12},
     {2, {5, 6, 7, 8, 9, 10, 11, 14, 15, 16, 17, 18, 19, 20, 13}, 12},
+    // The O9500R's DS1 view (table 8): the STM/OC layout.
+    {0, {7, 8, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 21, 22, 15}, 14},
 };
 
 // --- State -------------------------------------------------------------------------
@@ -137,7 +183,8 @@ struct SlotState {
 };
 
 const FamilyDesc *fam = nullptr;
-SlotState tribs[9];
+SlotState tribs[17];  // by OID slot
+SlotState ds1_view;   // the O9500R's DS1 view (unit 11 on the path side)
 SlotState xcus[3];
 XcMap maps[MAPS + 1], backup[MAPS + 1];
 
@@ -160,8 +207,12 @@ const SlotState *card_of_unit(int unit)
 {
     if (unit == 1 || unit == 2)
         return xcus[unit].row ? &xcus[unit] : nullptr;
-    if (unit >= 3 && unit <= 10)
+    const int last_trib_unit = fam->low_speed ? 6 : 10;
+    if (unit >= 3 && unit <= last_trib_unit)
         return tribs[unit - 2].row ? &tribs[unit - 2] : nullptr;
+    // On the path side unit 11 is the DS1 view; slots 11..16 carry DS0 only.
+    if (fam->low_speed && unit == 11)
+        return ds1_view.row ? &ds1_view : nullptr;
     return nullptr;
 }
 
@@ -176,6 +227,7 @@ int table_of(const SlotState *c)
     case K_E3: return 5;
     case K_T3: case K_T3M13: return 6;
     case K_FOM7: return 7;
+    case K_DS1V: return 8;
     default: return -1;
     }
 }
@@ -248,6 +300,12 @@ int check_endpoint(const Addr &a, int type)
         if (wan < 1 || wan > 5 || sub < 1 || sub > counts[wan])
             return R_RANGE;
         return type == types[wan] ? 0 : R_GRANULARITY;
+    }
+    case K_DS1V: {
+        const bool t1 = obj({1, 101, 11, 0}, 1) == 2;
+        if (port < 1 || port > (t1 ? 28 : 21) || !all_na(2))
+            return R_RANGE;
+        return type == (t1 ? 4 : 5) ? 0 : R_GRANULARITY;
     }
     case K_FOM7:
         if (port < 1 || port > 7 || sub < 1 || sub > 4 || !all_na(3))
@@ -490,6 +548,8 @@ void build_group(oid group, oid parameters, oid execute, oid result, std::vector
 
 SimOid xc_root(int t)
 {
+    if (t == 8)
+        return p({1, 101, 22, 1});
     const oid *x = fam->xc_prefix[t];
     return x[3] ? p({x[0], x[1], x[2], x[3]}) : p({x[0], x[1], x[2]});
 }
@@ -658,7 +718,7 @@ void put_granularity(oid branch, oid table, int unit, int slot, int port, int au
 
 // --- Card table, resets ------------------------------------------------------------------
 
-long long card_down_until[11];
+long long card_down_until[17];
 
 int card_state_read(void *ctx, const SimOid &, SimValue *v)
 {
@@ -694,11 +754,13 @@ int build_slot(const SimCard *c, int s)
     if (!st.row)
         return sim_profile_error(c->line, "unknown %s card \"%s\"", fam->name, c->type.c_str());
     const CardKindRow *r = st.row;
-    const int unit = s + 2;
+    const int unit = s >= 11 ? s : s + 2;
     st.ports = c ? (int)sim_card_attr_int(*c, "ports", r->ports) : r->ports;
     long type_value = c ? sim_card_attr_int(*c, "code", r->code) : r->code;
     long registered = c ? sim_card_attr_int(*c, "registered", r->cls) : r->cls;
-    long state = c ? sim_card_attr_int(*c, "state", r->kind == K_EMPTY ? 3 : 1) : 3;
+    // The O9400R codes 1 working and 3 empty; the O9500R 3 working and 1 empty.
+    const long working = fam->low_speed ? 3 : 1, empty = fam->low_speed ? 1 : 3;
+    long state = c ? sim_card_attr_int(*c, "state", r->kind == K_EMPTY ? empty : working) : empty;
     sim_put_int(p({1, 1, 1, 2, (oid)s}), registered, SIM_READ_ONLY);
     sim_put_int(p({1, 1, 1, 4, (oid)s}), type_value, SIM_READ_ONLY);
     sim_put_int(p({1, 1, 1, 5, (oid)s}), st.ports, SIM_READ_ONLY);
@@ -751,10 +813,200 @@ int build_slot(const SimCard *c, int s)
                 put_granularity(2, 1, unit, s, port, a, c ? sim_card_attr(*c, "granularity", nullptr) : nullptr);
         break;
     }
+    case K_IO:
+        if (r->code == 121) {
+            // The Q-E1 port rows the card's builder reads (column 3 the framing:
+            // 2 Off makes timeslot 0 usable).
+            const long values[18] = {0, 0, 0, 1, 2, 1, 2, 1, 1, 2, 1, 0xd5, 2, 1, 1, 1, 1, 3};
+            const long frame = c ? sim_card_attr_int(*c, "frame", 1) : 1;
+            for (oid port = 1; port <= 4; port++)
+                for (oid col = 3; col <= 17; col++)
+                    sim_put_int(p({121, 1, 1, col, (oid)s, port}), col == 3 ? frame : values[col], SIM_READ_WRITE);
+        }
+        if (r->code == 138)
+            sim_put_int(p({131, 6, 1, 5, (oid)s}), st.ports, SIM_READ_ONLY);
+        if (r->code == 116) {
+            sim_put_int(p({117, 6, 1, 3, (oid)s}), 0, SIM_READ_WRITE);
+            sim_hook(p({117, 6, 1, 3, (oid)s}), &card_reset_hooks, (void *)(long)s);
+        }
+        break;
     default:
         break;
     }
     return 0;
+}
+
+// --- DS0 side (O9500R) ---------------------------------------------------------------
+
+enum { D_DONE = 2, D_NOT_IDLE = 11, D_TARGET_RANGE = 12, D_SOURCE_RANGE = 13, D_TARGET_PORT = 28,
+       D_SOURCE_PORT = 29 };
+typedef std::array<int, 3> Ds0Addr;  // unit, port, timeslot
+struct Ds0Row {
+    int kind;
+    Ds0Addr peer;
+};
+std::map<Ds0Addr, Ds0Row> ds0_maps[MAPS + 1], ds0_backup[MAPS + 1];
+
+const IoShape *io_shape(int code)
+{
+    for (const IoShape *r = io_shapes; r->code; r++)
+        if (r->code == code)
+            return r;
+    return nullptr;
+}
+
+// 0 when the DS0 endpoint exists; else 1 for a port that does not, 2 for a
+// timeslot out of range.
+int ds0_check(const Ds0Addr &a)
+{
+    const int unit = a[0], port = a[1], ts = a[2];
+    if (unit == 21)
+        return port != 1 ? 1 : ts < 1 || ts > 32 ? 2 : 0;
+    if (unit == 23) {
+        long mode = obj({1, 101, 11, 0}, 1);
+        if (mode == 3)
+            return 1;
+        int ports = mode == 2 ? 28 : 21, last = mode == 2 ? 24 : 31;
+        return port < 1 || port > ports ? 1 : ts < 1 || ts > last ? 2 : 0;
+    }
+    if (unit < 11 || unit > 16 || !tribs[unit].row || tribs[unit].row->kind != K_IO)
+        return 1;
+    const IoShape *shape = io_shape(tribs[unit].row->code);
+    if (!shape || port < 1 || port > tribs[unit].ports)
+        return 1;
+    if (shape->port_only)
+        return ts == port ? 0 : 2;
+    // A Q-E1 port without framing carries timeslot 0 as well.
+    const int first = shape->code == 121 && sim_get_int(p({121, 1, 1, 3, (oid)unit, (oid)port}), 1) == 2 ? 0
+                                                                                                     : shape->first_ts;
+    return ts < first || ts > shape->last_ts ? 2 : 0;
+}
+
+long ds0_col(oid c) { return sim_get_int(p({1, 102, 13, c, 0}), 0); }
+
+int ds0_execute()
+{
+    const long forced = sim_profile_param_int("ds0_result", 0);
+    if (forced)
+        return (int)forced;
+    const int m = (int)ds0_col(1), count = (int)ds0_col(5), command = (int)ds0_col(10);
+    if (m < 1 || m > MAPS || count < 1)
+        return D_TARGET_RANGE;
+    const bool multicast = obj({1, 101, 1, 0}, 1) == 2;
+    std::vector<Ds0Addr> dst, src;
+    for (int i = 0; i < count; i++) {
+        Ds0Addr d = {(int)ds0_col(2), (int)ds0_col(3), (int)ds0_col(4) + i};
+        // Port-only cards number their channels by port: a run steps the port.
+        if (d[0] >= 11 && d[0] <= 16 && tribs[d[0]].row && io_shape(tribs[d[0]].row->code) &&
+            io_shape(tribs[d[0]].row->code)->port_only)
+            d = {d[0], (int)ds0_col(3) + i, (int)ds0_col(4) + i};
+        int r = ds0_check(d);
+        if (r)
+            return r == 1 ? D_TARGET_PORT : D_TARGET_RANGE;
+        dst.push_back(d);
+        if (command == 3) {
+            Ds0Addr s2 = {(int)ds0_col(7), (int)ds0_col(8), (int)ds0_col(9) + i};
+            if (s2[0] >= 11 && s2[0] <= 16 && tribs[s2[0]].row && io_shape(tribs[s2[0]].row->code) &&
+                io_shape(tribs[s2[0]].row->code)->port_only)
+                s2 = {s2[0], (int)ds0_col(8) + i, (int)ds0_col(9) + i};
+            r = ds0_check(s2);
+            if (r)
+                return r == 1 ? D_SOURCE_PORT : D_SOURCE_RANGE;
+            src.push_back(s2);
+        }
+    }
+    auto &map = ds0_maps[m];
+    if (command == 3) {
+        for (int i = 0; i < count; i++)
+            if (map.count(dst[i]) || (!multicast && map.count(src[i])))
+                return D_NOT_IDLE;
+        const int kind = (int)ds0_col(6);
+        for (int i = 0; i < count; i++) {
+            map[dst[i]] = Ds0Row{kind, src[i]};
+            if (!multicast)
+                map[src[i]] = Ds0Row{kind, dst[i]};
+        }
+        return D_DONE;
+    }
+    if (command != 1)
+        return D_TARGET_RANGE;
+    for (int i = 0; i < count; i++) {
+        auto it = map.find(dst[i]);
+        if (it == map.end())
+            continue;
+        Ds0Addr peer = it->second.peer;
+        map.erase(it);
+        auto back = map.find(peer);
+        if (!multicast && back != map.end() && back->second.peer == dst[i])
+            map.erase(back);
+    }
+    return D_DONE;
+}
+
+void ds0_command_after(void *, const SimOid &, const SimValue &)
+{
+    sim_set_value(p({1, 102, 13, 11, 0}), sim_int(ds0_execute()));
+}
+int ds0_command_check(void *, const SimOid &, const SimValue &v) { return v.integer == 1 || v.integer == 3 ? 0 : SNMP_ERR_WRONGVALUE; }
+const SimObjectHooks ds0_command_hooks = {nullptr, ds0_command_check, ds0_command_after};
+
+std::vector<std::pair<SimOid, long>> ds0_instances()
+{
+    std::vector<std::pair<SimOid, long>> out;
+    const long omit = sim_profile_param_int("ds0_omit_column", 0);
+    for (int m = 1; m <= MAPS; m++)
+        for (const auto &row : ds0_maps[m]) {
+            const long values[4] = {row.second.kind, row.second.peer[0], row.second.peer[1], row.second.peer[2]};
+            for (oid c = 5; c <= 8; c++) {
+                if ((long)c == omit)
+                    continue;
+                out.push_back({p({1, 102, 12, 1, c, (oid)m, (oid)row.first[0], (oid)row.first[1], (oid)row.first[2]}),
+                               values[c - 5]});
+            }
+        }
+    std::sort(out.begin(), out.end(), [](const std::pair<SimOid, long> &x, const std::pair<SimOid, long> &y) {
+        return sim_oid_compare(x.first, y.first) < 0;
+    });
+    return out;
+}
+int ds0_get(void *, const SimOid &o, SimValue *out)
+{
+    for (const auto &i : ds0_instances())
+        if (sim_oid_compare(i.first, o) == 0) {
+            *out = sim_int(i.second);
+            return SIM_OK;
+        }
+    return SIM_NO_SUCH_INSTANCE;
+}
+int ds0_get_next(void *, const SimOid &after, SimOid *next, SimValue *out)
+{
+    for (const auto &i : ds0_instances())
+        if (sim_oid_compare(i.first, after) > 0) {
+            *next = i.first;
+            *out = sim_int(i.second);
+            return SIM_OK;
+        }
+    return 1;
+}
+const SimSubtreeOps ds0_ops = {ds0_get, ds0_get_next, nullptr, nullptr, nullptr};
+
+void build_ds0_side()
+{
+    for (int m = 0; m <= MAPS; m++)
+        ds0_maps[m].clear(), ds0_backup[m].clear();
+    for (oid c = 1; c <= 9; c++)
+        sim_put_int(p({1, 102, 13, c, 0}), 0, SIM_READ_WRITE);
+    sim_put_int(p({1, 102, 13, 10, 0}), 0, SIM_READ_WRITE);
+    sim_hook(p({1, 102, 13, 10, 0}), &ds0_command_hooks, nullptr);
+    sim_put_int(p({1, 102, 13, 11, 0}), D_DONE, SIM_READ_ONLY);
+    sim_register_subtree(p({1, 102, 12, 1}), &ds0_ops, nullptr);
+    sim_put_int(p({1, 101, 1, 0}), sim_profile_param_int("multicast", 1), SIM_READ_ONLY);
+    sim_put_int(p({1, 101, 11, 0}), sim_profile_param_int("mapper_mode", 1), SIM_READ_ONLY);
+    static const CardKindRow ds1_row = {251, "DS1_View", 251, K_DS1V, 28, 0};
+    ds1_view = SlotState();
+    ds1_view.row = &ds1_row;
+    ds1_view.slot = 26;
+    ds1_view.ports = 28;
 }
 
 // --- Scalars: store, reset, transfer ------------------------------------------------------
@@ -763,14 +1015,18 @@ void store_after(void *, const SimOid &, const SimValue &v)
 {
     for (int m = 1; m <= MAPS; m++) {
         if (v.integer == 1)
-            backup[m] = maps[m];
+            backup[m] = maps[m], ds0_backup[m] = ds0_maps[m];
         else
-            maps[m] = backup[m];
+            maps[m] = backup[m], ds0_maps[m] = ds0_backup[m];
     }
 }
 const SimObjectHooks store_hooks = {nullptr, mode_check_1_2, store_after};
 
-void clear_map_after(void *, const SimOid &, const SimValue &v) { maps[v.integer].clear(); }
+void clear_map_after(void *, const SimOid &, const SimValue &v)
+{
+    maps[v.integer].clear();
+    ds0_maps[v.integer].clear();
+}
 const SimObjectHooks clear_map_hooks = {nullptr, mode_check_1_2, clear_map_after};
 const SimObjectHooks map_number_hooks = {nullptr, mode_check_1_2, nullptr};
 
@@ -842,15 +1098,26 @@ int o9400_sim_build_family(const SimProfile &profile, const FamilyDesc *desc)
     for (long long &t : card_down_until)
         t = 0;
 
-    std::vector<const SimCard *> by_slot(9, nullptr);
+    std::vector<const SimCard *> by_slot(17, nullptr);
     for (const SimCard &c : profile.cards) {
-        if (c.slot < 1 || c.slot > 8)
-            return sim_profile_error(c.line, "slot %d outside 1..8", c.slot);
+        const bool valid = fam->low_speed ? (c.slot >= 1 && c.slot <= 4) || (c.slot >= 11 && c.slot <= 16)
+                                          : c.slot >= 1 && c.slot <= 8;
+        if (!valid)
+            return sim_profile_error(c.line, fam->low_speed ? "slot %d outside 1..4 and 11..16" : "slot %d outside 1..8",
+                                     c.slot);
         by_slot[c.slot] = &c;
     }
-    for (int s = 1; s <= 8; s++)
+    for (int s = 0; s <= 16; s++)
+        tribs[s] = SlotState();
+    ds1_view = SlotState();
+    for (int s = 1; s <= 16; s++) {
+        if (fam->low_speed ? s > 4 && s < 11 : s > 8)
+            continue;
         if (build_slot(by_slot[s], s))
             return 1;
+    }
+    if (fam->low_speed)
+        build_ds0_side();
 
     const long controller1 = sim_profile_param_int("controller1", 1);
     const long controller2 = sim_profile_param_int("controller2", 1);
@@ -880,16 +1147,18 @@ int o9400_sim_build_family(const SimProfile &profile, const FamilyDesc *desc)
     sim_put_int(p({1, 22, 1, 2, 2}), sim_profile_param_int("psu2", 2), SIM_READ_ONLY);
     sim_put_int(p({1, fam->naming_branch, 1, 0}), sim_profile_param_int("naming", 1), SIM_READ_ONLY);
 
-    sim_put_int(p({1, 9, fam->map_branch, 1, 0}), sim_profile_param_int("active_map", 1), SIM_READ_WRITE);
-    sim_hook(p({1, 9, fam->map_branch, 1, 0}), &map_number_hooks, nullptr);
-    sim_put_int(p({1, 9, fam->map_branch, 2, 0}), 1, SIM_READ_WRITE);
-    sim_hook(p({1, 9, fam->map_branch, 2, 0}), &clear_map_hooks, nullptr);
+    const SimOid map_number = fam->low_speed ? p({1, 102, 1, 0}) : p({1, 9, fam->map_branch, 1, 0});
+    const SimOid clear_map = fam->low_speed ? p({1, 102, 2, 0}) : p({1, 9, fam->map_branch, 2, 0});
+    sim_put_int(map_number, sim_profile_param_int("active_map", 1), SIM_READ_WRITE);
+    sim_hook(map_number, &map_number_hooks, nullptr);
+    sim_put_int(clear_map, 1, SIM_READ_WRITE);
+    sim_hook(clear_map, &clear_map_hooks, nullptr);
 
     std::vector<oid> set_extras(fam->set_extra, fam->set_extra + fam->set_extra_count);
     build_group(1, 16, 17, 18, set_extras);
     build_group(2, 8, 9, 10, {});
     build_group(fam->sncp_group, 22, 23, 24, fam->has_sncp_extra ? std::vector<oid>{fam->sncp_extra} : std::vector<oid>{});
-    for (int t = 0; t < 8; t++)
+    for (int t = 0; t < (fam->low_speed ? 9 : 8); t++)
         sim_register_subtree(xc_root(t), &xc_ops, (void *)(long)t);
 
     sim_put_int(p({1, 10, 1, 0}), 1, SIM_READ_WRITE);
@@ -920,5 +1189,8 @@ const SimFamily o9400_family = {"o9400", o9400_sim_build};
 SIM_FAMILY(o9400_family);
 const SimFamily o9400x_family = {"o9400x", o9400x_sim_build};
 SIM_FAMILY(o9400x_family);
+int o9500_sim_build(const SimProfile &profile) { return o9400_sim_build_family(profile, &o9500_desc); }
+const SimFamily o9500_family = {"o9500", o9500_sim_build};
+SIM_FAMILY(o9500_family);
 
 }  // namespace

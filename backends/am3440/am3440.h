@@ -51,6 +51,10 @@ const Am3440CardPopupRow *am3440_card_popup(unsigned code);
 
 // --- Card-type functions -----------------------------------------------------
 
+// The AM3440's DS0 table P.1.8.3.1 and map group P.1.8.4 (ds0_group.h).
+struct Ds0Layout;
+extern const Ds0Layout am3440_ds0_layout;
+
 // Reads the DS0 cross-connect of the first unread entry and of the siblings
 // after it that the same answer covers.
 int LS_get_xc(Box *box, HsEntry *first_unread);

@@ -93,6 +93,17 @@ struct SdhCommandGroup {
 
 // --- The family description ----------------------------------------------------------
 
+// A pseudo card the scan adds to the list: addresses and type code.
+struct SdhPseudoCard {
+    uint8_t slot, unit, position, type;
+};
+
+// The card popup the scan installs for a card type code.
+struct SdhCardPopupRow {
+    uint8_t code;
+    CardPopup popup;
+};
+
 struct SdhFamily {
     const char *name;
     const CardType *card_types;       // ends with the row of code 255
@@ -124,6 +135,34 @@ struct SdhFamily {
     uint8_t peer_type_16;    // get_xc_parse knows peer type 16
     uint8_t fom7_handlers;   // the FOM7 builder installs handlers and marks PRTD pairs
     const uint8_t *one_port_codes;  // STM/OC codes built with port 1 only, ended by 0
+
+    // Families with low-speed I/O slots (all zero: the O9400R's rules).
+    // Scan: the OID slots read in order (ended by 0; null: 1..8); from
+    // low_speed_slot on a card's unit is its slot and its position slot - 4.
+    const uint8_t *scan_slots;
+    uint8_t low_speed_slot;
+    // The scan reads columns 4, 2, 5 and lists a slot whose registered code
+    // is not its row's group (15 tolerated for group 4); else 4, 2, state, 5
+    // with the state telling the mismatch.
+    uint8_t registered_mismatch;
+    const SdhPseudoCard *pseudo_after_xcu;  // after the controllers, ended by slot 0
+    const SdhPseudoCard *pseudo_last;       // after the walk, ended by slot 0
+    const SdhCardPopupRow *card_popups;     // ended by code 0; may be null
+    // P.1.map_group.1.0 / .2.0 hold the map number and the clear (0: P.1.9.map_branch.x.0).
+    uint8_t map_group;
+    // Get Controllers also reads 1:N multicast (P.1.101.1.0) and the version text.
+    uint8_t controllers_extended;
+    // Card states P.1.1.1.state.s by this table (null: the O9400R's words),
+    // card_working the value of "working".
+    const CodeText *card_state_texts;
+    int32_t card_working;
+    // Builder options.
+    uint8_t xcu_aug_positions;    // 0: 16
+    uint8_t t3_line_types;        // valid T3-M13 line types 1..n; 0: 6
+    uint8_t lean_nodes;           // no popup_unchecked; E3/T3/STM port nodes bare labels; XCU port
+                                  // nodes path nodes of the card's unit; E3/T3 ports fixed 1..3 with the
+                                  // card handler only under SDH naming; PRTD rows mark no pair
+    uint8_t walk_port_always;     // the by-path walker always puts the port into the row index
 };
 
 // --- Lookups ------------------------------------------------------------------------
@@ -181,7 +220,7 @@ int sdh_read_xc(const SdhFamily *f, SdhXcTableKind table, Box *box, HsEntry *lea
 // A walker: one GETNEXT of the fifteen columns from one below the leaf's row,
 // then get_xc_parse over the leaf and its siblings. prefix_len is 3 or 4.
 int sdh_read_xc_walk(Box *box, HsEntry *leaf, const unsigned long *prefix, int prefix_len, const uint8_t *columns,
-                     SdhWalkerShape shape, int peer_type_16);
+                     SdhWalkerShape shape, int peer_type_16, int port_always = 0);
 
 // Opaque to keep net-snmp out: the answer's variable list.
 struct variable_list;

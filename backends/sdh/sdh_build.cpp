@@ -26,6 +26,7 @@ const int XCU_AUG_POSITIONS = 16;
 const int XCU_PORTS = 2;
 const int FOM7_PORTS = 7;
 const int FOM7_PATHS = 4;
+const int E3T3_PORTS = 3;
 
 // Reads one INTEGER mode P.parts; a failed read or a value outside lo..hi
 // is reported and leaves fallback.
@@ -72,6 +73,9 @@ HsEntry *leaf(Card *card, HsEntry *parent, uint8_t type, uint8_t port, uint8_t s
     return e;
 }
 
+// Whether a handler opens without the "nothing mapped" test.
+int32_t unchecked(const SdhFamily *f) { return f->lean_nodes ? 0 : 1; }
+
 bool has_code(const uint8_t *codes, unsigned code)
 {
     for (const uint8_t *c = codes; c && *c; c++)
@@ -92,10 +96,10 @@ int build_e1t1(const SdhFamily *f, Box *box, Card *card, bool t1)
         if (!e)
             return 1;
         set_hs_label(e, label, p);
-        e->popup_unchecked = 1;
+        e->popup_unchecked = unchecked(f);
         e->popup = t1 ? f->handlers->t1_port : f->handlers->e1_port;
     }
-    card->popup_unchecked = 1;
+    card->popup_unchecked = unchecked(f);
     card->popup = t1 ? f->handlers->t1_card : f->handlers->e1_card;
     return 0;
 }
@@ -106,20 +110,25 @@ int build_e3t3(const SdhFamily *f, Box *box, Card *card, bool t3)
     get_mapping_mode(box, t3 ? 7 : 6, card->slot, &mode);
     const uint8_t type = mode == 2 ? ENDPOINT_TU3 : ENDPOINT_AU3;
     const char *label = sdh_label(box, mode == 2 ? SDH_LABEL_TU3 : SDH_LABEL_AU3);
-    card->popup_unchecked = 1;
-    card->popup = t3 ? f->handlers->t3_card : f->handlers->e3_card;
-    for (int p = card->card_type->first_port; p <= card->card_type->last_port; p++) {
-        HsEntry *port = inner_node(card, nullptr, (uint8_t)p);
+    card->popup_unchecked = unchecked(f);
+    if (!f->lean_nodes || (box && box->sdh_naming))
+        card->popup = t3 ? f->handlers->t3_card : f->handlers->e3_card;
+    const int first = f->lean_nodes ? 1 : card->card_type->first_port;
+    const int last = f->lean_nodes ? E3T3_PORTS : card->card_type->last_port;
+    for (int p = first; p <= last; p++) {
+        HsEntry *port = f->lean_nodes ? NewHsEntry(card, nullptr) : inner_node(card, nullptr, (uint8_t)p);
         if (!port)
             return 1;
         set_hs_label(port, "Port-%02d", p);
-        port->popup_unchecked = 1;
-        port->popup = t3 ? f->handlers->t3_port : f->handlers->e3_port;
+        if (!f->lean_nodes) {
+            port->popup_unchecked = 1;
+            port->popup = t3 ? f->handlers->t3_port : f->handlers->e3_port;
+        }
         HsEntry *e = leaf(card, port, type, (uint8_t)p, EP_PATH_NONE, EP_PATH_NONE, EP_PATH_NONE, EP_PATH_NONE);
         if (!e)
             return 1;
         set_hs_label(e, "%s", label);
-        e->popup_unchecked = 1;
+        e->popup_unchecked = unchecked(f);
         e->popup = t3 ? f->handlers->t3_path : f->handlers->e3_path;
     }
     return 0;
@@ -127,14 +136,15 @@ int build_e3t3(const SdhFamily *f, Box *box, Card *card, bool t3)
 
 int build_t3m13(const SdhFamily *f, Box *box, Card *card)
 {
-    card->popup_unchecked = 1;
-    card->popup = f->handlers->t3_card;
+    card->popup_unchecked = unchecked(f);
+    if (!f->lean_nodes || (box && box->sdh_naming))
+        card->popup = f->handlers->t3_card;
     for (int p = card->card_type->first_port; p <= card->card_type->last_port; p++) {
         HsEntry *port = inner_node(card, nullptr, (uint8_t)p);
         if (!port)
             return 1;
         set_hs_label(port, "Port-%02d", p);
-        port->popup_unchecked = 1;
+        port->popup_unchecked = unchecked(f);
         port->popup = f->handlers->t3m13_port;
         if (sdh_build_t3_port_entries(f, box, port) != 0)
             return 1;
@@ -172,7 +182,7 @@ int build_fom7(const SdhFamily *f, Box *box, Card *card)
 {
     const bool handlers = f->fom7_handlers;
     if (handlers) {
-        card->popup_unchecked = 1;
+        card->popup_unchecked = unchecked(f);
         card->popup = f->handlers->fom7_card;
     }
     for (int p = 1; p <= FOM7_PORTS; p++) {
@@ -181,7 +191,7 @@ int build_fom7(const SdhFamily *f, Box *box, Card *card)
             return 1;
         set_hs_label(port, "Port-%02d", p);
         if (handlers) {
-            port->popup_unchecked = 1;
+            port->popup_unchecked = unchecked(f);
             port->popup = f->handlers->fom7_port;
         }
         for (int n = 1; n <= FOM7_PATHS; n++) {
@@ -212,14 +222,26 @@ int build_positions(const SdhFamily *f, Box *box, Card *card, bool xcu)
         card->port_count = 1;
         last = 1;
     }
-    const int positions = xcu ? XCU_AUG_POSITIONS : STM_AUG_POSITIONS;
+    const int positions =
+        xcu ? (f->xcu_aug_positions ? f->xcu_aug_positions : XCU_AUG_POSITIONS) : STM_AUG_POSITIONS;
     for (int p = first; p <= last; p++) {
         HsEntry *port = inner_node(card, nullptr, (uint8_t)p);
         if (!port)
             return 1;
         set_hs_label(port, "Port-%02d", p);
-        port->popup_unchecked = 1;
-        port->popup = xcu ? f->handlers->xcu_port : f->handlers->stm_port;
+        if (f->lean_nodes) {
+            // Controller ports are path nodes of the card's unit; line-card
+            // ports carry only their label.
+            if (xcu) {
+                port->is_path = 1;
+                port->slot = card->unit;
+            } else {
+                port->port = 0;
+            }
+        } else {
+            port->popup_unchecked = 1;
+            port->popup = xcu ? f->handlers->xcu_port : f->handlers->stm_port;
+        }
         for (int a = 1; a <= positions;) {
             uint8_t ho = 0, lo[3] = {};
             if (sdh_probe_granularity(box, xcu, card->slot, (uint8_t)p, (uint8_t)a, &ho, lo) != 0 ||
@@ -231,7 +253,7 @@ int build_positions(const SdhFamily *f, Box *box, Card *card, bool xcu)
             aug->aug = (uint8_t)a;
             aug->type = ho;
             set_hs_label(aug, "%s-%02d", sdh_label(box, SDH_LABEL_AUG1), a);
-            aug->popup_unchecked = 1;
+            aug->popup_unchecked = unchecked(f);
             aug->popup = xcu ? f->handlers->xcu_aug : f->handlers->stm_aug;
             if (sdh_build_aug_entries(f, xcu, box, card, aug, lo) != 0)
                 return 1;
@@ -312,7 +334,7 @@ int sdh_build_t3_port_entries(const SdhFamily *f, Box *box, HsEntry *port)
 {
     Card *card = port->card;
     uint8_t line = 1;
-    read_mode(box, &line, 1, 6, 1, 7, 1, 1, 1, 4, card->slot, port->port);
+    read_mode(box, &line, 1, f->t3_line_types ? f->t3_line_types : 6, 1, 7, 1, 1, 1, 4, card->slot, port->port);
     int count = 1;
     uint8_t type;
     SdhLabelKind label;
@@ -332,7 +354,7 @@ int sdh_build_t3_port_entries(const SdhFamily *f, Box *box, HsEntry *port)
         if (!e)
             return 1;
         set_hs_label(e, sdh_label(box, label), n);
-        e->popup_unchecked = 1;
+        e->popup_unchecked = unchecked(f);
         e->popup = f->handlers->t3_path;
     }
     return 0;
@@ -383,7 +405,7 @@ int sdh_build_aug_entries(const SdhFamily *f, int xcu, Box *box, Card *card, HsE
             set_hs_label(node, "%s-%02d", sdh_label(box, SDH_LABEL_AU3), i);
         else
             set_hs_label(node, "AU4-%02d", i);
-        node->popup_unchecked = 1;
+        node->popup_unchecked = unchecked(f);
         node->popup = xcu ? f->handlers->xcu_au3 : f->handlers->stm_au3;
         if (sdh_build_lo_path_entries(box, card, node) != 0)
             return 1;
@@ -399,7 +421,9 @@ int sdh_build_card(const SdhFamily *f, SdhCardKind kind, int protected_row, Box 
         // The pair's even card shows nothing; the odd one stands for both.
         if (card->slot % 2 == 0)
             return 0;
-        if (kind == SDH_CARD_E1 || kind == SDH_CARD_T1 || kind == SDH_CARD_E3 || kind == SDH_CARD_T3 ||
+        if (f->lean_nodes)
+            ;  // this family's PRTD rows mark no pair
+        else if (kind == SDH_CARD_E1 || kind == SDH_CARD_T1 || kind == SDH_CARD_E3 || kind == SDH_CARD_T3 ||
             kind == SDH_CARD_T3M13 || (kind == SDH_CARD_FOM7 && f->fom7_handlers))
             card->protected_pair = 1;
     }

@@ -58,7 +58,8 @@
     int P##_read_xc_by_path(Box *box, HsEntry *e, const unsigned long *prefix, int prefix_len,                    \
                             const uint8_t *columns)                                                                \
     {                                                                                                               \
-        return sdh_read_xc_walk(box, e, prefix, prefix_len, columns, SDH_WALK_BY_PATH, F.peer_type_16);            \
+        return sdh_read_xc_walk(box, e, prefix, prefix_len, columns, SDH_WALK_BY_PATH, F.peer_type_16,            \
+                                F.walk_port_always);            \
     }                                                                                                               \
     int P##_get_xc_parse(Box *box, HsEntry *e, const variable_list *answer, int expected_len, int column_pos,     \
                          const uint8_t *columns)                                                                   \

@@ -27,6 +27,7 @@ const int SCAN_COLUMNS = 4;
 const int XCU_AFTER_SLOT = 4;
 const size_t MISMATCH_LIST_MAX = 79;
 const int CONTROLLER_VARS = 6;
+const int CONTROLLER_VARS_EXTENDED = 8;
 const uint32_t AF_INET6_WINSOCK = 23;
 const long EXECUTE = 2;
 const long RESULT_DONE = 1;
@@ -214,15 +215,69 @@ int sdh_progress_percent(const char *text)
     return percent;
 }
 
+namespace {
+const uint8_t o9400_scan_slots[] = {1, 2, 3, 4, 5, 6, 7, 8, 0};
+const uint8_t XCU_AFTER_OID_SLOT = 4;
+
+int add_pseudo_cards(const SdhFamily *f, Box *box, const SdhPseudoCard *rows)
+{
+    for (const SdhPseudoCard *r = rows; r && r->slot; r++) {
+        Card *card = new_card(box);
+        if (!card)
+            return 1;
+        card->slot = r->slot;
+        card->unit = r->unit;
+        card->position = r->position;
+        fill_card(f, card, r->type);
+        card->registered = (uint8_t)card->card_type->group;
+        set_card_display_name(box, card);
+    }
+    return 0;
+}
+
+// The controllers and the family's pseudo cards that follow them.
+int add_middle_cards(const SdhFamily *f, Box *box)
+{
+    return add_controller_cards(f, box) != 0 || add_pseudo_cards(f, box, f->pseudo_after_xcu) != 0;
+}
+
+CardPopup card_popup_of(const SdhFamily *f, uint8_t type)
+{
+    for (const SdhCardPopupRow *r = f->card_popups; r && r->code; r++)
+        if (r->code == type)
+            return r->popup;
+    return nullptr;
+}
+
+bool registered_matches(const Card *card)
+{
+    const uint32_t group = card->card_type->group;
+    return card->registered == group || (card->registered == CARD_CLASS_T3_M13 && group == CARD_CLASS_E3T3);
+}
+
+void add_mismatch(char *list, size_t capacity, const Box *box, const Card *card)
+{
+    size_t used = strlen(list);
+    snprintf(list + used, capacity - used, "%s, ", card_slot_name(box, card));
+}
+}
+
 int sdh_rescan_cards(const SdhFamily *f, Box *box)
 {
-    const unsigned long columns[SCAN_COLUMNS] = {4, 2, f->card_state_column, 5};
+    const uint8_t *slots = f->scan_slots ? f->scan_slots : o9400_scan_slots;
+    unsigned long columns[SCAN_COLUMNS] = {4, 2, f->card_state_column, 5};
+    int column_count = SCAN_COLUMNS;
+    if (f->registered_mismatch) {
+        columns[2] = 5;
+        column_count = 3;
+    }
     netsnmp_pdu *request = snmp_pdu_create(SNMP_MSG_GET);
     int request_len = 0;
-    for (int s = 1; s <= SCAN_SLOTS; s++)
-        for (unsigned long c : columns) {
-            request_add_null(box, request, 1, 1, 1, c, s);
-            request_len = box_oid(box, 1, 1, 1, c, s);
+    int slot_count = 0;
+    for (const uint8_t *s = slots; *s; s++, slot_count++)
+        for (int k = 0; k < column_count; k++) {
+            request_add_null(box, request, 1, 1, 1, columns[k], *s);
+            request_len = box_oid(box, 1, 1, 1, columns[k], *s);
         }
     netsnmp_pdu *answer = nullptr;
     SnmpResult result = snmp_request(box->get_session, request, &answer);
@@ -235,11 +290,15 @@ int sdh_rescan_cards(const SdhFamily *f, Box *box)
     Card *card = nullptr;
     int rc = 0;
     int index = 0;
-    for (netsnmp_variable_list *var = answer ? answer->variables : nullptr; var && index < SCAN_SLOTS * SCAN_COLUMNS;
+    bool middle_added = false;
+    for (netsnmp_variable_list *var = answer ? answer->variables : nullptr; var && index < slot_count * column_count;
          var = var->next_variable, index++) {
-        const int role = index % SCAN_COLUMNS;
+        const int role = index % column_count;
+        const uint8_t requested_slot = slots[index / column_count];
         const bool integer = variable_is_integer(var);
         if (role == 0) {
+            if (card && f->registered_mismatch && !registered_matches(card))
+                add_mismatch(mismatch, sizeof mismatch, box, card);
             card = nullptr;
             if (integer) {
                 if (var->name_length != (size_t)request_len) {
@@ -253,35 +312,82 @@ int sdh_rescan_cards(const SdhFamily *f, Box *box)
                 }
                 uint8_t slot = (uint8_t)var->name[var->name_length - 1];
                 card->slot = slot;
-                card->unit = card->position = (uint8_t)(slot + 2);
+                if (f->low_speed_slot && slot >= f->low_speed_slot) {
+                    card->unit = slot;
+                    card->position = (uint8_t)(slot - 4);
+                } else {
+                    card->unit = card->position = (uint8_t)(slot + 2);
+                }
                 // A code beyond a byte reads as unknown rather than aliasing another row.
                 fill_card(f, card, card_code_from_device(*var->val.integer));
+                if (f->registered_mismatch)
+                    set_card_display_name(box, card);
+                card->popup = card_popup_of(f, card->type);
             }
         } else if (card && integer) {
             long value = *var->val.integer;
+            const bool state_column = !f->registered_mismatch && role == 2;
             if (role == 1) {
                 card->registered = (uint8_t)(value & 0xff);
-            } else if (role == 2) {
-                if (value == CARD_TYPE_MISMATCH || (card->type != CARD_CLASS_EMPTY && value != CARD_WORKING)) {
-                    size_t used = strlen(mismatch);
-                    snprintf(mismatch + used, sizeof mismatch - used, "%s, ", card_slot_name(box, card));
-                }
+            } else if (state_column) {
+                if (value == CARD_TYPE_MISMATCH || (card->type != CARD_CLASS_EMPTY && value != CARD_WORKING))
+                    add_mismatch(mismatch, sizeof mismatch, box, card);
             } else {
                 card->port_count = (int32_t)value;
             }
         }
-        if (index == XCU_AFTER_SLOT * SCAN_COLUMNS - 1 && add_controller_cards(f, box) != 0) {
-            rc = 1;
-            break;
+        if (role == column_count - 1 && requested_slot == XCU_AFTER_OID_SLOT && !middle_added) {
+            if (card && f->registered_mismatch && !registered_matches(card))
+                add_mismatch(mismatch, sizeof mismatch, box, card);
+            card = nullptr;
+            middle_added = true;
+            if (add_middle_cards(f, box) != 0) {
+                rc = 1;
+                break;
+            }
         }
     }
+    if (rc == 0 && card && f->registered_mismatch && !registered_matches(card))
+        add_mismatch(mismatch, sizeof mismatch, box, card);
     if (answer)
         snmp_free_pdu(answer);
+    // On a family with mapper views, a walk that ended before slot 4 (a short
+    // answer, an OID of another length) still gets the controllers and views:
+    // without them the whole path side of the device would vanish.
+    if (rc == 0 && !middle_added && f->pseudo_after_xcu && add_middle_cards(f, box) != 0)
+        rc = 1;
+    if (rc == 0 && add_pseudo_cards(f, box, f->pseudo_last) != 0)
+        rc = 1;
     if (rc == 0 && mismatch[0])
         show_error("Installed cards do not match registered cards in slot:\n%s\nPlease exit and correct this "
                    "mismatch using the %s\nterminal/telnet console.",
                    mismatch, model_name(box));
     return rc;
+}
+
+namespace {
+// The controller version text, bounded; from its first "V" the release
+// numbers (those not found stay as they were).
+void store_version_text(Box *box, const netsnmp_variable_list *var)
+{
+    size_t n = var->val_len < sizeof box->version_text - 1 ? var->val_len : sizeof box->version_text - 1;
+    if (n && var->val.string)
+        memcpy(box->version_text, var->val.string, n);
+    box->version_text[n] = '\0';
+    if (memchr(box->version_text, '\0', n))
+        n = strlen(box->version_text);
+    const char *v = strchr(box->version_text, 'V');
+    if (v) {
+        int major = box->fw_major, minor = box->fw_minor, patch = box->fw_patch;
+        int got = sscanf(v, " V%d.%d.%d", &major, &minor, &patch);
+        if (got >= 1)
+            box->fw_major = major;
+        if (got >= 2)
+            box->fw_minor = minor;
+        if (got >= 3)
+            box->fw_patch = patch;
+    }
+}
 }
 
 int sdh_get_controllers(const SdhFamily *f, Box *box)
@@ -296,8 +402,16 @@ int sdh_get_controllers(const SdhFamily *f, Box *box)
     request_add_null(box, request, 1, 2, 4, 0);
     request_add_null(box, request, 1, 22, 1, 2, 1);
     request_add_null(box, request, 1, 22, 1, 2, 2);
-    request_add_null(box, request, 1, 9, f->map_branch, 1, 0);
+    if (f->map_group)
+        request_add_null(box, request, 1, f->map_group, 1, 0);
+    else
+        request_add_null(box, request, 1, 9, f->map_branch, 1, 0);
     request_add_null(box, request, 1, f->naming_branch, 1, 0);
+    const int expected = f->controllers_extended ? CONTROLLER_VARS_EXTENDED : CONTROLLER_VARS;
+    if (f->controllers_extended) {
+        request_add_null(box, request, 1, 101, 1, 0);
+        request_add_null(box, request, 1, 2, 3, 0);
+    }
     netsnmp_pdu *answer = nullptr;
     SnmpResult result = snmp_request(box->get_session, request, &answer);
     if (result != 0) {
@@ -306,7 +420,11 @@ int sdh_get_controllers(const SdhFamily *f, Box *box)
     }
     int count = 0;
     for (netsnmp_variable_list *var = answer ? answer->variables : nullptr; var; var = var->next_variable, count++) {
-        if (!variable_is_integer(var) || count >= CONTROLLER_VARS)
+        if (count == 7 && f->controllers_extended && var->type == ASN_OCTET_STR) {
+            store_version_text(box, var);
+            continue;
+        }
+        if (!variable_is_integer(var) || count >= expected)
             continue;
         long v = *var->val.integer;
         switch (count) {
@@ -315,13 +433,15 @@ int sdh_get_controllers(const SdhFamily *f, Box *box)
         case 2: box->psu1_text = sdh_power_text(f, v); break;
         case 3: box->psu2_text = sdh_power_text(f, v); break;
         case 4: box->displayed_map = box->active_map = (int32_t)v; break;
-        default: box->sdh_naming = v == 1; break;
+        case 5: box->sdh_naming = v == 1; break;
+        case 6: box->multicast_1n = v == 2; break;
+        default: break;
         }
     }
     if (answer)
         snmp_free_pdu(answer);
-    if (count != CONTROLLER_VARS) {
-        show_error("Get Controllers, device returned %d fields, expected 6.", count);
+    if (count != expected) {
+        show_error("Get Controllers, device returned %d fields, expected %d.", count, expected);
         return 1;
     }
     return 0;
@@ -329,6 +449,8 @@ int sdh_get_controllers(const SdhFamily *f, Box *box)
 
 int sdh_clear_map(const SdhFamily *f, Box *box, int map)
 {
+    if (f->map_group)
+        return write_int(box, (uint8_t)map, "clearing map entries", RETRY, 1, f->map_group, 2, 0);
     return write_int(box, (uint8_t)map, "clearing map entries", RETRY, 1, 9, f->map_branch, 2, 0);
 }
 
@@ -375,6 +497,8 @@ int sdh_store_map(Box *box, int what)
 
 int sdh_activate_map(const SdhFamily *f, Box *box)
 {
+    if (f->map_group)
+        return write_int(box, box->active_map, "activating map", RETRY, 1, f->map_group, 1, 0);
     return write_int(box, box->active_map, "activating map", RETRY, 1, 9, f->map_branch, 1, 0);
 }
 
@@ -506,6 +630,10 @@ int sdh_get_card_state(const SdhFamily *f, Box *box, uint8_t slot, const char **
     if (read_int(box, &value, 1, 1, 1, f->card_state_column, slot) != 0) {
         *text = NO_RESPONSE;
         return -1;
+    }
+    if (f->card_state_texts) {
+        *text = value > 0 ? code_text(f->card_state_texts, (uint32_t)value, 0) : "unknownState";
+        return value == f->card_working;
     }
     *text = value >= 1 && value <= 4 ? states[value] : states[0];
     return value == CARD_WORKING;

@@ -27,7 +27,7 @@ const char RESCAN[] = "Rescan device";
 // Writes the row index of entry (minus one in its last byte when below is
 // set, the last byte dropped when that would make it 0) behind `at` in
 // box->oid; the new length.
-int put_row_index(Box *box, int at, const HsEntry *entry, SdhWalkerShape shape, int below)
+int put_row_index(Box *box, int at, const HsEntry *entry, SdhWalkerShape shape, int below, int port_always)
 {
     unsigned long *o = box->oid;
     o[at++] = (unsigned long)box->displayed_map;
@@ -42,7 +42,7 @@ int put_row_index(Box *box, int at, const HsEntry *entry, SdhWalkerShape shape, 
         last = entry->sub;
         break;
     default:
-        if (entry->port != EP_PATH_NONE)
+        if (port_always || entry->port != EP_PATH_NONE)
             o[at++] = entry->port;
         o[at++] = entry->aug;
         o[at++] = entry->au;
@@ -135,7 +135,7 @@ int sdh_xc_parse(Box *box, HsEntry *entry, const variable_list *answer, int expe
 }
 
 int sdh_read_xc_walk(Box *box, HsEntry *leaf, const unsigned long *prefix, int prefix_len, const uint8_t *columns,
-                     SdhWalkerShape shape, int peer_type_16)
+                     SdhWalkerShape shape, int peer_type_16, int port_always)
 {
     if (!box || !leaf)
         return SDH_XC_READ_OK;
@@ -143,7 +143,7 @@ int sdh_read_xc_walk(Box *box, HsEntry *leaf, const unsigned long *prefix, int p
     for (int i = 0; i < prefix_len; i++)
         box->oid[base + i] = prefix[i];
     const int column_pos = base + prefix_len;
-    const int request_len = put_row_index(box, column_pos + 1, leaf, shape, 1);
+    const int request_len = put_row_index(box, column_pos + 1, leaf, shape, 1, port_always);
 
     netsnmp_pdu *request = snmp_pdu_create(SNMP_MSG_GETNEXT);
     for (int k = 0; k < SDH_XC_ROLES; k++) {
@@ -163,7 +163,7 @@ int sdh_read_xc_walk(Box *box, HsEntry *leaf, const unsigned long *prefix, int p
     int rc = SDH_XC_READ_OK;
     const netsnmp_variable_list *vars = answer ? answer->variables : nullptr;
     for (HsEntry *entry = leaf; entry; entry = entry->next) {
-        const int expected_len = put_row_index(box, column_pos + 1, entry, shape, 0);
+        const int expected_len = put_row_index(box, column_pos + 1, entry, shape, 0, port_always);
         uint32_t mask = 0;
         if (sdh_xc_parse(box, entry, vars, expected_len, column_pos, columns, peer_type_16, &mask) != 0) {
             if (mask != SDH_XC_COMPLETE)
@@ -181,5 +181,5 @@ int sdh_read_xc(const SdhFamily *f, SdhXcTableKind table, Box *box, HsEntry *lea
     const SdhXcLayout &layout = sdh_xc_layouts[table];
     const unsigned long *prefix = f->xc_prefix[table];
     return sdh_read_xc_walk(box, leaf, prefix, prefix[3] ? 4 : 3, layout.columns, (SdhWalkerShape)layout.shape,
-                            f->peer_type_16);
+                            f->peer_type_16, f->walk_port_always);
 }

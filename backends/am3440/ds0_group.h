@@ -1,0 +1,45 @@
+// The DS0 cross-connects of the AM3440-style devices, described by a
+// layout so the AM3440 and the O9500R families share one reader and one
+// command-group writer: the reader's GETNEXT of the displayed map's DS0 row
+// matched against an entry and its siblings, and the map/unmap command
+// group with its result. Free of net-snmp and windows.h.
+#pragma once
+
+#include <cstdint>
+
+#include "core/card.h"
+#include "core/code_text.h"
+
+struct Box;
+
+struct Ds0Layout {
+    unsigned long xc_table[4];  // P.xc_table.c.m.slot.port[.ts]: the DS0 row table
+    int xc_table_len;
+    unsigned long group[3];     // P.group.c.0: the map command group
+    int group_len;
+    const CodeText *map_error_texts;  // ends with code 0 (low bytes compared)
+    // Reporter of SNMP failures: 1 the plain message box, 0 the main error dialog.
+    uint8_t box_reporter;
+    // The map number is checked against the model's map count before a request.
+    uint8_t check_map_number;
+    // Rows of cards without a port level are kept at port 1 (port 254 in the tree).
+    uint8_t port_254_is_1;
+    // An entry of type 101 (a port whose timeslot 0 carries traffic) takes its
+    // own channel as the peer timeslot of its channel-0 row.
+    uint8_t ts0_peer_rule;
+};
+
+// The reader: 0, or 1 after a reported SNMP failure. A row with only some
+// of the columns shows "LS_get_xc, device did not return all requested
+// data." and leaves the entry unread (*incomplete set when not null).
+int ds0_read_xc(const Ds0Layout *layout, Box *box, HsEntry *first_unread, int *incomplete = nullptr);
+
+// Map (command 3) of count channels from the first endpoint to the second
+// (the target goes into columns 2..4), or unmap (command 1) of count channels
+// from one endpoint; then the result column 11 (2 = done) is read.
+int ds0_write_map(const Ds0Layout *layout, Box *box, uint8_t src_slot, uint8_t src_port, uint8_t src_ts,
+                  uint8_t dst_slot, uint8_t dst_port, uint8_t dst_ts, ChannelType channel_kind, uint8_t count);
+int ds0_write_unmap(const Ds0Layout *layout, Box *box, uint8_t slot, uint8_t port, uint8_t ts, uint8_t count);
+
+// The reason text of a DS0 result on a layout.
+const char *ds0_map_error_text(const Ds0Layout *layout, long result);

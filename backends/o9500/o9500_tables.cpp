@@ -1,0 +1,227 @@
+// The O9500R family's data: card-type rows, path and DS0 result texts,
+// transfer status texts, card-state words, the pseudo cards of the scan,
+// the family description that drives the shared SDH library, and the DS0
+// layout of the shared DS0 reader and command group.
+#include "backends/o9500/o9500.h"
+#include "backends/o9400x/o9400x.h"
+
+#include "cards/card_framework.h"
+#include "cards/t1e1_cards.h"
+#include "cards/tdmoe_card.h"
+#include "cards/udtea6_card.h"
+
+#define ROW(code, group, name, fp, lp, ft, lt, only, kind, builder, reader, reset, fw, fpga, wide)               \
+    {code, group, name, fp, lp, ft, lt, only, builder, reader, wide, kind, fw, fpga, reset}
+#define LS o9500_LS_get_xc
+
+// The 1FOM and 1FOMB builders come with the data port card module; until
+// then those cards show as headers without endpoints.
+const CardType o9500_card_types[O9500_CARD_TYPE_ROWS] = {
+    ROW(0, 0, "IB", 1, 1, 1, 32, 0, 1, build_timeslot_entries, LS, nullptr, 0, 0, 0),
+    ROW(1, 1, "empty", 0, 0, 0, 0, 0, 1, nullptr, nullptr, nullptr, 0, 0, 0),
+    ROW(4, 2, "E1-NP", 1, 63, 1, 1, 0, 0, o9500_build_e1_entries, o9500_read_e1_xc, reset_e1_card, 12, 0, 0),
+    ROW(5, 2, "E1-PRTD", 1, 63, 1, 1, 0, 0, o9500_build_e1_prtd_entries, o9500_read_e1_xc, reset_e1_card, 12, 0, 0),
+    ROW(7, 2, "T1-NP", 1, 63, 1, 1, 0, 1, o9500_build_t1_entries, o9500_read_t1_xc, reset_t1_card, 12, 0, 0),
+    ROW(8, 2, "T1-PRTD", 1, 63, 1, 1, 0, 1, o9500_build_t1_prtd_entries, o9500_read_t1_xc, reset_t1_card, 12, 0, 0),
+    ROW(10, 4, "E3-NP", 0, 0, 1, 1, 0, 1, o9500_build_e3_entries, o9500_read_e3_xc, reset_e3_card, 13, 0, 0),
+    ROW(11, 4, "E3-PRTD", 0, 0, 1, 1, 0, 0, o9500_build_e3_prtd_entries, o9500_read_e3_xc, reset_e3_card, 13, 0, 0),
+    ROW(13, 4, "T3-NP", 0, 0, 1, 1, 0, 1, o9500_build_t3_entries, o9500_read_t3_xc, reset_t3_card, 13, 0, 0),
+    ROW(14, 4, "T3-PRTD", 0, 0, 1, 1, 0, 0, o9500_build_t3_prtd_entries, o9500_read_t3_xc, reset_t3_card, 13, 0, 0),
+    ROW(17, 6, "STM4-MSP(1+1)", 1, 1, 1, 1, 0, 0, o9500_build_stm_msp_entries, o9500_read_stm_xc, reset_stm_card, 11, 0, 0),
+    ROW(19, 6, "STM1-NP", 1, 2, 1, 1, 0, 0, o9500_build_stm_entries, o9500_read_stm_xc, reset_stm_card, 11, 0, 0),
+    ROW(20, 6, "STM1-MSP(1+1)", 1, 2, 1, 1, 0, 0, o9500_build_stm_msp_entries, o9500_read_stm_xc, reset_stm_card, 11, 0, 0),
+    ROW(21, 6, "STM1-SNCP", 0, 0, 1, 1, 0, 0, report_unsupported_card, nullptr, reset_stm_card, 11, 0, 0),
+    ROW(23, 6, "OC12-MSP(1+1)", 1, 1, 1, 1, 0, 0, o9500_build_stm_msp_entries, o9500_read_stm_xc, reset_stm_card, 11, 0, 0),
+    ROW(25, 6, "OC3-NP", 1, 2, 1, 1, 0, 0, o9500_build_stm_entries, o9500_read_stm_xc, reset_stm_card, 11, 0, 0),
+    ROW(26, 6, "OC3-MSP(1+1)", 1, 2, 1, 1, 0, 0, o9500_build_stm_msp_entries, o9500_read_stm_xc, reset_stm_card, 11, 0, 0),
+    ROW(27, 6, "OC3-SNCP", 0, 0, 1, 1, 0, 0, report_unsupported_card, nullptr, reset_stm_card, 11, 0, 0),
+    ROW(28, 10, "ETH-SW-NP", 0, 0, 1, 1, 0, 0, o9500_build_eth_entries, o9500_read_eth_xc, reset_eth_card, 14, 0, 0),
+    ROW(29, 10, "ETH-SW-PRTD", 0, 0, 1, 1, 0, 0, o9500_build_eth_prtd_entries, o9500_read_eth_xc, reset_eth_card, 14, 0, 0),
+    ROW(34, 12, "ETH-NP", 0, 0, 1, 1, 0, 0, o9500_build_eth_entries, o9500_read_eth_xc, reset_eth_card, 14, 0, 0),
+    ROW(35, 12, "ETH-PRTD", 0, 0, 1, 1, 0, 0, o9500_build_eth_prtd_entries, o9500_read_eth_xc, reset_eth_card, 14, 0, 0),
+    ROW(37, 13, "E1-75ohm-NP", 0, 0, 1, 1, 0, 0, report_unsupported_card, nullptr, reset_e1_card, 12, 0, 0),
+    ROW(38, 13, "E1-75ohm-PRTD", 0, 0, 1, 1, 0, 0, report_unsupported_card, nullptr, reset_e1_card, 12, 0, 0),
+    ROW(40, 14, "FOM7-NP", 0, 0, 1, 1, 0, 0, o9400_build_fom7_entries, o9500_read_fom7_xc, reset_fom7_card, 15, 0, 0),
+    ROW(41, 14, "FOM7-PRTD", 0, 0, 1, 1, 0, 0, o9500_build_fom7_prtd_entries, o9500_read_fom7_xc, reset_fom7_card, 15, 0, 0),
+    ROW(43, 15, "T3-M13-NP", 0, 0, 1, 1, 0, 0, o9500_build_t3m13_entries, o9500_read_t3_xc, reset_t3_card, 13, 0, 0),
+    ROW(44, 15, "T3-M13-PRTD", 0, 0, 1, 1, 0, 0, o9500_build_t3m13_prtd_entries, o9500_read_t3_xc, reset_t3_card, 13, 0, 0),
+    ROW(108, 108, "8-EM", 1, 8, 0, 0, 1, 0, build_port_entries, LS, reset_em_card, 216, 217, 0),
+    ROW(111, 111, "12FXS", 1, 12, 0, 0, 1, 2, build_port_entries, LS, reset_fxs_card, 213, 0, 0),
+    ROW(112, 112, "12FXO", 1, 12, 0, 0, 1, 2, build_port_entries, LS, reset_fxo_card, 214, 219, 0),
+    ROW(116, 116, "Magneto", 1, 12, 0, 0, 1, 2, build_port_entries, LS, reset_mag_card, 0, 0, 0),
+    ROW(117, 117, "OCU/DP", 1, 8, 1, 8, 1, 1, o9500_build_port_entries, LS, nullptr, 0, 0, 0),
+    ROW(121, 121, "Q-E1", 1, 4, 1, 31, 0, 0, build_qe1_entries, LS, reset_qe1_card, 181, 0, 0),
+    ROW(122, 122, "Q-T1", 1, 4, 1, 24, 0, 0, build_qt1_entries, LS, reset_qt1_card, 181, 0, 0),
+    ROW(125, 125, "V.35-A", 1, 6, 1, 32, 0, 1, o9500_build_port_entries, LS, reset_v35a_card, 185, 0, 1),
+    ROW(126, 126, "X.21-A", 1, 6, 1, 32, 0, 1, o9500_build_port_entries, LS, reset_v35a_card, 185, 0, 1),
+    ROW(127, 127, "V.36-A", 1, 6, 1, 32, 0, 1, o9500_build_port_entries, LS, reset_v35a_card, 185, 0, 1),
+    ROW(129, 129, "1FOM", 1, 4, 1, 31, 0, 0, nullptr, LS, nullptr, 0, 0, 0),
+    ROW(135, 135, "1FOMB", 1, 4, 1, 31, 0, 0, nullptr, LS, nullptr, 0, 0, 0),
+    ROW(137, 137, "EIA530-A", 1, 6, 1, 32, 0, 1, o9500_build_port_entries, LS, reset_v35a_card, 185, 0, 1),
+    ROW(138, 138, "LS-Optical", 1, 4, 1, 12, 0, 1, o9500_build_port_entries, LS, nullptr, 0, 0, 0),
+    ROW(140, 140, "8RT-B", 1, 4, 1, 32, 0, 1, o9500_build_port_entries, LS, reset_rtb8_card, 200, 0, 0),
+    ROW(142, 142, "RS232-8", 1, 8, 0, 0, 1, 1, build_port_entries, LS, reset_x50_card, 188, 0, 0),
+    ROW(151, 151, "TDMoE", 1, 4, 1, 31, 0, 0, build_tdmoe_entries, LS, reset_tdmoe_card, 191, 0, 0),
+    ROW(152, 152, "8DBRA", 1, 4, 1, 32, 0, 1, o9500_build_port_entries, LS, reset_dbra_card, 192, 0, 0),
+    ROW(160, 160, "6UDTEA", 0, 0, 0, 0, 0, 1, build_udtea6_entries, LS, reset_udtea6_card, 233, 0, 0),
+    ROW(250, 250, "DS0_View", 1, 28, 1, 31, 0, 0, o9500_build_ds0_view_entries, LS, nullptr, 0, 0, 0),
+    ROW(251, 251, "DS1_View", 1, 28, 1, 31, 0, 0, o9500_build_ds1_view_entries, o9500_read_ds1_view_xc, nullptr, 0, 0, 0),
+    ROW(252, 252, "XCU", 1, 28, 1, 31, 0, 0, o9500_build_xcu_entries, o9500_read_xcu_xc, nullptr, 0, 0, 0),
+    ROW(255, 255, "unknown", 0, 12, 1, 32, 0, 0, report_unsupported_card, nullptr, nullptr, 0, 0, 0),
+};
+#undef LS
+#undef ROW
+
+// The O9400R's reasons, in a table of the family's own.
+const CodeText o9500_xc_error_texts[O9500_XC_ERROR_ROWS] = {
+    {2, "fail"},
+    {3, "please select index or number within range"},
+    {4, "source must be ADM mode"},
+    {5, "destination must be non ADM mode"},
+    {6, "used for protection already"},
+    {7, "please register card first"},
+    {8, "ethernet to PDH XC not allowed"},
+    {9, "mismatched granularity"},
+    {10, "not enough free channel or mismatched granularity"},
+    {11, "channel count over range"},
+    {12, "function not supported"},
+    {13, "mapping not allowed"},
+    {14, "exceed backplane bandwidth"},
+    {15, "please wait till card registration completed"},
+    {16, "must select not available for all unused parameters"},
+    {17, "uni directional XC not allowed in LCAS mode"},
+    {18, "e1 to t1 XC not allowed"},
+    {0, "Unknown mapping error response from device."},
+};
+
+const CodeText o9500_map_error_texts[O9500_MAP_ERROR_ROWS] = {
+    {8, "Somebody is in programming!"},
+    {9, "No channel is assigned to DTE port!"},
+    {10, "Incorrect total selected channels!"},
+    {11, "Time slot is not IDLE!"},
+    {12, "Time slot (TARGET slot/port) is out of range!"},
+    {13, "Time slot (SOURCE slot/port) is out of range!"},
+    {14, "TARGET slot/port is in CAS mode, Time slot 16 is for signaling!"},
+    {15, "SOURCE slot/port is in CAS mode, Time slot 16 is for signaling!"},
+    {16, "Time slot (TARGET slot/port) conflict!"},
+    {17, "Time slot (TARGET slot/port) is out of range!"},
+    {18, "Time slot (SOURCE. slot/port) is out of range!"},
+    {19, "Port N must be equal Time slot N(TARGET slot)!"},
+    {20, "Port N must be equal Time slot N(SOURCE slot)!"},
+    {21, "Only 1 time slot can be mapped to IN-BAND!"},
+    {22, "DTE only can map to 1 port!"},
+    {23, "Slot D Port 4 TS1 reserved for In-Band Channel!"},
+    {24, "SOURCE slot/port is unframed mode, TARGET slot/port must have full time slot!"},
+    {25, "TARGET slot/port is unframed mode, SOURCE slot/port must have full time slot!"},
+    {26, "TARGET TS should be same as TARGET port number!"},
+    {27, "SOURCE TS should be same as SOURCE port number!"},
+    {28, "TARGET port not exist!"},
+    {29, "SOURCE port not exist!"},
+    {30, "Slot 12 Port 4 TS1 reserved for In-Band Channel!"},
+    {31, "Slot 12 Port 4 can not map 32 TS!"},
+    {32, "Map can not set on 1+1 protection slave side!"},
+    {0, "Unknown mapping error response from device."},
+};
+
+const CodeText o9500_transfer_status_texts[O9500_TRANSFER_STATUS_ROWS] = {
+    {1, "O9500 Status: ok"},
+    {2, "O9500 Status: checksum-error"},
+    {3, "O9500 Status: timeout"},
+    {4, "O9500 Status: unknown-tftp-error"},
+    {5, "O9500 Status: file-not-found"},
+    {6, "O9500 Status: file-already-exists"},
+    {7, "O9500 Status: fail-to-read-flash"},
+    {8, "O9500 Status: fail-to-program-flash"},
+    {9, "O9500 Status: unmatch-firmware"},
+    {10, "O9500 Status: unmatch-config"},
+    {11, "O9500 processing: activating-current-config"},
+    {12, "O9500 Status: copy-to-redundant-fail"},
+    {13, "O9500 Status: send-firmware-to-card-fail"},
+    {16, "O9500 processing: in-prepare-config-data"},
+    {17, "O9500 processing: in-transmit"},
+    {18, "O9500 processing: in-send-to-card"},
+    {19, "O9500 processing: in-write-flash"},
+    {20, "O9500 Status: none"},
+    {21, "O9500 Status: prepare-config-data-fail"},
+    {22, "O9500 processing: in-copy-to-redundant-card"},
+    {0, "O9500 Status: unknown response"},
+};
+
+const CodeText o9500_card_state_texts[O9500_CARD_STATE_ROWS] = {
+    {1, "empty"},          {2, "initializing"},   {3, "working"},          {4, "unplugged"},
+    {5, "failed"},         {6, "unknownCard"},    {7, "unregisterCard"},   {11, "brandMismatch"},
+    {12, "systemMismatch"}, {13, "cardTypeMismatch"}, {14, "portNumMismatch"}, {0, "unknownState"},
+};
+
+namespace {
+// Status 20 ("none") counts as running on this family: the status window's
+// Cancel ends such a wait.
+const uint8_t o9500_transfer_running[] = {11, 16, 17, 18, 19, 20, 22, 0};
+const CodeText o9500_sync_texts[] = {
+    {1, "un-sync"},    {2, "sync"},         {3, "waitToSync"},       {4, "duringSync"},
+    {5, "versionMismatch"}, {6, "framePulseUnsync"}, {7, "redundantSyncFail"}, {0, "unknownState"},
+};
+const uint8_t o9500_scan_slots[] = {1, 2, 3, 4, 11, 12, 13, 14, 15, 16, 0};
+const SdhPseudoCard o9500_views[] = {
+    {O9500_DS1_VIEW_SLOT, O9500_DS1_VIEW_UNIT, 13, CARD_CLASS_DS1_VIEW},
+    {O9500_DS0_VIEW_SLOT, O9500_DS0_VIEW_SLOT, 14, CARD_CLASS_DS0_VIEW},
+    {0, 0, 0, 0},
+};
+const SdhPseudoCard o9500_in_band[] = {{O9500_IB_SLOT, O9500_IB_SLOT, 15, 0}, {0, 0, 0, 0}};
+// The voice card popups (8-EM, 12FXS, 12FXO, Magneto) and the 8DBRA's come
+// with their card modules.
+const SdhCardPopupRow o9500_card_popups[] = {{151, tdmoe_card_popup}, {0, nullptr}};
+}
+
+// The AUG granularity handlers are the family's own; the LO, mapping-mode,
+// line-type and subsystem-5 handlers come with their choosers and modules.
+const SdhHandlers o9500_handlers = {
+    .e1_card = nullptr, .t1_card = nullptr, .e3_card = nullptr, .t3_card = nullptr, .eth_card = nullptr,
+    .fom7_card = nullptr, .e1_port = nullptr, .t1_port = nullptr, .e3_port = nullptr, .e3_path = nullptr,
+    .t3_port = nullptr, .t3_path = nullptr, .t3m13_port = nullptr, .stm_port = nullptr,
+    .stm_aug = o9500_b155_aug_popup, .stm_au3 = nullptr, .xcu_port = nullptr, .xcu_aug = o9500_xcu_aug_popup,
+    .xcu_au3 = nullptr, .wan_port = nullptr, .fom7_port = nullptr, .fom7_path = nullptr,
+};
+
+const SdhFamily o9500_family = {
+    .name = "O9500R",
+    .card_types = o9500_card_types,
+    .handlers = &o9500_handlers,
+    .card_state_column = 9,
+    .hardware_text_column = 10,
+    .map_branch = 4,
+    .naming_branch = 42,
+    .set_group = {1, 17, 18, 0, {}, 0},
+    .clear_group = {2, 9, 10, 0, {}, 0},
+    .sncp_group = {6, 23, 24, 0, {}, 0},
+    .xc_prefix = {{1, 9, 8, 1}, {2, 27, 1}, {3, 10, 1}, {4, 10, 1}, {5, 17, 1}, {6, 9, 1}, {7, 9, 1}, {8, 11, 1}},
+    .power_texts = o9400x_power_texts,
+    .power_text_count = 7,
+    .xc_error_texts = o9500_xc_error_texts,
+    .xc_error_more = nullptr,
+    .transfer_status_texts = o9500_transfer_status_texts,
+    .transfer_running = o9500_transfer_running,
+    .sync_texts = o9500_sync_texts,
+    .vc4_4c = 0,
+    .peer_type_16 = 0,
+    .fom7_handlers = 0,
+    .one_port_codes = nullptr,
+    .scan_slots = o9500_scan_slots,
+    .low_speed_slot = 11,
+    .registered_mismatch = 1,
+    .pseudo_after_xcu = o9500_views,
+    .pseudo_last = o9500_in_band,
+    .card_popups = o9500_card_popups,
+    .map_group = 102,
+    .controllers_extended = 1,
+    .card_state_texts = o9500_card_state_texts,
+    .card_working = 3,
+    .xcu_aug_positions = 4,
+    .t3_line_types = 4,
+    .lean_nodes = 1,
+    .walk_port_always = 1,
+};
+
+const Ds0Layout o9500_ds0_layout = {
+    {1, 102, 12, 1}, 4, {1, 102, 13}, 3, o9500_map_error_texts, 0, 0, 0, 1,
+};
