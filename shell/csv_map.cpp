@@ -135,6 +135,22 @@ int report_step(WalkProgress *progress)
     return progress->step ? progress->step(progress->context, progress->done) : 0;
 }
 
+// The peer searches of the lists, over the one card an address can be on:
+// every endpoint address of a card carries the card's unit as its slot
+// byte. Keeps export and import linear in the size of the map.
+HsEntry *peer_on_its_card(Card *cards, const HsEntry *e, int protection)
+{
+    uint8_t slot = protection ? e->peer2[EP_SLOT] : e->peer[EP_SLOT];
+    for (Card *c = cards; c; c = c->next) {
+        if (c->unit != slot)
+            continue;
+        HsEntry *found = protection ? find_protection_peer(c->entries, e) : find_peer_endpoint(c->entries, e);
+        if (found)
+            return found;
+    }
+    return nullptr;
+}
+
 // Reads an endpoint with its peer and protection peer, as the lists do.
 int read_with_peers(Box *box, HsEntry *e, HsEntry **peer, HsEntry **peer2)
 {
@@ -142,12 +158,12 @@ int read_with_peers(Box *box, HsEntry *e, HsEntry **peer, HsEntry **peer2)
     if (!e->xc_read && read_endpoint_xc(e))
         return 1;
     if (e->peer[EP_SLOT] != EP_PATH_NONE && e->peer[EP_SLOT] != EP_DS0_NONE) {
-        *peer = find_peer_in_cards(box->cards, e);
+        *peer = peer_on_its_card(box->cards, e, 0);
         if (*peer && !(*peer)->xc_read && read_endpoint_xc(*peer))
             return 1;
     }
     if (is_sncp_endpoint(e) && e->peer2[EP_SLOT] != EP_PATH_NONE) {
-        *peer2 = find_protection_peer_in_cards(box->cards, e);
+        *peer2 = peer_on_its_card(box->cards, e, 1);
         if (*peer2 && !(*peer2)->xc_read && read_endpoint_xc(*peer2))
             return 1;
     }
@@ -232,6 +248,13 @@ HsEntry *match_endpoint_path(HsEntry *first, char *const group[CSV_GROUP_FIELDS]
 
 HsEntry *find_endpoint_by_columns(Box *box, char *const group[CSV_GROUP_FIELDS])
 {
+    // An empty group (every unmapped row's source and secondary) names no
+    // endpoint: no card has an empty name, slot name and label at once.
+    int empty = 1;
+    for (int i = 0; i < CSV_GROUP_FIELDS; ++i)
+        empty = empty && !group[i][0];
+    if (empty)
+        return nullptr;
     for (Card *c = box->cards; c; c = c->next) {
         if (strcasecmp(card_slot_name(box, c), group[1]) != 0 || !c->name || strcasecmp(c->name, group[0]) != 0)
             continue;
