@@ -2,7 +2,8 @@
 // recording device operations: the options dialogs answered, the file
 // dialogs replaced by the chosen path, the written file checked as bytes
 // (CR LF on every line), a changed file imported and the one unmap it asks
-// for checked; then the import popup's Cancel button and messages.
+// for checked; "Set Endpoint Information" on a two-map model; then the
+// import popup's Cancel button and messages.
 #include <windows.h>
 
 #include <cstdio>
@@ -19,6 +20,8 @@
 #include "core/models.h"
 #include "core/snmp_access.h"
 #include "resources/resource.h"
+#include "shell/comments.h"
+#include "shell/comments_win.h"
 #include "shell/csv_map.h"
 #include "shell/csv_map_win.h"
 #include "shell/device_config.h"
@@ -117,6 +120,24 @@ void build_fixture_box()
     }
 }
 
+struct InfoSeen {
+    char caption[128];
+    int map3_visible, map2_enabled;
+};
+int fill_endpoint_info(HWND dialog, void *context)
+{
+    auto *seen = (InfoSeen *)context;
+    GetWindowTextA(dialog, seen->caption, sizeof seen->caption);
+    seen->map3_visible = IsWindowVisible(GetDlgItem(dialog, IDC_INFO_IDENTIFIER3));
+    CheckDlgButton(dialog, IDC_INFO_MAP_SPECIFIC, BST_CHECKED);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_INFO_MAP_SPECIFIC, BN_CLICKED), 0);
+    seen->map2_enabled = IsWindowEnabled(GetDlgItem(dialog, IDC_INFO_IDENTIFIER2));
+    SetDlgItemTextA(dialog, IDC_INFO_IDENTIFIER, "CKT-7");
+    SetDlgItemTextA(dialog, IDC_INFO_IDENTIFIER2, "CKT-7B");
+    SetDlgItemTextA(dialog, IDC_INFO_COMMENT, "to HQ, rack 4");
+    return IDOK;
+}
+
 int messages_closed;
 BOOL CALLBACK close_dialog(HWND window, LPARAM)
 {
@@ -195,6 +216,24 @@ DWORD WINAPI test_body(void *)
     if (!calls.empty())
         wine_check_text("the unmap", calls[0].c_str(), "clear 5.1.1 n1");
 
+    // "Set Endpoint Information" on a two-map model.
+    model.map_count = 2;
+    HsEntry *endpoint = current_box->cards->entries->child;
+    InfoSeen info = {};
+    drive_next_dialog_with(fill_endpoint_info, &info);
+    wine_check_int("endpoint_info_dialog OK", endpoint_info_dialog(parent, "1, Port-01, ts01", endpoint), 1);
+    wine_check_text("caption", info.caption, "Set Endpoint Information - 1, Port-01, ts01");
+    wine_check(!info.map3_visible, "two maps: Identifier Map 3 hidden");
+    wine_check(info.map2_enabled, "the check box enables Identifier Map 2");
+    const EndpointComment *stored = find_endpoint_comment(hs_entry_key(endpoint));
+    wine_check(stored && stored->map_specific && !strcmp(stored->identifiers[0], "CKT-7") &&
+                   !strcmp(stored->identifiers[1], "CKT-7B") && !strcmp(stored->comment, "to HQ, rack 4"),
+               "the record is stored");
+    wine_check_int("comments modified", current_box->comments_modified, 1);
+    SeenDialog cancelled = {};
+    drive_next_dialog(IDCANCEL, &cancelled);
+    wine_check_int("Cancel", endpoint_info_dialog(parent, "x", endpoint), 2);
+
     // The popups: progress, total 0 taken as 1, and the one-shot cancel flag.
     HWND popup = CreateWindowExW(0, L"import_status_win", L"Importing...", WS_POPUP | WS_CAPTION, 0, 0, 250, 125,
                                  parent, nullptr, instance, nullptr);
@@ -212,6 +251,7 @@ DWORD WINAPI test_body(void *)
     DestroyWindow(popup);
 
     free_cards(current_box);
+    free_comment_trie(current_box->comment_trie);
     free(current_box);
     current_box = nullptr;
     DestroyWindow(parent);
