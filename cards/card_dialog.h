@@ -250,6 +250,11 @@ struct CardUi {
 const CardUi *card_ui();
 void set_card_ui(const CardUi *ui);
 
+// "Set Endpoint Information" of the shell's endpoint comments, which
+// installs it; the Win32 card UI's edit_endpoint_info opens it (null:
+// nothing opens, result 2).
+extern int (*card_endpoint_info_dialog)(UiWindow owner, const char *title, HsEntry *entry);
+
 // Opens the shell's Card Reset dialog for a card (its prompt and cold-only
 // rule are the shell's); the dialog's end result. Installed by the shell;
 // null: card reset items do nothing.

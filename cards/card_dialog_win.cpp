@@ -212,7 +212,14 @@ static int win_track_menu_enabled(UiWindow owner, const char *const *items, cons
 }
 
 // "Edit Endpoint Information" stays greyed until its dialog is wired here.
-static const CardUi win_card_ui = {win_track_menu, win_run_column_dialog, win_run_dialog, nullptr,
+int (*card_endpoint_info_dialog)(UiWindow owner, const char *title, HsEntry *entry);
+
+static int win_edit_endpoint_info(UiWindow owner, const char *title, HsEntry *entry)
+{
+    return card_endpoint_info_dialog ? card_endpoint_info_dialog(owner, title, entry) : 2;
+}
+
+static const CardUi win_card_ui = {win_track_menu, win_run_column_dialog, win_run_dialog, win_edit_endpoint_info,
                                    win_track_menu_enabled};
 
 [[maybe_unused]] static const bool win_card_ui_installed = (set_card_ui(&win_card_ui), true);

@@ -282,6 +282,8 @@ void show_probe_error(UiWindow owner, Box *box, SnmpResult result)
     error_dialog(owner, "%s", text);
 }
 
+void (*box_comment_store_free)(void *root);
+
 void free_box(Box *box)
 {
     if (!box)
@@ -290,8 +292,11 @@ void free_box(Box *box)
     if (box->set_session && box->set_session != box->get_session)
         snmp_port_close(box->set_session);
     snmp_port_close(box->get_session);
-    // The endpoint comment store (box->comment_trie) is released by its own
-    // free function once the comment store exists; nothing allocates it yet.
+    // The endpoint comment store belongs to the shell's comment module,
+    // which installs its release here.
+    if (box->comment_trie && box_comment_store_free)
+        box_comment_store_free(box->comment_trie);
+    box->comment_trie = nullptr;
     free(box);
 }
 

@@ -60,6 +60,8 @@ void show_probe_error(UiWindow owner, Box *box, SnmpResult result);
 void format_probe_error(char *out, size_t capacity, const char *host, SnmpResult result);
 // Frees the box, its cards and sessions; NULL is ignored.
 void free_box(Box *box);
+// Releases Box.comment_trie in free_box; installed by the comment store.
+extern void (*box_comment_store_free)(void *root);
 
 // Writes "P followed by suffix" into box->oid (the suffix behind the first
 // oid_base_len sub-identifiers) and returns the total length in

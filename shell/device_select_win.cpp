@@ -10,6 +10,7 @@
 
 #include "core/ui.h"
 #include "resources/resource.h"
+#include "shell/comments_win.h"
 #include "shell/crypto.h"
 #include "shell/device_select.h"
 #include "shell/message_win.h"
@@ -32,7 +33,6 @@ enum {
 };
 
 const WCHAR config_filter[] = L"Tarvo Config File\0*.lcf\0";
-const WCHAR comment_filter[] = L"Tarvo Endpoint Comment File\0*.epc\0All\0*.*\0";
 
 HINSTANCE instance() { return GetModuleHandleW(nullptr); }
 
@@ -124,36 +124,6 @@ INT_PTR run_dialog(HWND owner, int template_id, DLGPROC procedure, LPARAM parame
 DeviceConfig *dialog_config(HWND dialog) { return (DeviceConfig *)GetWindowLongPtrW(dialog, DWLP_USER); }
 
 bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-
-// --- plain comment file chooser ------------------------------------------
-
-int plain_choose_comment_file(HWND owner, DeviceConfig *config)
-{
-    WCHAR file[WIDE_PATH];
-    WCHAR folder[WIDE_PATH];
-    to_wide(config->comment_file, sizeof config->comment_file, file, WIDE_PATH);
-    folder_of(settings.recent_comment_file, folder, WIDE_PATH);
-    OPENFILENAMEW ofn = {};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = comment_filter;
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = WIDE_PATH;
-    ofn.lpstrInitialDir = folder[0] ? folder : nullptr;
-    ofn.lpstrDefExt = L"epc";
-    ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-    if (!device_save_file_dialog(&ofn)) {
-        report_file_dialog_failure(owner);
-        return 1;
-    }
-    char chosen[DEVICE_CONFIG_PATH_BYTES];
-    if (to_utf8(file, chosen, sizeof chosen))
-        return 1;
-    snprintf(config->comment_file, sizeof config->comment_file, "%s", chosen);
-    snprintf(settings.recent_comment_file, sizeof settings.recent_comment_file, "%s", chosen);
-    return 0;
-}
 
 // --- "Edit Device Configuration" ---------------------------------------------
 
@@ -412,7 +382,7 @@ struct InstallPasswordProvider {
 
 }  // namespace
 
-CommentFileChooser comment_file_chooser = plain_choose_comment_file;
+CommentFileChooser comment_file_chooser = choose_comment_file;
 
 void update_device_config_controls(HWND dialog)
 {

@@ -10,6 +10,8 @@
 #include "resources/resource.h"
 #include "shell/device_config.h"
 #include "shell/chassis_win.h"
+#include "shell/comments_win.h"
+#include "shell/csv_map_win.h"
 #include "shell/device_select_win.h"
 #include "shell/map_dialogs.h"
 #include "shell/map_dialogs_win.h"
@@ -57,6 +59,11 @@ const MainHooks main_hooks = {
     .destroy_chassis = destroy_chassis_window,
     .open_ring_window = open_ring_window,
     .destroy_ring = destroy_ring_window,
+    .load_comment_file = load_comment_file_hook,
+    .save_comment_file = save_comment_file_hook,
+    .export_map = export_map,
+    .import_map = import_map,
+    .read_all_cross_connects = read_all_cross_connects_command,
     .select_displayed_map = select_map_dialog,
     .active_map_change_dialog = active_map_change_dialog,
     .clear_all_map_dialog = clear_all_map_dialog,
@@ -236,6 +243,8 @@ int register_other_window_classes(HINSTANCE instance)
     if (register_transfer_windows(instance))
         return 1;
     if (register_ring_classes(instance))
+        return 1;
+    if (register_csv_window_classes(instance))
         return 1;
     return 0;
 }

@@ -1,0 +1,410 @@
+// CSV map exchange against fixture trees and recording device operations:
+// the splitter table, exported rows as exact bytes (options, DS0 pairs,
+// SNCP, peers outside the trees, a device channel kind past the names, a
+// failed read), Python's csv module as an outside reader, the parser's
+// messages, lookups, the comparison, the run merger and the applier
+// (including the one-way fan-out that must keep its other leg and the
+// connection of an unnamed mode that must survive a round trip).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/box.h"
+#include "shell/csv_map.h"
+#include "shell/map_edit.h"
+#include "shell/path_list.h"
+#include "shell/tests/map_fixture.h"
+#include "tests/support/ui_recorder.h"
+
+void update_store_activate_menu() {}
+
+namespace {
+
+std::vector<std::string> split(std::string line, int maximum = 30)
+{
+    std::vector<char> buffer(line.begin(), line.end());
+    buffer.push_back(0);
+    char *fields[40];
+    int n = split_csv_fields(buffer.data(), fields, maximum);
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i)
+        out.push_back(fields[i]);
+    return out;
+}
+
+TEST(split_csv_fields, table)
+{
+    using V = std::vector<std::string>;
+    EXPECT_EQ(V{}, split(""));
+    EXPECT_EQ((V{"a", "b", "c"}), split("a, \t b,c\n"));
+    EXPECT_EQ((V{"ab", "c"}), split("a\rb,c\r\n"));
+    EXPECT_EQ((V{"\"x, y\"", "z"}), split("\"x, y\", z\n"));
+    EXPECT_EQ((V{"a", "b"}), split("a, b, c"));  // the last field has no line end
+    EXPECT_EQ((V{"a", "b"}), split("a, b, c, d\n", 2));
+    EXPECT_EQ((V{"", "x"}), split(", x\n"));
+    std::string row21 = "unmapped, , Tri-E1, 1, Port-01, ts06, , , , , , , , , , , , , , , # \r\n";
+    EXPECT_EQ(21u, split(row21).size());
+    EXPECT_EQ(19u, split("a, , , , , , , , , , , , , , , , , , b\n").size());
+}
+
+struct CsvFixture : MapFixture {
+    Card *a, *b;
+    CsvFixture(int ports = 1, int ts = 8) : MapFixture()
+    {
+        a = e1_card(5, ports, ts);
+        b = e1_card(6, ports, ts);
+        a->name = b->name = "Tri-E1";
+        csv_options = {1, 1, 0, ""};
+        ui_records_clear();
+    }
+    HsEntry *ts(Card *c, int port, int t) { return child_at(child_at(c->entries, port - 1)->child, t - 1); }
+    // The fake device's two-way map between two DS0 endpoints.
+    void map2(HsEntry *x, HsEntry *y, int kind = CHANNEL_DATA)
+    {
+        fake_xc().peers[{x->slot, x->port, x->channel}] = {y->slot, y->port, y->channel, kind};
+        fake_xc().peers[{y->slot, y->port, y->channel}] = {x->slot, x->port, x->channel, kind};
+    }
+    void unread()
+    {
+        for (Card *c = box->cards; c; c = c->next)
+            for (HsEntry *p = c->entries; p; p = p->next)
+                for (HsEntry *e = p->child; e; e = e->next)
+                    e->xc_read = 0;
+    }
+};
+
+const char header[] =
+    "# Cross-Connect Type, Channel Type, Destination_Card, Destination_Slot, Destination, , , , Source_Card, "
+    "Source_Slot, Source, , , , Secondary_Card, Secondary_Slot, Second. Src, , , , #\r\n";
+
+TEST(csv_export, rows_as_bytes_by_the_options)
+{
+    CsvFixture f(3, 6);
+    f.map2(f.ts(f.a, 1, 5), f.ts(f.b, 3, 5));
+    std::string out;
+    csv_options.include_unassigned = 0;
+    ASSERT_EQ(WALK_DONE, build_export(f.box, out, nullptr)) << ui_messages();
+    EXPECT_EQ(std::string(header) +
+                  "bidirectional, data, Tri-E1, 1, Port-01, ts05, , , Tri-E1, 2, Port-03, ts05, , , , , , , , , # \r\n"
+                  "bidirectional, data, Tri-E1, 2, Port-03, ts05, , , Tri-E1, 1, Port-01, ts05, , , , , , , , , # \r\n"
+                  "\r\n",
+              out);
+    csv_options.include_assigned = 0;
+    csv_options.include_unassigned = 1;
+    build_export(f.box, out, nullptr);
+    EXPECT_NE(std::string::npos,
+              out.find("\r\nunmapped, , Tri-E1, 1, Port-01, ts06, , , , , , , , , , , , , , , # \r\n"));
+    EXPECT_EQ(std::string::npos, out.find("bidirectional"));
+    csv_options.include_unassigned = 0;
+    build_export(f.box, out, nullptr);
+    EXPECT_EQ(std::string(header) + "\r\n", out);
+}
+
+TEST(csv_export, multicast_peer_outside_trees_and_channel_kind_past_the_names)
+{
+    CsvFixture f(1, 3);
+    f.box->multicast_1n = 1;
+    fake_xc().peers[{5, 1, 1}] = {6, 1, 1, 9};   // kind 9 from the device
+    fake_xc().peers[{5, 1, 2}] = {14, 1, 1, 1};  // a peer no tree holds
+    std::string out;
+    csv_options.include_assigned = 1;
+    build_export(f.box, out, nullptr);
+    EXPECT_NE(std::string::npos,
+              out.find("unidirectional, , Tri-E1, 1, Port-01, ts01, , , Tri-E1, 2, Port-01, ts01, , , , , , , , , # "));
+    EXPECT_NE(std::string::npos, out.find("unmapped, , Tri-E1, 1, Port-01, ts02, , , , , , , , , , , , , , , # "));
+}
+
+TEST(csv_export, sncp_row_and_a_path_of_an_unnamed_mode)
+{
+    MapFixture f;
+    Card *p = f.path_card(7, 3);
+    p->name = "STM-1";
+    HsEntry *v1 = p->entries->child, *v2 = v1->next, *v3 = v2->next;
+    set_path_peer(v1, v2, XC_ADD_DROP);
+    set_path_peer2(v1, v3);
+    set_path_peer(v2, v3, 3);
+    std::string out;
+    build_export(f.box, out, nullptr);
+    EXPECT_NE(std::string::npos,
+              out.find("pp_add_drop, , STM-1, 3, STM-1, VC4-1, , , STM-1, 3, STM-1, VC4-2, , , STM-1, 3, STM-1, VC4-3, "
+                       ", , # \r\n"));
+    EXPECT_NE(std::string::npos,
+              out.find("unmapped, , STM-1, 3, STM-1, VC4-2, , , STM-1, 3, STM-1, VC4-3, , , , , , , , , # \r\n"));
+}
+
+TEST(csv_export, a_failed_read_ends_the_export_and_cancel_keeps_the_end_line)
+{
+    CsvFixture f(1, 4);
+    fake_xc().fail = 1;
+    std::string out;
+    EXPECT_EQ(WALK_READ_FAILED, build_export(f.box, out, nullptr));
+    fake_xc().fail = 0;
+    struct Cancel {
+        static int at4(void *, int done) { return done == 4; }
+    };
+    WalkProgress progress = {Cancel::at4, nullptr, 0};
+    EXPECT_EQ(WALK_CANCELLED, build_export(f.box, out, &progress));
+    EXPECT_EQ(std::string(header) + "unmapped, , Tri-E1, 1, Port-01, ts01, , , , , , , , , , , , , , , # \r\n"
+                                    "unmapped, , Tri-E1, 1, Port-01, ts02, , , , , , , , , , , , , , , # \r\n\r\n",
+              out);
+    int n = 0;
+    count_leaves(f.box->cards->entries, &n);
+    EXPECT_EQ(5, n);
+    EXPECT_EQ(10, count_all_nodes(f.box));
+}
+
+TEST(csv_export, python_csv_reads_21_columns_per_row)
+{
+    CsvFixture f(2, 4);
+    f.map2(f.ts(f.a, 1, 2), f.ts(f.b, 2, 3), CHANNEL_VOICE);
+    std::string out;
+    build_export(f.box, out, nullptr);
+    char path[] = "/tmp/tarvo_csv_XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ((ssize_t)out.size(), write(fd, out.data(), out.size()));
+    close(fd);
+    std::string cmd = std::string("python3 -c \"import csv,sys\nrows=list(csv.reader(open('") + path +
+                      "',newline=''),skipinitialspace=True))\nprint(len(rows),set(len(r) for r in rows[:-1]),"
+                      "rows[-1],rows[0][0],rows[2][1])\"";
+    FILE *p = popen(cmd.c_str(), "r");
+    ASSERT_NE(nullptr, p);
+    char line[256] = "";
+    ASSERT_NE(nullptr, fgets(line, sizeof line, p));
+    pclose(p);
+    unlink(path);
+    // header, 16 endpoint rows, the empty end line
+    EXPECT_STREQ("18 {21} [] # Cross-Connect Type voice\n", line);
+}
+
+// --- import ---
+
+struct Messages {
+    std::vector<std::string> texts;
+    int answer = 1;  // 1 OK, 0 Cancel
+    int cancel_at_line = 0;
+};
+int record_error(void *context, const char *text)
+{
+    auto *m = (Messages *)context;
+    m->texts.push_back(text);
+    return m->answer;
+}
+int cancel_progress(void *context, int line, int)
+{
+    auto *m = (Messages *)context;
+    return m->cancel_at_line && line == m->cancel_at_line;
+}
+
+ImportResult run(Box *box, const std::string &text, Messages &m)
+{
+    ImportHooks hooks = {cancel_progress, record_error, &m};
+    return import_text(box, text.data(), text.size(), &hooks);
+}
+
+std::string row(const char *type, const char *kind, const char *dst, const char *src, const char *sec = ", , , , , ")
+{
+    return std::string(type) + ", " + kind + ", " + dst + src + sec + "# \r\n";
+}
+
+TEST(csv_import, consecutive_rows_merge_into_one_request_and_a_gap_splits)
+{
+    CsvFixture f(1, 8);
+    std::string text = header;
+    for (int t = 1; t <= 8; ++t) {
+        char d[64], s[64];
+        snprintf(d, sizeof d, "Tri-E1, 1, Port-01, ts%02d, , , ", t);
+        snprintf(s, sizeof s, "Tri-E1, 2, Port-01, ts%02d, , , ", t);
+        text += row("bidirectional", "data", d, s);
+    }
+    Messages m;
+    ImportResult r = run(f.box, text, m);
+    EXPECT_EQ(0, r.errors);
+    EXPECT_EQ((std::vector<std::string>{"raw 6.1.1->5.1.1 k1 n8 o0"}), op_calls()) << ui_messages();
+
+    CsvFixture g(1, 8);
+    text = header;
+    for (int t : {1, 2, 3, 5, 6}) {
+        char d[64], s[64];
+        snprintf(d, sizeof d, "TRI-E1, 1, port-01, TS%02d, , , ", t);
+        snprintf(s, sizeof s, "Tri-E1, 2, Port-01, ts%02d, , , ", t);
+        text += row("BiDirectional", "Data", d, s);
+    }
+    run(g.box, text, m);
+    EXPECT_EQ((std::vector<std::string>{"raw 6.1.1->5.1.1 k1 n3 o0", "raw 6.1.5->5.1.5 k1 n2 o0"}), op_calls());
+}
+
+TEST(csv_import, type_or_channel_change_breaks_a_run_and_dropped_rows_do_not)
+{
+    CsvFixture f(1, 8);
+    f.map2(f.ts(f.a, 1, 2), f.ts(f.b, 1, 2));  // row 2 already holds
+    std::string text = header;
+    const char *kinds[] = {"data", "data", "data", "voice", "voice"};
+    for (int t = 1; t <= 5; ++t) {
+        char d[64], s[64];
+        snprintf(d, sizeof d, "Tri-E1, 1, Port-01, ts%02d, , , ", t);
+        snprintf(s, sizeof s, "Tri-E1, 2, Port-01, ts%02d, , , ", t);
+        text += row("bidirectional", kinds[t - 1], d, s);
+    }
+    Messages m;
+    run(f.box, text, m);
+    // ts02 already holds: dropped, and ts01 + ts03 are not neighbours
+    EXPECT_EQ((std::vector<std::string>{"raw 6.1.1->5.1.1 k1 n1 o0", "raw 6.1.3->5.1.3 k1 n1 o0",
+                                        "raw 6.1.4->5.1.4 k2 n2 o0"}),
+              op_calls());
+}
+
+TEST(csv_import, messages_of_the_parser)
+{
+    CsvFixture f(1, 4);
+    std::string text = std::string(header) + "# a comment line\r\n" +
+                       "Cross-Connect Type, Channel Type, a, b, c, , , , , , , , , , , , , , , , #\r\n" +
+                       row("bidirectional", "data", "Nope, 1, Port-01, ts01, , , ", "Tri-E1, 2, Port-01, ts01, , , ") +
+                       row("bidirectional", "data", "Tri-E1, 1, Port-01, ts01, , , ", "Tri-E1, 2, Port-09, ts01, , , ") +
+                       row("pp_add_drop", "", "Tri-E1, 1, Port-01, ts01, , , ", "Tri-E1, 2, Port-01, ts01, , , ",
+                           "Tri-E1, 9, Port-01, ts01, , , ") +
+                       row("sideways", "data", "Tri-E1, 1, Port-01, ts01, , , ", "Tri-E1, 2, Port-01, ts01, , , ") +
+                       row("unidirectional", "data", "Tri-E1, 1, Port-01, ts01, , , ",
+                           "Tri-E1, 2, Port-01, ts01, , , ") +
+                       "too, short, line\r\n" +
+                       row("bidirectional", "", "Tri-E1, 1, Port-01, ts02, , , ", ", , , , , , ") +
+                       row("bidirectional", "dat", "  Tri-E1, 1,   Port-01, ts03, , , ",
+                           "Tri-E1, 2, Port-01, ts03, , , ");
+    Messages m;
+    ImportResult r = run(f.box, text, m);
+    EXPECT_EQ((std::vector<std::string>{
+                  "Import file line 4, invalid target. May be due to configuration or granularity mismatch.",
+                  "Import file line 5, invalid source. May be due to configuration or granularity mismatch.",
+                  "Import file line 6, invalid secondary.  May be due to configuration or granularity mismatch.",
+                  "Import file line 7, invalid cross-connect type.",
+                  "Import file line 8, unidirectional low-speed mapping requires multicast mode.",
+              }),
+              m.texts);
+    EXPECT_EQ(5, r.errors);
+    // an unknown channel word maps an idle channel; a row without S is dropped
+    EXPECT_EQ((std::vector<std::string>{"raw 6.1.3->5.1.3 k5 n1 o0"}), op_calls());
+
+    // suppressed: counted, nothing shown
+    op_calls().clear();
+    csv_options.suppress_warnings = 1;
+    Messages quiet;
+    r = run(f.box, text, quiet);
+    EXPECT_TRUE(quiet.texts.empty());
+    EXPECT_EQ(5, r.errors);
+}
+
+TEST(csv_import, cancel_of_a_message_applies_the_run_and_progress_cancel_drops_it)
+{
+    CsvFixture f(1, 4);
+    std::string text = std::string(header) +
+                       row("bidirectional", "data", "Tri-E1, 1, Port-01, ts01, , , ", "Tri-E1, 2, Port-01, ts01, , , ") +
+                       row("bidirectional", "data", "Tri-E1, 1, Port-01, ts02, , , ", "Tri-E1, 2, Port-01, ts02, , , ") +
+                       row("bidirectional", "data", "Tri-E1, 1, Port-09, ts01, , , ", "Tri-E1, 2, Port-01, ts03, , , ") +
+                       row("bidirectional", "data", "Tri-E1, 1, Port-01, ts04, , , ", "Tri-E1, 2, Port-01, ts04, , , ");
+    Messages m;
+    m.answer = 0;
+    ImportResult r = run(f.box, text, m);
+    EXPECT_EQ(1, r.stopped);
+    EXPECT_EQ((std::vector<std::string>{"raw 6.1.1->5.1.1 k1 n2 o0"}), op_calls());
+
+    CsvFixture g(1, 4);
+    Messages c;
+    c.cancel_at_line = 4;
+    r = run(g.box, text, c);
+    EXPECT_EQ(1, r.cancelled);
+    EXPECT_TRUE(op_calls().empty());
+}
+
+TEST(csv_import, a_failed_run_reports_the_line_that_broke_it)
+{
+    CsvFixture f(1, 4);
+    op_fail_at() = 1;
+    std::string text = std::string(header) +
+                       row("bidirectional", "data", "Tri-E1, 1, Port-01, ts01, , , ", "Tri-E1, 2, Port-01, ts01, , , ") +
+                       row("bidirectional", "voice", "Tri-E1, 1, Port-01, ts02, , , ", "Tri-E1, 2, Port-01, ts02, , , ");
+    Messages m;
+    run(f.box, text, m);
+    EXPECT_EQ((std::vector<std::string>{"Import file line 3, mapping error."}), m.texts);
+    EXPECT_EQ(2u, op_calls().size());
+}
+
+TEST(csv_import, unmapped_rows_clear_and_a_fresh_export_sends_nothing)
+{
+    CsvFixture f(1, 4);
+    f.map2(f.ts(f.a, 1, 1), f.ts(f.b, 1, 1));
+    f.map2(f.ts(f.a, 1, 2), f.ts(f.b, 1, 3), CHANNEL_VOICE);
+    std::string exported;
+    build_export(f.box, exported, nullptr);
+    op_calls().clear();
+    Messages m;
+    run(f.box, exported, m);
+    EXPECT_TRUE(op_calls().empty()) << op_calls()[0];
+    EXPECT_TRUE(m.texts.empty());
+    // a file that says unmapped for a mapped endpoint unmaps it, and S and T are not used
+    std::string text = std::string(header) + row("unmapped", "", "Tri-E1, 1, Port-01, ts01, , , ", ", , , , , , ",
+                                                 "Tri-E1, 2, Port-01, ts04, , , ");
+    run(f.box, text, m);
+    EXPECT_EQ((std::vector<std::string>{"clear 5.1.1 n1"}), op_calls());
+}
+
+TEST(csv_import, a_connection_exported_without_a_mode_word_survives_the_round_trip)
+{
+    MapFixture f;
+    Card *p = f.path_card(7, 2);
+    p->name = "STM-1";
+    HsEntry *v1 = p->entries->child, *v2 = v1->next;
+    set_path_peer(v1, v2, 3);
+    set_path_peer(v2, v1, 3);
+    std::string exported;
+    build_export(f.box, exported, nullptr);
+    ASSERT_NE(std::string::npos, exported.find("unmapped, , STM-1, 3, STM-1, VC4-1, , , STM-1, 3, STM-1, VC4-2"));
+    Messages m;
+    run(f.box, exported, m);
+    EXPECT_TRUE(op_calls().empty());
+}
+
+TEST(apply_import_run, one_way_fan_out_keeps_the_sources_own_leg)
+{
+    CsvFixture f(1, 4);
+    f.box->multicast_1n = 1;
+    HsEntry *x = f.ts(f.a, 1, 1), *y = f.ts(f.b, 1, 1), *b = f.ts(f.b, 1, 2);
+    // X receives from Y (one leg); the file adds B <- X
+    fake_xc().peers[{x->slot, x->port, x->channel}] = {y->slot, y->port, y->channel, CHANNEL_DATA};
+    read_endpoint_xc(x);
+    read_endpoint_xc(b);
+    EXPECT_EQ(0, apply_import_run(f.box, b, x, nullptr, XC_UNIDIRECTIONAL, CHANNEL_DATA, 1));
+    EXPECT_EQ((std::vector<std::string>{"raw 5.1.1->6.1.2 k1 n1 o1"}), op_calls());
+    // a two-way map still frees its source first
+    op_calls().clear();
+    read_endpoint_xc(x);
+    EXPECT_EQ(0, apply_import_run(f.box, b, x, nullptr, XC_BIDIRECTIONAL, CHANNEL_DATA, 1));
+    ASSERT_GE(op_calls().size(), 2u);
+    EXPECT_EQ("clear 5.1.1 n1", op_calls()[0]);
+    EXPECT_EQ(0, apply_import_run(f.box, nullptr, x, nullptr, XC_BIDIRECTIONAL, CHANNEL_DATA, 1));
+    EXPECT_EQ(0, apply_import_run(f.box, b, x, nullptr, XC_BIDIRECTIONAL, CHANNEL_DATA, 0));
+}
+
+TEST(find_endpoint_by_columns, table)
+{
+    CsvFixture f(2, 2);
+    char g1[][16] = {"tri-e1", "1", "PORT-02", "TS02", "", ""};
+    char *g[6];
+    for (int i = 0; i < 6; ++i)
+        g[i] = g1[i];
+    EXPECT_EQ(f.ts(f.a, 2, 2), find_endpoint_by_columns(f.box, g));
+    strcpy(g1[3], "");
+    EXPECT_EQ(nullptr, find_endpoint_by_columns(f.box, g));  // an inner node
+    strcpy(g1[3], "ts01");
+    strcpy(g1[4], "extra");
+    EXPECT_EQ(nullptr, find_endpoint_by_columns(f.box, g));  // a leaf before the last column with text after
+    strcpy(g1[4], "");
+    strcpy(g1[1], "3");
+    EXPECT_EQ(nullptr, find_endpoint_by_columns(f.box, g));
+}
+
+}  // namespace

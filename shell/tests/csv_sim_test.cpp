@@ -1,0 +1,107 @@
+// CSV round trip against tarvo-sim over UDP with the real AM3440 backend:
+// export the map, clear it in the device, import the file back. The device
+// then holds the original map (a second export is byte-identical), the
+// request log shows the runs merged into single map requests, and
+// importing the same file again sends no SET at all.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/box.h"
+#include "core/card.h"
+#include "core/clock.h"
+#include "core/device_ops.h"
+#include "core/models.h"
+#include "core/snmp_access.h"
+#include "shell/csv_map.h"
+#include "tests/support/sim_process.h"
+#include "tests/support/test_configs.h"
+#include "tests/support/ui_recorder.h"
+
+void update_store_activate_menu() {}
+
+namespace {
+
+struct SimBox {
+    SimProcess sim;
+    Box *box = nullptr;
+    Box *saved = current_box;
+    explicit SimBox(const char *profile)
+    {
+        ui_records_clear();
+        snmp_timing().work_timeout_us = 500000;
+        snmp_timing().work_retries = 0;
+        if (sim_start(&sim, profile))
+            return;
+        DeviceConfig config = test_v1_config(sim.host, "public", "private");
+        box = AM_New_Box(nullptr, &config);
+        current_box = box;
+    }
+    ~SimBox()
+    {
+        current_box = saved;
+        free_box(box);
+        sim_stop(&sim);
+        snmp_timing_defaults();
+    }
+    // A fresh scan and trees, as the re-read chain makes them.
+    void rebuild()
+    {
+        free_cards(box);
+        const DeviceOps *ops = box->model->ops;
+        ASSERT_EQ(0, ops->rescan_cards(box)) << ui_messages();
+        if (ops->get_controllers)
+            ops->get_controllers(box);
+        for (Card *c = box->cards; c; c = c->next)
+            if (c->card_type && c->card_type->builder)
+                c->card_type->builder(box, c);
+    }
+    std::vector<std::string> sets() { return sim_log_brief(&sim, "SET"); }
+};
+
+std::string exported(Box *box)
+{
+    csv_options = {1, 1, 0, ""};
+    std::string out;
+    EXPECT_EQ(WALK_DONE, build_export(box, out, nullptr)) << ui_messages();
+    return out;
+}
+
+TEST(csv_sim, am3440_round_trip_merges_runs_and_a_second_import_sends_nothing)
+{
+    SimBox s("am3440-a");
+    ASSERT_NE(nullptr, s.box) << ui_messages();
+    s.rebuild();
+    std::string first = exported(s.box);
+    // the profile's FXS run of four ports is mapped both ways
+    ASSERT_NE(std::string::npos, first.find("bidirectional")) << first;
+    ASSERT_EQ(0, s.box->model->ops->clear_map(s.box, 1)) << ui_messages();
+    s.rebuild();
+    std::string cleared = exported(s.box);
+    EXPECT_EQ(std::string::npos, cleared.find("bidirectional"));
+    sim_clear_log(&s.sim);
+
+    ImportResult r = import_text(s.box, first.data(), first.size(), nullptr);
+    EXPECT_EQ(0, r.errors) << ui_messages();
+    std::vector<std::string> sets = s.sets();
+    // runs of consecutive rows went as single map commands (column 10 = 3)
+    int commands = 0, rows = 0;
+    for (const std::string &line : sets)
+        commands += line.find(".1.8.4.10.0 INTEGER 3") != std::string::npos;
+    for (size_t at = first.find("bidirectional"); at != std::string::npos; at = first.find("bidirectional", at + 1))
+        ++rows;
+    EXPECT_GE(commands, 1);
+    EXPECT_LT(commands, rows / 2) << testing::PrintToString(sets);
+
+    s.rebuild();
+    EXPECT_EQ(first, exported(s.box));
+    sim_clear_log(&s.sim);
+    ui_records_clear();
+    r = import_text(s.box, first.data(), first.size(), nullptr);
+    EXPECT_EQ(0, r.errors);
+    EXPECT_TRUE(s.sets().empty()) << testing::PrintToString(s.sets());
+    EXPECT_TRUE(ui_records().empty()) << ui_messages();
+}
+
+}  // namespace
