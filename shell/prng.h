@@ -44,5 +44,5 @@ int run_startup_self_tests();
 // Test seam: "aes" or "hmac" gives that known-answer test one wrong answer,
 // so the wine tests can watch a failing self test end the real program.
 // Start-up copies it once from the environment variable
-// TARVO_TEST_FAIL_SELF_TEST; empty (always, in use) fails none.
+// TARVO_TEST_FAIL_SELF_TEST; empty, as in normal use, fails none.
 extern char failing_self_test[8];
