@@ -203,8 +203,9 @@ endfunction()
 #   A wine test program: its own sources plus every Win32 source of the program
 #   except main_win.cpp, linked with tarvo_native and the recorder-free shell.
 #   Registered as the CTest test NAME, run under Xvfb by scripts/wine_test.sh.
+#   RUNS_PROGRAM: the test starts the real tarvo.exe, which is then built first.
 function(tarvo_add_wine_test_program NAME)
-  cmake_parse_arguments(A "" "" "SOURCES;ARGS;WRAPPER" ${ARGN})
+  cmake_parse_arguments(A "RUNS_PROGRAM" "" "SOURCES;ARGS;WRAPPER" ${ARGN})
   set(abs)
   foreach(s ${A_SOURCES})
     get_filename_component(x ${s} ABSOLUTE)
@@ -212,6 +213,7 @@ function(tarvo_add_wine_test_program NAME)
   endforeach()
   set_property(GLOBAL APPEND PROPERTY TARVO_WINE_TESTS ${NAME})
   set_property(GLOBAL PROPERTY TARVO_WINE_TEST_${NAME}_SOURCES ${abs})
+  set_property(GLOBAL PROPERTY TARVO_WINE_TEST_${NAME}_RUNS_PROGRAM ${A_RUNS_PROGRAM})
   if(TARVO_WINE)
     tarvo_add_wine_test(${NAME} EXE ${NAME} ARGS ${A_ARGS} WRAPPER ${A_WRAPPER})
   endif()
@@ -253,5 +255,9 @@ function(tarvo_build_wine_targets)
     tarvo_winelib_executable(${t} SOURCES ${srcs} ${TARVO_WINE_TEST_SUPPORT_SOURCES}
       ${TARVO_WIN32_LIB_SOURCES} RC ${rc}
       LIBS ${TARVO_LAYER_LIBS} WINLIBS ${TARVO_WIN_LIBS})
+    get_property(runs_program GLOBAL PROPERTY TARVO_WINE_TEST_${t}_RUNS_PROGRAM)
+    if(runs_program)
+      add_dependencies(${t}_exe tarvo_exe)
+    endif()
   endforeach()
 endfunction()

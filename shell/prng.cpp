@@ -13,6 +13,7 @@
 #include "shell/crypto.h"
 
 PrngState prng_state = {nullptr, {0}, {0}};
+char failing_self_test[8];
 
 const uint8_t prng_builtin_key[PRNG_BLOCK_BYTES] = {
     0x4b, 0x65, 0x73, 0x74, 0x6f, 0x76, 0x61, 0x20, 0x54, 0x61, 0x72, 0x76, 0x6f, 0x9d, 0x31, 0xe6,
@@ -91,7 +92,9 @@ const Pbkdf2Vector pbkdf2_vectors[5] = {
      {0x56, 0xfa, 0x6a, 0xa7, 0x55, 0x48, 0x09, 0x9d, 0xcc, 0x37, 0xd7, 0xf0, 0x34, 0x25, 0xe0, 0xc3}},
 };
 
-int x931_known_answers()
+// wrong_answer (the test seam failing_self_test) makes the first vector
+// expect a result off by one bit.
+int x931_known_answers(bool wrong_answer)
 {
     PrngState test = {nullptr, {0}, {0}};
     int failed = 0;
@@ -104,20 +107,26 @@ int x931_known_answers()
         prng_set_block(&test, vector.v, vector.dt);
         for (int i = 0; i < 10000; i++)
             prng_generate(&test, output);
-        if (memcmp(output, vector.result, sizeof output))
+        uint8_t expected[PRNG_BLOCK_BYTES];
+        memcpy(expected, vector.result, sizeof expected);
+        if (wrong_answer && &vector == &x931_vectors[0])
+            expected[0] ^= 1;
+        if (memcmp(output, expected, sizeof output))
             failed = 1;
     }
     prng_clear(&test);
     return failed;
 }
 
-int pbkdf2_known_answers()
+int pbkdf2_known_answers(bool wrong_answer)
 {
     for (const Pbkdf2Vector &vector : pbkdf2_vectors) {
         uint8_t output[16];
         if (pbkdf2_hmac_sha1(vector.password, vector.password_length, vector.salt, vector.salt_length,
                              vector.iterations, output, sizeof output))
             return 1;
+        if (wrong_answer && &vector == &pbkdf2_vectors[0])
+            output[0] ^= 1;
         if (memcmp(output, vector.result, sizeof output))
             return 1;
     }
@@ -200,11 +209,13 @@ void prng_clear(PrngState *state)
 
 int run_startup_self_tests()
 {
-    if (x931_known_answers()) {
+    bool fail_aes = strcmp(failing_self_test, "aes") == 0;
+    bool fail_hmac = strcmp(failing_self_test, "hmac") == 0;
+    if (x931_known_answers(fail_aes)) {
         show_error("AES PRNG test failed.");
         return 1;
     }
-    if (pbkdf2_known_answers()) {
+    if (pbkdf2_known_answers(fail_hmac)) {
         show_error("HMAC test failed.");
         return 1;
     }

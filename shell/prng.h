@@ -40,3 +40,9 @@ void prng_clear(PrngState *state);
 // failed." or "HMAC test failed." and returns 1 on a difference (the caller
 // then ends the program); 0 when all pass. prng_state is left untouched.
 int run_startup_self_tests();
+
+// Test seam: "aes" or "hmac" gives that known-answer test one wrong answer,
+// so the wine tests can watch a failing self test end the real program.
+// Start-up copies it once from the environment variable
+// TARVO_TEST_FAIL_SELF_TEST; empty, as in normal use, fails none.
+extern char failing_self_test[8];

@@ -37,8 +37,15 @@ int program_startup(HINSTANCE instance, int show, const char *device_file)
     sockets_started = WSAStartup(MAKEWORD(2, 2), &wsa) == 0;
     tarvo_snmp_startup();
     bind_device_families();
+    // The self tests' test seam (shell/prng.h), read once here.
+    DWORD seam = GetEnvironmentVariableA("TARVO_TEST_FAIL_SELF_TEST", failing_self_test, sizeof failing_self_test);
+    if (seam == 0 || seam >= sizeof failing_self_test)
+        failing_self_test[0] = '\0';
     // Whole-program tests shorten the SNMP waits; users never set this.
-    snmp_timing_from_text(getenv("TARVO_SNMP_TIMING"));
+    char timing[64];
+    DWORD timing_length = GetEnvironmentVariableA("TARVO_SNMP_TIMING", timing, sizeof timing);
+    if (timing_length > 0 && timing_length < sizeof timing)
+        snmp_timing_from_text(timing);
     // Settings, the window, COM, the self tests and the generator; the
     // window then posts itself "Select Device".
     if (create_main_window(instance, show))

@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include <openssl/evp.h>
@@ -87,6 +88,37 @@ TEST(StartupSelfTestFailures, EachFaultyPrimitiveIsNamedAndPrngStateIsLeftAlone)
     EXPECT_EQ(memcmp(v, prng_state.v, 16), 0);
     EXPECT_EQ(memcmp(dt, prng_state.dt, 16), 0);
     prng_clear(&prng_state);
+}
+
+// The wine tests' seam: the named test fails with its message, any other
+// value fails none.
+TEST(StartupSelfTestFailures, TheSeamFailsOnlyTheNamedTest)
+{
+    struct Case {
+        const char *seam;
+        int result;
+        const char *message;
+    } cases[] = {
+        {"", 0, nullptr},
+        {"aes", 1, "AES PRNG test failed."},
+        {"hmac", 1, "HMAC test failed."},
+        {"AES", 0, nullptr},
+        {"sha", 0, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.seam);
+        ui_records_clear();
+        snprintf(failing_self_test, sizeof failing_self_test, "%s", c.seam);
+        int result = run_startup_self_tests();
+        failing_self_test[0] = '\0';
+        EXPECT_EQ(result, c.result);
+        if (!c.message) {
+            EXPECT_TRUE(ui_records().empty());
+            continue;
+        }
+        ASSERT_EQ(ui_records().size(), 1u);
+        EXPECT_EQ(ui_records()[0].text, c.message);
+    }
 }
 
 }

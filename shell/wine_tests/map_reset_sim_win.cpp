@@ -207,7 +207,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     if (!wine_check(lcf && getenv("TARVO_SIM_LOG"), "run by with_sim.sh"))
         return wine_check_finish();
     tarvo_snmp_startup();
-    bind_device_families();
+    bind_device_families();  // the model table reaches the families as in the program
     snmp_timing().work_timeout_us = 700000;
     snmp_timing().work_retries = 0;
     ResetTiming &t = reset_timing();

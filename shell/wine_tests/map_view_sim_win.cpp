@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/families.h"
 #include "core/box.h"
 #include "core/device_ops.h"
 #include "core/models.h"
@@ -145,7 +146,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
     tarvo_snmp_startup();
-    bind_device_families();
+    bind_device_families();  // the model table reaches the families as in the program
     wine_check_int("classes registered", register_map_view_classes(instance), 0);
 
     WNDCLASSA c = {};
