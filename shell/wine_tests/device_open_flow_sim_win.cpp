@@ -49,16 +49,13 @@ BOOL WINAPI choose_saved_path(OPENFILENAMEW *ofn)
     return TRUE;
 }
 
-// Answers the program's dialogs by caption, from a second thread, as a
-// user would: fields set, buttons pressed by posted clicks (a sent click
-// would wait for the nested dialog it opens).
-volatile LONG answering = 1;
-DWORD ui_thread;
+// Answers the program's dialogs by caption as a user would: fields set,
+// buttons pressed by posted clicks (a sent click would wait for the nested
+// dialog it opens).
 int select_seen = 0, edit_seen = 0, refusals = 0, prompts = 0;
-std::string captions;
+std::string bodies;
 
 void set_text(HWND dialog, int id, const char *text) { SetDlgItemTextA(dialog, id, text); }
-void post_click(HWND dialog, int id) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(dialog, id)); }
 void check(HWND dialog, int id) { SendDlgItemMessageA(dialog, id, BM_SETCHECK, BST_CHECKED, 0); }
 void uncheck(HWND dialog, int id) { SendDlgItemMessageA(dialog, id, BM_SETCHECK, BST_UNCHECKED, 0); }
 
@@ -81,45 +78,28 @@ void fill_v3(HWND d, const char *password)
     set_text(d, IDC_EDIT_VERIFY_PASSWORD, password);
 }
 
-BOOL CALLBACK answer_dialog(HWND d, LPARAM)
+int answer_dialog(HWND d, const char *caption, void *)
 {
-    char cls[32] = "";
-    GetClassNameA(d, cls, sizeof cls);
-    if (strcmp(cls, "#32770") != 0 || !IsWindowVisible(d) || !IsWindowEnabled(d))
-        return TRUE;
-    char caption[128] = "";
-    GetWindowTextA(d, caption, sizeof caption);
-    captions += std::string(caption) + ";";
-    if (strcmp(caption, "Select Device Configuration") == 0) {
+    if (strcmp(caption, "Select Device Configuration") == 0)
         // First: a new device; then, with the saved file in the field, Connect.
-        post_click(d, select_seen++ == 0 ? IDC_SELECT_NEW_DEVICE : IDOK);
-    } else if (strcmp(caption, "Edit Device Configuration") == 0) {
+        return select_seen++ == 0 ? IDC_SELECT_NEW_DEVICE : IDOK;
+    if (strcmp(caption, "Edit Device Configuration") == 0) {
         // First a weak password, which the policy refuses; then a strong one.
         fill_v3(d, edit_seen++ == 0 ? "abc" : PASSWORD);
-        post_click(d, IDOK);
-    } else if (strcmp(caption, "Enter Configuration File Password") == 0) {
+        return IDOK;
+    }
+    if (strcmp(caption, "Enter Configuration File Password") == 0) {
         prompts++;
         set_text(d, IDC_PASSWORD_FIELD, PASSWORD);
-        post_click(d, IDOK);
-    } else {
-        if (strcmp(caption, "Password Mismatch") == 0)
-            refusals++;
-        char body[300] = "";
-        if (!GetDlgItemTextA(d, IDC_MESSAGE_TEXT, body, sizeof body))
-            GetDlgItemTextA(d, 0xFFFF, body, sizeof body);
-        captions += std::string("[") + body + "];";
-        PostMessageA(d, WM_COMMAND, IDOK, 0);
+        return IDOK;
     }
-    return TRUE;
-}
-
-DWORD WINAPI answer_dialogs(void *)
-{
-    while (InterlockedCompareExchange(&answering, 1, 1)) {
-        EnumThreadWindows(ui_thread, answer_dialog, 0);
-        Sleep(200);
-    }
-    return 0;
+    if (strcmp(caption, "Password Mismatch") == 0)
+        refusals++;
+    char body[300] = "";
+    if (!GetDlgItemTextA(d, IDC_MESSAGE_TEXT, body, sizeof body))
+        GetDlgItemTextA(d, 0xFFFF, body, sizeof body);
+    bodies += std::string(caption) + ": " + body + ";";
+    return IDOK;
 }
 
 bool all_of_zero(const char *bytes, size_t size)
@@ -149,8 +129,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
             c = '\\';
     device_save_file_dialog = choose_saved_path;
 
-    ui_thread = GetCurrentThreadId();
-    HANDLE answerer = CreateThread(nullptr, 0, answer_dialogs, nullptr, 0, nullptr);
+    start_dialog_answerer(answer_dialog, nullptr);
     wine_check_int("start-up without a file", program_startup(instance, SW_SHOWNORMAL, ""), 0);
     HWND window = (HWND)main_window;
 
@@ -163,10 +142,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         }
         Sleep(10);
     }
-    InterlockedExchange(&answering, 0);
-    WaitForSingleObject(answerer, 5000);
-    CloseHandle(answerer);
-    printf("dialogs answered: %s\n", captions.c_str());
+    stop_dialog_answerer();
+    printf("dialogs answered: %s\nnotices: %s\n", answered_captions().c_str(), bodies.c_str());
 
     wine_check(refusals >= 1, "the weak password was refused (\"Password Mismatch\")");
     wine_check(edit_seen >= 2, "Save As was tried again with a strong password");

@@ -32,35 +32,6 @@ std::string windows_path(const char *unix_path)
     return path;
 }
 
-// While the chain runs, every dialog the program opens is answered with OK
-// (Connect in "Select Device Configuration", OK in notices); their captions
-// are kept.
-volatile LONG answering = 0;
-DWORD ui_thread;
-std::string answered;
-
-BOOL CALLBACK answer_dialog(HWND window, LPARAM)
-{
-    char cls[32] = "";
-    GetClassNameA(window, cls, sizeof cls);
-    if (strcmp(cls, "#32770") == 0 && IsWindowVisible(window) && IsWindowEnabled(window)) {
-        char caption[128] = "";
-        GetWindowTextA(window, caption, sizeof caption);
-        answered += std::string(caption) + ";";
-        PostMessageA(window, WM_COMMAND, IDOK, 0);
-    }
-    return TRUE;
-}
-
-DWORD WINAPI answer_dialogs(void *)
-{
-    while (InterlockedCompareExchange(&answering, 1, 1)) {
-        EnumThreadWindows(ui_thread, answer_dialog, 0);
-        Sleep(150);
-    }
-    return 0;
-}
-
 int count_in_log(const char *needle)
 {
     const char *path = getenv("TARVO_SIM_LOG");
@@ -107,15 +78,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
                    program_startup(instance, SW_SHOWNORMAL, windows_path(lcf).c_str()), 0);
     HWND window = (HWND)main_window;
     wine_check(window != nullptr, "main window exists");
-    ui_thread = GetCurrentThreadId();
-    InterlockedExchange(&answering, 1);
-    HANDLE answerer = CreateThread(nullptr, 0, answer_dialogs, nullptr, 0, nullptr);
+    // Every dialog the chain opens is answered with OK (Connect in "Select
+    // Device Configuration", OK in the notices).
+    start_dialog_answerer(nullptr, nullptr);
     wine_check(pump_until_opened(60000, 0), "the command-line file's device opens through the chain");
-    InterlockedExchange(&answering, 0);
-    WaitForSingleObject(answerer, 5000);
-    CloseHandle(answerer);
-    printf("dialogs answered: %s\n", answered.c_str());
-    wine_check(answered.find("Select Device Configuration") == 0,
+    stop_dialog_answerer();
+    printf("dialogs answered: %s\n", answered_captions().c_str());
+    wine_check(answered_captions().find("Select Device Configuration") == 0,
                "the selection dialog came first, with the command-line file");
     if (!wine_check(current_box && current_box->model, "current_box set"))
         return wine_check_finish();
@@ -173,9 +142,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 
     // Rescan closes the device and opens it again through the chain.
     int identifications = count_in_log("1.3.6.1.2.1.1.2.0");
-    answered.clear();
-    InterlockedExchange(&answering, 1);
-    answerer = CreateThread(nullptr, 0, answer_dialogs, nullptr, 0, nullptr);
+    start_dialog_answerer(nullptr, nullptr);
     PostMessageA(window, WM_COMMAND, 32775, 0);
     wine_check(pump_until_opened(60000, identifications), "Rescan opens the device again");
     wine_check(count_in_log("1.3.6.1.2.1.1.2.0") > identifications, "Rescan identified the device again");
@@ -192,9 +159,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         }
     }
     pump_until_opened(60000, count_in_log("1.3.6.1.2.1.1.2.0"));
-    InterlockedExchange(&answering, 0);
-    WaitForSingleObject(answerer, 5000);
-    CloseHandle(answerer);
+    stop_dialog_answerer();
 
     PostMessageA(window, WM_CLOSE, 0, 0);
     wine_check_int("the message loop ends when the main window closes", program_message_loop(), 0);

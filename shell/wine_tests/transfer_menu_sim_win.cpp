@@ -67,33 +67,6 @@ std::string file_text(const std::string &path)
     return s.str();
 }
 
-// Dialogs the program opens are answered with OK from a second thread.
-volatile LONG answering = 1;
-DWORD ui_thread;
-std::string captions;
-
-BOOL CALLBACK answer(HWND d, LPARAM)
-{
-    char cls[32] = "";
-    GetClassNameA(d, cls, sizeof cls);
-    if (strcmp(cls, "#32770") == 0 && IsWindowVisible(d) && IsWindowEnabled(d)) {
-        char caption[128] = "";
-        GetWindowTextA(d, caption, sizeof caption);
-        captions += std::string(caption) + ";";
-        PostMessageA(d, WM_COMMAND, IDOK, 0);
-    }
-    return TRUE;
-}
-
-DWORD WINAPI answerer(void *)
-{
-    while (InterlockedCompareExchange(&answering, 1, 1)) {
-        EnumThreadWindows(ui_thread, answer, 0);
-        Sleep(150);
-    }
-    return 0;
-}
-
 void pump_for(int ms)
 {
     DWORD start = GetTickCount();
@@ -162,8 +135,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     transfer_open_file_dialog = choose_file;
     transfer_save_file_dialog = choose_file;
 
-    ui_thread = GetCurrentThreadId();
-    HANDLE thread = CreateThread(nullptr, 0, answerer, nullptr, 0, nullptr);
+    start_dialog_answerer(nullptr, nullptr);  // OK to every dialog
     wine_check_int("start-up", program_startup(instance, SW_SHOWNORMAL, windows_path(lcf).c_str()), 0);
     wine_check(pump_until(opened, 60000), "the device opened");
     if (!wine_check(current_box != nullptr, "current_box"))
@@ -209,10 +181,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         wine_check(count_in_log("1.3.6.1.4.1") > scans, "the device was read again");
         wine_check(!grayed(menu, 32794), "Store enabled");
     }
-    printf("dialogs answered: %s\n", captions.c_str());
-    InterlockedExchange(&answering, 0);
-    WaitForSingleObject(thread, 5000);
-    CloseHandle(thread);
+    stop_dialog_answerer();
+    printf("dialogs answered: %s\n", answered_captions().c_str());
 
     PostMessageA(window, WM_CLOSE, 0, 0);
     program_message_loop();

@@ -4,6 +4,8 @@
 // Linked into every wine test program; never into tarvo.exe.
 #pragma once
 
+#include <string>
+
 #include <windows.h>
 
 // Call first in WinMain. With the argument "--exit-with N" the program ends
@@ -59,3 +61,13 @@ int wine_screenshot(const char *name);
 
 // Lets the thread handle its pending messages (painting included).
 void pump_messages();
+
+// Answers the dialogs the calling (user-interface) thread opens, from a
+// second thread, while the program runs its own modal loops: every visible,
+// enabled dialog is handed to answer (its caption given), which may set
+// fields and returns the command to post to it (0: none). A null answer
+// posts IDOK to every dialog. The captions seen are kept, ";"-separated.
+typedef int (*DialogAnswer)(HWND dialog, const char *caption, void *context);
+void start_dialog_answerer(DialogAnswer answer, void *context);
+void stop_dialog_answerer();
+const std::string &answered_captions();

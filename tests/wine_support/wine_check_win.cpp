@@ -295,3 +295,58 @@ void pump_messages()
         DispatchMessageA(&msg);
     }
 }
+
+namespace {
+volatile LONG answerer_running;
+HANDLE answerer_thread;
+DWORD answered_thread;
+DialogAnswer answer_function;
+void *answer_context;
+std::string captions_seen;
+
+BOOL CALLBACK answer_one(HWND dialog, LPARAM)
+{
+    char cls[32] = "";
+    GetClassNameA(dialog, cls, sizeof cls);
+    if (strcmp(cls, "#32770") != 0 || !IsWindowVisible(dialog) || !IsWindowEnabled(dialog))
+        return TRUE;
+    char caption[128] = "";
+    GetWindowTextA(dialog, caption, sizeof caption);
+    captions_seen += std::string(caption) + ";";
+    int command = answer_function ? answer_function(dialog, caption, answer_context) : IDOK;
+    if (command)
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), (LPARAM)GetDlgItem(dialog, command));
+    return TRUE;
+}
+
+DWORD WINAPI answer_dialogs(void *)
+{
+    while (InterlockedCompareExchange(&answerer_running, 1, 1)) {
+        EnumThreadWindows(answered_thread, answer_one, 0);
+        Sleep(150);
+    }
+    return 0;
+}
+}
+
+void start_dialog_answerer(DialogAnswer answer, void *context)
+{
+    stop_dialog_answerer();
+    answer_function = answer;
+    answer_context = context;
+    answered_thread = GetCurrentThreadId();
+    InterlockedExchange(&answerer_running, 1);
+    answerer_thread = CreateThread(nullptr, 0, answer_dialogs, nullptr, 0, nullptr);
+}
+
+void stop_dialog_answerer()
+{
+    if (!answerer_thread)
+        return;
+    InterlockedExchange(&answerer_running, 0);
+    WaitForSingleObject(answerer_thread, 5000);
+    CloseHandle(answerer_thread);
+    answerer_thread = nullptr;
+}
+
+const std::string &answered_captions() { return captions_seen; }
