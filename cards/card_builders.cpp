@@ -7,6 +7,7 @@
 
 #include "core/box.h"
 #include "core/models.h"
+#include "cards/voice_cards.h"
 
 // Port popups by common card code (the row's code minus the model's card-code
 // base). Rows point at each module's popup as the voice and data modules land:
@@ -17,10 +18,10 @@ struct PortPopupRow {
     EntryPopup popup;
 };
 static const PortPopupRow port_popup_rows[] = {
-    {8, nullptr},
-    {11, nullptr},
-    {12, nullptr},
-    {16, nullptr},
+    {8, em_port_popup},
+    {11, fxs_port_popup},
+    {12, fxo_port_popup},
+    {16, mag_port_popup},
     {42, nullptr},
 };
 
