@@ -7,6 +7,7 @@
 
 #include "core/box.h"
 #include "core/models.h"
+#include "cards/data_port_cards.h"
 #include "cards/voice_cards.h"
 
 // Port popups by common card code (the row's code minus the model's card-code
@@ -22,7 +23,7 @@ static const PortPopupRow port_popup_rows[] = {
     {11, fxs_port_popup},
     {12, fxo_port_popup},
     {16, mag_port_popup},
-    {42, nullptr},
+    {42, x50_port_popup},
 };
 
 EntryPopup port_popup_for_code(unsigned common_code)

@@ -46,3 +46,8 @@
 #define IDD_CARD_DBRA_PORT_MAP           248   // "DBRA Port Map"
 #define IDD_CARD_DBRA_BAUD_RATE          249   // "DBRA RS-232 Port Baud Rate"
 #define IDD_CARD_DBRA_LOOP_BACK          250   // "DBRA RS-232 LoopBack"
+// Data port cards: radios 1100 + 10c + v, texts and lists 1400 + c.
+#define IDD_CARD_X50_PORT                173   // "X.50 Configuration"
+#define IDD_CARD_LS_OPTICAL_PORT         174   // "LS-Optical"
+#define IDD_CARD_FOM1_PORT               212   // "Dialog"
+#define IDD_CARD_OCUDP_PORT              214   // "OCUDP8"

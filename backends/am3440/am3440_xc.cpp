@@ -6,6 +6,7 @@
 #include "backends/am3440/am3440_request.h"
 
 #include "cards/card_framework.h"
+#include "cards/data_port_cards.h"
 #include "core/snmp_access.h"
 
 namespace {
@@ -16,9 +17,7 @@ const int XC_FIRST_COLUMN = 5;  // channel kind, then peer slot, port and timesl
 const int XC_COLUMNS = 4;
 
 const unsigned LS_OPTICAL = 38;
-// The LS-Optical port popup belongs to the data port card module; until it
-// is part of the program the ports have none.
-const EntryPopup ls_optical_port_popup_entry = nullptr;
+const EntryPopup ls_optical_port_popup_entry = ls_optical_port_popup;
 const unsigned GSHDSL_2 = 31;
 
 // Compares the answer with the rows the entry expects; stores what matches.

@@ -1,4 +1,4 @@
-// The voice, signaling and 8DBRA dialogs as a user drives them, against
+// The voice, signaling, 8DBRA and data port dialogs as a user drives them, against
 // tarvo-sim serving am3440-voice (scripts/with_sim.sh): each card and port
 // popup opens its dialog from the real template, one control is clicked or
 // one gain typed, OK is pressed, and the simulator's request log must show
@@ -14,6 +14,7 @@
 #include "backends/am3440/am3440.h"
 #include "cards/card_dialog.h"
 #include "cards/card_modules.h"
+#include "cards/data_port_cards.h"
 #include "cards/dbra_card.h"
 #include "cards/voice_cards.h"
 #include "core/clock.h"
@@ -215,6 +216,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
               {"52.3.1.3.5.1 1"});
     card_case("8DBRA loopback", dbra_card_popup, card_at(5), 5, 1038 + 3, "DBRA RS-232 LoopBack - 1",
               {"52.4.1.3.5.2 2"});
+    port_case("X.50 port", x50_port_popup, card_at(6)->entries, 1, card_radio_id(11, 2),
+              "X.50 Configuration - T", {"6.1.1.11.6.1 2"});
+    port_case("LS-Optical port", ls_optical_port_popup, card_at(7)->entries, -1, card_radio_id(6, 2),
+              "LS-Optical - T", {"31.1.1.6.7.1 2"});
 
     free_box(current_box);
     current_box = nullptr;
