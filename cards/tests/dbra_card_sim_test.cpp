@@ -13,6 +13,7 @@
 
 #include "backends/am3440/am3440.h"
 #include "cards/card_modules.h"
+#include "cards/tests/fake_dialog_view.h"
 #include "cards/dbra_card.h"
 #include "core/box.h"
 #include "core/card.h"
@@ -121,21 +122,6 @@ TEST(DbraPortMap, GridKeepsTwentyChannelsPerPortAndLeavesOtherPortsAlone)
     EXPECT_EQ(grid.edited_map[1][1], DBRA_IDLE);
 }
 
-struct FakeControls {
-    std::map<int, int> checks;
-    std::map<int, std::string> texts;
-    std::map<int, int> enabled;
-    std::map<int, int> list_index;
-};
-FakeControls &fc(void *h) { return *static_cast<FakeControls *>(h); }
-int get_check(void *h, int ctrl) { return fc(h).checks[ctrl]; }
-void set_check(void *h, int ctrl, int on) { fc(h).checks[ctrl] = on; }
-void fill_list(void *h, int ctrl, const BindingChoice *, int) { fc(h).list_index[ctrl] = -1; }
-int get_list_index(void *h, int ctrl) { return fc(h).list_index.count(ctrl) ? fc(h).list_index[ctrl] : -1; }
-void set_list_index(void *h, int ctrl, int i) { fc(h).list_index[ctrl] = i; }
-void get_text(void *h, int ctrl, char *b, int size) { snprintf(b, static_cast<size_t>(size), "%s", fc(h).texts[ctrl].c_str()); }
-void set_text(void *h, int ctrl, const char *t) { fc(h).texts[ctrl] = t; }
-void enable(void *h, int ctrl, int on) { fc(h).enabled[ctrl] = on; }
 
 std::string P = "1.3.6.1.4.1.823.3448";
 std::string set_int(const std::string &suffix, int v) { return "SET " + P + "." + suffix + " INTEGER " + std::to_string(v); }
@@ -166,8 +152,7 @@ protected:
             if (c->slot == 5)
                 dbra = c;
         ASSERT_NE(dbra, nullptr);
-        view = {&controls, get_check, set_check, fill_list, get_list_index, set_list_index, get_text, set_text,
-                enable, nullptr};
+        view = fake_dialog_view(&controls);
         context.card = dbra;
         sim_clear_log(&sim);
     }

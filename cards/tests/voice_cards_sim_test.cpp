@@ -11,6 +11,7 @@
 
 #include "backends/am3440/am3440.h"
 #include "cards/card_modules.h"
+#include "cards/tests/fake_dialog_view.h"
 #include "cards/voice_cards.h"
 #include "core/box.h"
 #include "core/card.h"
@@ -98,28 +99,7 @@ TEST(VoiceSignaling, ClickRulesAndCellTexts)
     EXPECT_STREQ(signaling_cell_text(7), "?");
 }
 
-struct FakeControls {
-    std::map<int, int> checks;
-    std::map<int, std::string> texts;
-    std::map<int, int> enabled;
-    std::map<int, std::vector<BindingChoice>> lists;
-    std::map<int, int> list_index;
-};
-FakeControls &fc(void *h) { return *static_cast<FakeControls *>(h); }
-int get_check(void *h, int ctrl) { return fc(h).checks[ctrl]; }
-void set_check(void *h, int ctrl, int on) { fc(h).checks[ctrl] = on; }
-void fill_list(void *h, int ctrl, const BindingChoice *c, int n) { fc(h).lists[ctrl].assign(c, c + n); fc(h).list_index[ctrl] = -1; }
-int get_list_index(void *h, int ctrl) { return fc(h).list_index.count(ctrl) ? fc(h).list_index[ctrl] : -1; }
-void set_list_index(void *h, int ctrl, int i) { fc(h).list_index[ctrl] = i; }
-void get_text(void *h, int ctrl, char *b, int size) { snprintf(b, static_cast<size_t>(size), "%s", fc(h).texts[ctrl].c_str()); }
-void set_text(void *h, int ctrl, const char *t) { fc(h).texts[ctrl] = t; }
-void enable(void *h, int ctrl, int on) { fc(h).enabled[ctrl] = on; }
 
-void choose(FakeControls &c, std::initializer_list<int> group, int chosen)
-{
-    for (int ctrl : group)
-        c.checks[ctrl] = ctrl == chosen;
-}
 
 std::string P = "1.3.6.1.4.1.823.3448";
 std::string oid(const std::string &suffix) { return P + "." + suffix; }
@@ -142,8 +122,7 @@ protected:
         for (Card *c = box->cards; c; c = c->next)
             ASSERT_EQ(c->card_type->builder ? c->card_type->builder(box, c) : 0, 0) << c->card_type->name;
         ASSERT_TRUE(ui_records().empty()) << ui_messages();
-        view = {&controls, get_check, set_check, fill_list, get_list_index, set_list_index, get_text, set_text,
-                enable, nullptr};
+        view = fake_dialog_view(&controls);
         sim_clear_log(&sim);
     }
     void SetUp() override { start(); }
