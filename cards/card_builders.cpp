@@ -11,9 +11,8 @@
 #include "cards/voice_cards.h"
 
 // Port popups by common card code (the row's code minus the model's card-code
-// base). Rows point at each module's popup as the voice and data modules land:
-// 8 em_port_popup, 11 fxs_port_popup, 12 fxo_port_popup, 16 mag_port_popup,
-// 42 x50_port_popup. Codes not listed (X.50, G.703, the q-cards) get none.
+// base): the voice cards and the RS232-8 (X.50 port table). Codes not listed
+// (X.50, G.703, the q-cards) get none.
 struct PortPopupRow {
     unsigned common_code;
     EntryPopup popup;
