@@ -7,21 +7,22 @@
 
 #include "core/box.h"
 #include "core/models.h"
+#include "cards/data_port_cards.h"
+#include "cards/voice_cards.h"
 
 // Port popups by common card code (the row's code minus the model's card-code
-// base). Rows point at each module's popup as the voice and data modules land:
-// 8 em_port_popup, 11 fxs_port_popup, 12 fxo_port_popup, 16 mag_port_popup,
-// 42 x50_port_popup. Codes not listed (X.50, G.703, the q-cards) get none.
+// base): the voice cards and the RS232-8 (X.50 port table). Codes not listed
+// (X.50, G.703, the q-cards) get none.
 struct PortPopupRow {
     unsigned common_code;
     EntryPopup popup;
 };
 static const PortPopupRow port_popup_rows[] = {
-    {8, nullptr},
-    {11, nullptr},
-    {12, nullptr},
-    {16, nullptr},
-    {42, nullptr},
+    {8, em_port_popup},
+    {11, fxs_port_popup},
+    {12, fxo_port_popup},
+    {16, mag_port_popup},
+    {42, x50_port_popup},
 };
 
 EntryPopup port_popup_for_code(unsigned common_code)

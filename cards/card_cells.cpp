@@ -32,6 +32,13 @@ static std::vector<CellOid> cell_oids(Box *box, const CellArray *cells, const vo
 
 int read_cell_array(Box *box, const CellArray *cells, const void *context, int32_t *values)
 {
+    return read_cell_array_counted(box, cells, context, values, nullptr);
+}
+
+int read_cell_array_counted(Box *box, const CellArray *cells, const void *context, int32_t *values, int *matched)
+{
+    if (matched)
+        *matched = 0;
     for (int cell = 0; cell < cells->count; ++cell)
         values[cell] = cells->unread;
     std::vector<CellOid> oids = cell_oids(box, cells, context);
@@ -58,6 +65,8 @@ int read_cell_array(Box *box, const CellArray *cells, const void *context, int32
             if (memcmp(cell.oid.data(), var->name, length * sizeof(oid)) == 0) {
                 long value = *var->val.integer;
                 values[cell.cell] = cells->low_byte ? static_cast<int32_t>(value & 0xff) : static_cast<int32_t>(value);
+                if (matched)
+                    ++*matched;
                 break;
             }
         }

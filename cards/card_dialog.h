@@ -189,6 +189,8 @@ struct CellArray {
 // exchange is reported ("reading configuration", "Retry Operation") and gives
 // 1; a short answer is not an error.
 int read_cell_array(Box *box, const CellArray *cells, const void *context, int32_t *values);
+// The same, counting the answers stored in a cell (matched by OID).
+int read_cell_array_counted(Box *box, const CellArray *cells, const void *context, int32_t *values, int *matched);
 // One my_snmp_set_int per cell whose new value differs from old; the first
 // failure is reported ("setting configuration", "Retry Operation") and stops
 // with 1.

@@ -61,6 +61,12 @@ int am3440_sim_build_maps(const SimProfile &profile);
 // The configuration objects of the T1/E1, TDMoE, ECA, ABRA and 6UDTEA
 // cards (am3440_sim_cards.cpp): 0, or 1 after sim_profile_error.
 int am3440_sim_build_card_objects(const SimProfile &profile);
+// The voice (E&M, FXS, FXO, Magneto with their signaling matrices), 8DBRA
+// and data port (RS232-8, LS-Optical) objects (am3440_sim_voice.cpp).
+int am3440_sim_build_voice_data_objects(const SimProfile &profile);
+// A card's objects answer genErr while it restarts (reset, mode change).
+int am3440_sim_card_restarting(int slot);
+void am3440_sim_card_restart(int slot, long ms);
 // Runs one map command on map m; returns the result code (2 done).
 int am3440_sim_map(int m, int dst_slot, int dst_port, int dst_ts, int count, int kind, int src_slot,
                    int src_port, int src_ts);

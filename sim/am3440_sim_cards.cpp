@@ -29,13 +29,9 @@ void *context_of(int slot, int kind) { return (void *)(long)(slot | kind << 8); 
 int slot_of(void *ctx) { return (int)((long)ctx & 0xff); }
 int kind_of(void *ctx) { return (int)((long)ctx >> 8); }
 
-int restarting(int slot) { return sim_now_ms() < error_until_ms[slot]; }
+int restarting(int slot) { return am3440_sim_card_restarting(slot); }
 
-void start_restart(int slot, long ms)
-{
-    if (ms > 0)
-        error_until_ms[slot] = sim_now_ms() + ms;
-}
+void start_restart(int slot, long ms) { am3440_sim_card_restart(slot, ms); }
 
 // --- TDMoE: the port framing follows the transport mode -------------------------------------
 
@@ -259,6 +255,17 @@ void build_udtea6(int s, const SimCard *c)
 
 }  // namespace
 
+int am3440_sim_card_restarting(int slot)
+{
+    return slot >= 0 && slot < AM3440_SIM_SLOTS && sim_now_ms() < error_until_ms[slot];
+}
+
+void am3440_sim_card_restart(int slot, long ms)
+{
+    if (ms > 0 && slot >= 0 && slot < AM3440_SIM_SLOTS)
+        error_until_ms[slot] = sim_now_ms() + ms;
+}
+
 int am3440_sim_build_card_objects(const SimProfile &profile)
 {
     for (long long &t : error_until_ms)
@@ -282,5 +289,5 @@ int am3440_sim_build_card_objects(const SimProfile &profile)
         }
     }
     sim_on_set_done(reset_set_done, nullptr);
-    return 0;
+    return am3440_sim_build_voice_data_objects(profile);
 }

@@ -4,10 +4,12 @@
 #include "backends/am3440/am3440.h"
 
 #include "cards/card_framework.h"
+#include "cards/dbra_card.h"
 #include "cards/eca_abra_cards.h"
 #include "cards/t1e1_cards.h"
 #include "cards/tdmoe_card.h"
 #include "cards/udtea6_card.h"
+#include "cards/voice_cards.h"
 
 namespace {
 const uint8_t NO_PORT = 0;
@@ -65,9 +67,9 @@ const CardType am3440_card_types[AM3440_CARD_TYPE_ROWS] = {
 // Card popups by type code; the modules that provide them fill the pointers.
 const Am3440CardPopupRow am3440_card_popups[AM3440_CARD_POPUP_ROWS] = {
     {2, me1_card_popup, 0},   {3, mt1_card_popup, 0},
-    {8, nullptr /* em_card_popup */, 0},    {11, nullptr /* fxs_card_popup */, 0},
-    {12, nullptr /* fxo_card_popup */, 0},  {16, nullptr /* mag_card_popup */, 0},
-    {51, tdmoe_card_popup, 0}, {52, nullptr /* dbra_card_popup */, 0},
+    {8, em_card_popup, 0},    {11, fxs_card_popup, 0},
+    {12, fxo_card_popup, 0},  {16, mag_card_popup, 0},
+    {51, tdmoe_card_popup, 0}, {52, dbra_card_popup, 0},
     {58, abra_card_popup, 1},
 };
 

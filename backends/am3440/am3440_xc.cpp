@@ -7,6 +7,7 @@
 #include "backends/am3440/ds0_group.h"
 
 #include "cards/card_framework.h"
+#include "cards/data_port_cards.h"
 #include "core/snmp_access.h"
 
 namespace {
@@ -14,9 +15,7 @@ const char READING[] = "reading configuration";
 const char RESCAN[] = "Rescan device";
 
 const unsigned LS_OPTICAL = 38;
-// The LS-Optical port popup belongs to the data port card module; until it
-// is part of the program the ports have none.
-const EntryPopup ls_optical_port_popup_entry = nullptr;
+const EntryPopup ls_optical_port_popup_entry = ls_optical_port_popup;
 const unsigned GSHDSL_2 = 31;
 
 }
