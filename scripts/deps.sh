@@ -7,7 +7,7 @@ pkgs=(build-essential cmake ninja-build pkg-config
       wine wine64 libwine-dev wine64-tools
       xvfb xauth xdotool imagemagick python3 python3-cryptography procps util-linux
       clang libfuzzer-14-dev
-      curl atftp tftp-hpa iproute2)
+      curl atftp tftp-hpa tftpd-hpa iproute2)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

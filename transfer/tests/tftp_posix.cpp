@@ -44,6 +44,8 @@ void *p_open_read(void *, const char *path)
         fclose(f);
         return nullptr;
     }
+    // Large reads: one system call per many blocks, not one per three.
+    setvbuf(f, nullptr, _IOFBF, 1 << 16);
     return new PosixFile{f, ""};
 }
 
@@ -103,24 +105,32 @@ int p_timer(void *, int) { return 0; }
 
 void serve(PosixTftpServer *s)
 {
+    // A blocking receive with a short time-out rather than poll + receive:
+    // one system call per datagram, and the stop flag is still seen.
+    timeval wait = {0, 100000};
+    setsockopt(s->fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    // The peer's host text, kept while the peer stays the same.
+    sockaddr_storage last_from = {};
+    socklen_t last_from_length = 0;
+    char host[NI_MAXHOST] = "";
     auto last_tick = std::chrono::steady_clock::now();
     while (!s->stop) {
-        pollfd pfd = {s->fd, POLLIN, 0};
-        int r = poll(&pfd, 1, 100);
+        uint8_t buffer[TFTP_DATAGRAM_BYTES + 1];
+        sockaddr_storage from;
+        socklen_t from_length = sizeof from;
+        ssize_t n = recvfrom(s->fd, buffer, sizeof buffer, 0, (sockaddr *)&from, &from_length);
         std::lock_guard<std::mutex> guard(s->lock);
-        if (r > 0) {
-            uint8_t buffer[TFTP_DATAGRAM_BYTES + 1];
-            sockaddr_storage from;
-            socklen_t from_length = sizeof from;
-            ssize_t n = recvfrom(s->fd, buffer, sizeof buffer, 0, (sockaddr *)&from, &from_length);
-            if (n > 0 && (size_t)n <= TFTP_DATAGRAM_BYTES) {
-                char host[NI_MAXHOST] = "";
+        if (n > 0 && (size_t)n <= TFTP_DATAGRAM_BYTES) {
+            if (from_length != last_from_length || memcmp(&from, &last_from, from_length) != 0) {
+                host[0] = '\0';
                 getnameinfo((sockaddr *)&from, from_length, host, sizeof host, nullptr, 0, NI_NUMERICHOST);
-                tftp_datagram(&s->session, &from, from_length, host, buffer, (size_t)n);
-                if (!tftp_busy(&s->session) && strcmp(s->session.status_text, "Transfer Complete!") == 0) {
-                    s->completed++;
-                    s->session.status_text[0] = '\0';
-                }
+                memcpy(&last_from, &from, from_length);
+                last_from_length = from_length;
+            }
+            tftp_datagram(&s->session, &from, from_length, host, buffer, (size_t)n);
+            if (!tftp_busy(&s->session) && strcmp(s->session.status_text, "Transfer Complete!") == 0) {
+                s->completed++;
+                s->session.status_text[0] = '\0';
             }
         }
         auto now = std::chrono::steady_clock::now();
