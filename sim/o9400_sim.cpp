@@ -7,6 +7,7 @@
 // store / retrieve / activate, system and card resets, the transfer group
 // and the SSH switch.
 #include "sim/sim_family.h"
+#include "sim/o9400_sim_config.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -716,6 +717,8 @@ int build_slot(const SimCard *c, int s)
     switch (r->kind) {
     case K_E1: case K_T1: case K_E3: case K_T3: case K_T3M13: {
         oid group = r->kind == K_E1 ? 3 : r->kind == K_T1 ? 4 : r->kind == K_E3 ? 6 : 7;
+        if (r->kind == K_E1 || r->kind == K_T1)
+            o9400_sim_put_card_config(r->kind == K_E1 ? SIM_CFG_E1 : SIM_CFG_T1, s, st.ports, 0, c, 0);
         sim_put_int(p({group, 1, 5, 1, 2, (oid)s}), mode, SIM_READ_WRITE);
         sim_hook(p({group, 1, 5, 1, 2, (oid)s}), &mode_hooks_1_2, (void *)(long)unit);
         if (r->kind == K_T3M13) {
@@ -749,6 +752,7 @@ int build_slot(const SimCard *c, int s)
         for (int port = 1; port <= ports && port <= 255; port++)
             for (int a = 1; a <= augs; a++)
                 put_granularity(2, 1, unit, s, port, a, c ? sim_card_attr(*c, "granularity", nullptr) : nullptr);
+        o9400_sim_put_card_config(SIM_CFG_STM, s, ports, augs, c, 0);
         break;
     }
     default:
@@ -867,6 +871,8 @@ int o9400_sim_build_family(const SimProfile &profile, const FamilyDesc *desc)
         for (int port = 1; port <= 2; port++)
             for (int a = 1; a <= xcu_augs; a++)
                 put_granularity(1, 13, x, x, port, a, xcu_granularity);
+        // XCU2's DCC objects follow XCU1's: 3 further on the O9400R, 2 on the XCU16 family.
+        o9400_sim_put_card_config(SIM_CFG_XCU, x, 2, xcu_augs, nullptr, fam->catalogue == o9400_catalogue ? 3 : 2);
     }
 
     sim_put_int(p({1, 2, 1, 0}), controller1, SIM_READ_ONLY);
