@@ -711,7 +711,7 @@ const ColumnDialog stm_customer_info_dialog[2] = {
     OVERHEAD(IDD_SDH_STM_CUSTOMER, "Customer Info", stm_customer_open, stm_customer_ok, nullptr)};
 
 const ColumnDialog stm_dcc_channel_dialog = {
-    IDD_SDH_DCC, "DCC Channel Setup", CONTEXT_PORT, TABLE(2, 3, 1, INDEX_GIVEN), column_bit(3), column_bit(3),
+    IDD_SDH_DCC, "DCC Channel Setup", CONTEXT_PORT, {2, 0, {3}, 1, INDEX_GIVEN, {}, 0, 0}, column_bit(3), column_bit(3),
     "b155-622-card", dcc_bindings, COUNT(dcc_bindings), nullptr, nullptr, nullptr, nullptr, port_row, nullptr,
     stm_dcc_ok, nullptr};
 
