@@ -451,3 +451,68 @@ TEST_F(SdhConfigSim, HoGranularityChangeOnAnStmAug)
 }
 
 }  // namespace
+
+namespace {
+
+SdhChooserParams last_params;
+int record_chooser(UiWindow owner, int id, SdhChooserParams *p)
+{
+    last_params = *p;
+    return script_chooser(owner, id, p);
+}
+const SdhShellHooks recording_hooks = {record_chooser, record_notice, scripted_tree};
+
+// The LO change writes the one column a+4 of the AUG's row and rebuilds the
+// path's children; Cancel writes nothing.
+TEST_F(SdhConfigSim, LoGranularityWritesOneColumn)
+{
+    Card *stm = slot(1);
+    HsEntry *aug = stm->entries->child;
+    ASSERT_NE(nullptr, aug);
+    HsEntry *path = aug->child;
+    while (path && !(path->au >= 1 && path->au <= 3))
+        path = path->next;
+    ASSERT_NE(nullptr, path) << "no AU-3/TUG-3 node below " << aug->label;
+    install_sdh_config(&recording_hooks);
+    chooser_code = 0;
+    EXPECT_EQ(0, sdh_lo_granularity_change(nullptr, path, "t"));
+    EXPECT_EQ(aug->type, last_params.mode_out);
+    EXPECT_EQ(path->type, last_params.code_in);
+    EXPECT_TRUE(sets().empty());
+    const int next = path->type == 5 ? 4 : 5;
+    chooser_code = next;
+    EXPECT_EQ(1, sdh_lo_granularity_change(nullptr, path, "t"));
+    EXPECT_EQ(std::vector<std::string>{"SET " + o("2.1.1." + std::to_string(path->au + 4) + ".1.1." +
+                                                  std::to_string(path->aug)) +
+                                       " INTEGER " + std::to_string(next)},
+              sets());
+    EXPECT_EQ(next, path->type);
+    EXPECT_EQ(next == 5 ? 21 : 28, leaf_count(path->child));
+    EXPECT_EQ(std::vector<Card *>{stm}, replaced);
+}
+
+// After a failed read the chooser starts from defined values; a payload
+// change sends ENET mode and payload mode in one SET, in that order.
+TEST_F(SdhConfigSim, EthernetModeAfterAFailedReadAndTheTwoVarbindSet)
+{
+    Card *eth = slot(7);
+    ASSERT_NE(nullptr, eth);
+    install_sdh_config(&recording_hooks);
+    sim_set_faults(&sim, {"error P.5.1.1.2.7 genErr count=1", "error P.5.2.8.1.2.7 genErr count=1"});
+    chooser_code = 0;
+    last_params = {};
+    last_params.mode_in = last_params.code_in = 0xaa;
+    EXPECT_EQ(0, eth_card_popup(nullptr, eth, 0, 0));
+    EXPECT_EQ(2u, ui_records().size()) << ui_messages();
+    EXPECT_NE(0xaa, last_params.mode_in);
+    EXPECT_NE(0xaa, last_params.code_in);
+    EXPECT_EQ(1u, last_params.option);  // ETH-NP4: registered 12
+    EXPECT_TRUE(sets().empty());
+    chooser_code = 2;
+    EXPECT_EQ(1, eth_card_popup(nullptr, eth, 0, 0));
+    std::vector<std::string> expect = {"SET " + o("5.1.1.2.7") + " INTEGER 4", "SET " + o("5.2.8.1.2.7") + " INTEGER 2"};
+    EXPECT_EQ(expect, sets());
+    EXPECT_EQ(std::vector<Card *>{eth}, replaced);
+}
+
+}  // namespace
