@@ -35,3 +35,13 @@
 #define IDC_TRACE_TX_LABEL           2026
 #define IDC_TRACE_RX_LABEL           2027
 #define IDC_TRACE_MODE_N(m)          (2010 + (m))
+#define IDD_SDH_E3_LINE              240
+#define IDD_SDH_E3T3_TRACE           241
+#define IDD_SDH_T3_LINE              242
+#define IDD_SDH_T3M13_LINE           243
+#define IDD_SDH_E3T3_TPSG_MODE       244
+#define IDD_SDH_E3T3_TPSG_SWITCH     245
+#define IDC_TRACE_NAME_LENGTH        2030
+#define IDC_TRACE_NAME_EXP           2031
+#define IDC_TRACE_NAME_TX            2032
+#define IDC_TRACE_NAME_RX            2033

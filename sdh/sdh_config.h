@@ -44,6 +44,9 @@ extern const SdhConfigFamily o9400x_config_family;
 // The family of the card's type table (O9400R unless the card belongs to the
 // Z9400E-VIR16/-PTN table).
 const SdhConfigFamily *sdh_config_family_of(const Card *card);
+// The SDH library's family description of the card's table.
+struct SdhFamily;
+const SdhFamily *sdh_family_of_card(const Card *card);
 
 // Customer information limit of a card by its registered code.
 int customer_info_limit(const SdhConfigFamily *f, int registered);
@@ -94,6 +97,8 @@ struct TraceTable {
 extern const TraceTable e1t1_trace_table;
 extern const TraceTable line_overhead_table;
 extern const TraceTable ho_overhead_table;
+extern const TraceTable e3t3_ho_overhead_table;
+extern const TraceTable e3t3_lo_overhead_table;
 
 // The row suffix after P with the column at column_pos (written there).
 struct TraceRow {
@@ -104,6 +109,12 @@ struct TraceRow {
 TraceRow e1t1_trace_row(int group, int slot, int port);
 TraceRow line_overhead_row(int xcu, int slot, int port);
 TraceRow ho_overhead_row(int xcu, int slot, int port, int aug, int au);
+TraceRow e3t3_ho_row(int group, int slot, int port);
+TraceRow e3t3_lo_row(int group, int slot, int port, int sub);
+int get_e3t3_ho_overhead(Box *box, int group, int slot, int port, PathOverheadRecord *record);
+int set_e3t3_ho_overhead(Box *box, int group, int slot, int port, const PathOverheadRecord *record);
+int get_e3t3_lo_overhead(Box *box, int group, int slot, int port, int sub, PathOverheadRecord *record);
+int set_e3t3_lo_overhead(Box *box, int group, int slot, int port, int sub, const PathOverheadRecord *record);
 
 int sdh_get_trace(Box *box, const TraceTable *table, const TraceRow *row, TraceRecord *record);
 int sdh_set_trace(Box *box, const TraceTable *table, const TraceRow *row, const TraceRecord *record);
@@ -126,7 +137,7 @@ int xcu_dcc_index(const SdhConfigFamily *f, int controller, int port);
 constexpr int sdh_radio_id(int column, int value) { return 2100 + column * 10 + value; }
 // --- The dialogs ----------------------------------------------------------------
 
-extern const ColumnDialog customer_info_dialog[2][2];  // [family][group E1 0, T1 1]
+extern const ColumnDialog customer_info_dialog[2][4];  // [family][group E1, T1, E3, T3]
 extern const ColumnDialog e1_line_interface_dialog;
 extern const ColumnDialog t1_line_interface_dialog;
 extern const ColumnDialog rdi_mode_dialog[2];          // [E1, T1]
@@ -140,6 +151,12 @@ extern const ColumnDialog ho_overhead_dialog[2];
 extern const ColumnDialog stm_customer_info_dialog[2];
 extern const ColumnDialog stm_dcc_channel_dialog;
 extern const ColumnDialog xcu_dcc_channel_dialog[2];   // [family]
+extern const ColumnDialog e3_line_interface_dialog;
+extern const ColumnDialog t3_line_interface_dialog;
+extern const ColumnDialog t3m13_line_interface_dialog;
+extern const ColumnDialog e3t3_trace_dialog[2];        // [E3 6, T3 7]
+extern const ColumnDialog e3t3_tpsg_mode_dialog[2][2]; // [family][E3, T3]
+extern const ColumnDialog e3t3_tpsg_switch_dialog[2];
 extern const ColumnDialog msp_dialog;
 
 // --- Shell hooks ----------------------------------------------------------------
@@ -193,6 +210,15 @@ int o9400x_stm_au3_popup(UiWindow owner, HsEntry *entry, const char *title, int 
 int xcu_au3_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y);
 int o9400x_xcu_au3_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y);
 int eth_card_popup(UiWindow owner, Card *card, int x, int y);
+int e3_path_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y);
+int t3_path_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y);
+int e3_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y);
+int t3_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y);
+int t3m13_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y);
+int e3_card_popup(UiWindow owner, Card *card, int x, int y);
+int t3_card_popup(UiWindow owner, Card *card, int x, int y);
+// The E3/T3 mapping mode through chooser 155 after the path-clear test.
+int sdh_e3t3_mapping_mode_change(UiWindow owner, Card *card, int group);
 int wan_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y);
 
 // Structure changes behind the popups: 1 when the tree changed or a write

@@ -183,7 +183,9 @@ struct TraceDialogSpec {
     int use_v5;                // label lists from the V5 table (else C2)
     int has_range;
     int two_hints;
-    const char *failure;       // single-entry failure text
+    const char *failure;       // single-entry failure text ("": the writer's report only)
+    int v5_offset;             // V5 label code = value + offset
+    int named;                 // the template's captions are fields set to the J1/J2 texts
 };
 
 // The open dialog's record (the dialogs are modal, one at a time).
@@ -193,10 +195,10 @@ TraceRecord trace_record;
 BindingChoice v5_choices[8];
 BindingChoice c2_choices[256];
 
-void fill_label_choices()
+void fill_label_choices(int v5_offset)
 {
     for (int i = 0; i < 8; ++i)
-        v5_choices[i] = {0, i + 1, v5_signal_label_texts[i]};
+        v5_choices[i] = {0, i + v5_offset, v5_signal_label_texts[i]};
     for (int i = 0; i < 256; ++i)
         c2_choices[i] = {0, i, c2_signal_label_texts[i]};
 }
@@ -257,13 +259,24 @@ int trace_open(const TraceDialogSpec *spec, ColumnDialogRun *run, const DialogVi
 {
     if (!run->card || !run->entry)
         return 1;
-    fill_label_choices();
+    fill_label_choices(spec->v5_offset);
     trace_record = {};
     trace_record.context = run->context;
     TraceRow row = spec->row(run, run->entry->port);
     if (sdh_get_trace(run->box, spec->table, &row, &trace_record))
         return 1;
     const TraceRecord *r = &trace_record;
+    if (spec->named) {
+        char text[32];
+        snprintf(text, sizeof text, "%s Length", spec->name);
+        view->set_text(view->handle, IDC_TRACE_NAME_LENGTH, text);
+        snprintf(text, sizeof text, "Expected %s Msg", spec->name);
+        view->set_text(view->handle, IDC_TRACE_NAME_EXP, text);
+        snprintf(text, sizeof text, "Tx %s Msg", spec->name);
+        view->set_text(view->handle, IDC_TRACE_NAME_TX, text);
+        snprintf(text, sizeof text, "Rx %s Msg", spec->name);
+        view->set_text(view->handle, IDC_TRACE_NAME_RX, text);
+    }
     for (int i = 0; spec->table->modes[i]; ++i)
         view->set_check(view->handle, IDC_TRACE_MODE + spec->table->modes[i],
                         spec->table->modes[i] == r->trace_mode);
@@ -340,7 +353,7 @@ int trace_ok(const TraceDialogSpec *spec, ColumnDialogRun *run, const DialogView
         if (sdh_set_trace(run->box, spec->table, &row, &r)) {
             if (spec->has_range)
                 show_message("Failure applying settings to %d.  Aborting", p);
-            else
+            else if (spec->failure[0])
                 show_message("%s", spec->failure);
             break;
         }
@@ -360,11 +373,44 @@ TraceRow ho_row_of(const ColumnDialogRun *run, int port)
                            run->entry->child || run->entry->au == 100 ? 0 : run->entry->au);
 }
 
-const TraceDialogSpec e1t1_trace_spec = {&e1t1_trace_table, e1t1_row_of, "J2", "Expected", 1, 1, 0, ""};
+TraceRow e3t3_ho_row_of(const ColumnDialogRun *run, int port) { return e3t3_ho_row(group_of(run), run->card->slot, port); }
+TraceRow e3t3_lo_row_of(const ColumnDialogRun *run, int port)
+{
+    return e3t3_lo_row(group_of(run), run->card->slot, port, run->entry->sub);
+}
+
+const TraceDialogSpec e1t1_trace_spec = {&e1t1_trace_table, e1t1_row_of, "J2", "Expected", 1, 1, 0, "", 1, 0};
 const TraceDialogSpec line_trace_spec = {&line_overhead_table, line_row_of, "J0", "Exp", 0, 0, 1,
-                                         "Failure applying line_overhead_settings."};
+                                         "Failure applying line_overhead_settings.", 1, 0};
 const TraceDialogSpec ho_trace_spec = {&ho_overhead_table, ho_row_of, "J1", "Exp", 0, 0, 1,
-                                       "Failure applying ho_overhead_settings."};
+                                       "Failure applying ho_overhead_settings.", 1, 0};
+// E3/T3 paths: the high-order table for an STS1/AU3 path, the low-order one
+// otherwise, with V5 labels (the value itself) on VT/TU channels.
+const TraceDialogSpec e3t3_ho_spec = {&e3t3_ho_overhead_table, e3t3_ho_row_of, "J1", "Exp", 0, 0, 1, "", 0, 1};
+const TraceDialogSpec e3t3_lo_c2_spec = {&e3t3_lo_overhead_table, e3t3_lo_row_of, "J1", "Exp", 0, 0, 1, "", 0, 1};
+const TraceDialogSpec e3t3_lo_v5_spec = {&e3t3_lo_overhead_table, e3t3_lo_row_of, "J2", "Exp", 1, 0, 1, "", 0, 1};
+const TraceDialogSpec *e3t3_spec = &e3t3_ho_spec;
+
+const TraceDialogSpec *e3t3_spec_of(const HsEntry *entry)
+{
+    if (entry->type == ENDPOINT_AU3)
+        return &e3t3_ho_spec;
+    if (entry->type == ENDPOINT_TU11 || entry->type == ENDPOINT_TU12)
+        return &e3t3_lo_v5_spec;
+    return &e3t3_lo_c2_spec;
+}
+int e3t3_trace_open(ColumnDialogRun *run, const DialogView *view)
+{
+    if (!run->entry)
+        return 1;
+    e3t3_spec = e3t3_spec_of(run->entry);
+    return trace_open(e3t3_spec, run, view);
+}
+int e3t3_trace_ok(ColumnDialogRun *run, const DialogView *view) { return trace_ok(e3t3_spec, run, view); }
+void e3t3_trace_command(ColumnDialogRun *run, const DialogView *view, int ctrl, int code)
+{
+    trace_command(e3t3_spec, run, view, ctrl, code);
+}
 
 #define TRACE_HOOKS(name, spec)                                                                                   \
     int name##_open(ColumnDialogRun *run, const DialogView *view) { return trace_open(&spec, run, view); }      \
@@ -651,7 +697,8 @@ int xcu_dcc_ok(ColumnDialogRun *run, const DialogView *view)
      nullptr, 0, nullptr, nullptr, nullptr, nullptr, port_row, customer_open, customer_ok, nullptr}
 // The two families differ in the limit only, which customer_open takes from
 // the card's family description.
-const ColumnDialog customer_info_dialog[2][2] = {{CUSTOMER(3), CUSTOMER(4)}, {CUSTOMER(3), CUSTOMER(4)}};
+const ColumnDialog customer_info_dialog[2][4] = {{CUSTOMER(3), CUSTOMER(4), CUSTOMER(6), CUSTOMER(7)},
+                                                 {CUSTOMER(3), CUSTOMER(4), CUSTOMER(6), CUSTOMER(7)}};
 
 const ColumnDialog e1_line_interface_dialog = {
     IDD_SDH_E1_LINE, "E1 Line Interface Setup", CONTEXT_PORT, TABLE(3, 1, 1, INDEX_GIVEN),
@@ -720,3 +767,112 @@ const ColumnDialog stm_dcc_channel_dialog = {
      "b155-622-card", dcc_bindings, COUNT(dcc_bindings), nullptr, nullptr, nullptr, nullptr, port_row,          \
      xcu_dcc_open, xcu_dcc_ok, nullptr}
 const ColumnDialog xcu_dcc_channel_dialog[2] = {XCU_DCC, XCU_DCC};
+
+// --- E3/T3 and T3-M13 ------------------------------------------------------------------------
+
+namespace {
+
+const BindingChoice e3_coding[] = {R(3, 1)};
+const BindingChoice e3_types[] = {R(4, 1), R(4, 3)};
+const ColumnBinding e3_line_bindings[] = {RADIO(3, e3_coding), RADIO(4, e3_types)};
+const BindingChoice t3_types[] = {R(4, 1), R(4, 2)};
+const BindingChoice t3_lengths[] = {R(5, 1), R(5, 2)};
+const ColumnBinding t3_line_bindings[] = {RADIO(3, e3_coding), RADIO(4, t3_types), RADIO(5, t3_lengths)};
+const BindingChoice t3m13_types[] = {R(4, 1), R(4, 2), R(4, 3), R(4, 4), R(4, 5), R(4, 6)};
+const ColumnBinding t3m13_line_bindings[] = {RADIO(3, e3_coding), RADIO(4, t3m13_types), RADIO(5, t3_lengths)};
+
+// The card type's ports (1..3), not the device's count.
+const RangeSpec e3t3_range = {RANGE_PORT, IDC_SDH_FROM, IDC_SDH_THROUGH, nullptr, RANGE_MESSAGE, nullptr, 1};
+
+void t3m13_after_write(ColumnDialogRun *run, const int32_t *device_values, const int32_t *new_values)
+{
+    if (!run->entry || new_values[4] == device_values[4])
+        return;
+    HsEntry *port = run->entry;
+    free_hs_children(port);
+    port->child_count = 0;
+    sdh_build_t3_port_entries(sdh_family_of_card(run->card), run->box, port);
+    notify_subtree_replaced(run->card);
+}
+
+const BindingChoice e3t3_tpsg_types[] = {R(4, 3), R(4, 4)};
+const ColumnBinding e3t3_tpsg_bindings[2][4] = {
+    {RADIO(4, e3t3_tpsg_types), RADIO(5, tpsg_modes),
+     {BIND_DISPLAY, 2, IDC_SDH_ACTIVE, tpsg_active, 2, 0, 0, 0, 0, nullptr, ""},
+     {BIND_DISPLAY, 3, IDC_SDH_STATUS, o9400_status, 6, 0, 0, 0, 0, nullptr, ""}},
+    {RADIO(4, e3t3_tpsg_types), RADIO(5, tpsg_modes),
+     {BIND_DISPLAY, 2, IDC_SDH_ACTIVE, tpsg_active, 2, 0, 0, 0, 0, nullptr, ""},
+     {BIND_DISPLAY, 3, IDC_SDH_STATUS, o9400x_status, 6, 0, 0, 0, 0, nullptr, ""}},
+};
+
+int e3t3_switch_read(ColumnDialogRun *run, int32_t *side)
+{
+    *side = 1;
+    int size = sizeof *side;
+    SnmpResult result =
+        my_snmp_get(run->box->get_session, run->box->oid, tpsg_switch_oid(run), SNMP_TYPE_INTEGER, side, &size);
+    if (result != 0) {
+        show_snmp_error(run->box, result, READING, RETRY);
+        return 1;
+    }
+    return 0;
+}
+
+int e3t3_switch_open(ColumnDialogRun *run, const DialogView *view)
+{
+    int32_t side = 1;
+    if (!run->card || !run->entry || e3t3_switch_read(run, &side))
+        return 1;
+    view->set_check(view->handle, sdh_radio_id(3, 1), side == 1);
+    view->set_check(view->handle, sdh_radio_id(3, 2), side == 2);
+    return 0;
+}
+
+int e3t3_switch_ok(ColumnDialogRun *run, const DialogView *view)
+{
+    int value = view->get_check(view->handle, sdh_radio_id(3, 1)) ? 1
+                : view->get_check(view->handle, sdh_radio_id(3, 2)) ? 2 : 1;
+    begin_wait_cursor();
+    int32_t side = 0;
+    if (e3t3_switch_read(run, &side) == 0 && side != value) {
+        SnmpResult result = my_snmp_set_int(run->box->set_session, run->box->oid, tpsg_switch_oid(run), value);
+        if (result != 0)
+            show_snmp_error(run->box, result, SETTING, RETRY);
+    }
+    end_wait_cursor();
+    return 1;
+}
+
+}  // namespace
+
+const ColumnDialog e3_line_interface_dialog = {
+    IDD_SDH_E3_LINE, "E3 Line Interface Type", CONTEXT_PORT, TABLE(6, 1, 1, INDEX_GIVEN), column_range(3, 4),
+    column_bit(4), "e3-card", e3_line_bindings, COUNT(e3_line_bindings), nullptr, nullptr, nullptr, &e3t3_range,
+    port_row, nullptr, nullptr, nullptr};
+const ColumnDialog t3_line_interface_dialog = {
+    IDD_SDH_T3_LINE, "T3 Line Interface Type", CONTEXT_PORT, TABLE(7, 1, 1, INDEX_GIVEN), column_range(3, 5),
+    column_range(4, 5), "t3-card", t3_line_bindings, COUNT(t3_line_bindings), nullptr, nullptr, nullptr,
+    &e3t3_range, port_row, nullptr, nullptr, nullptr};
+const ColumnDialog t3m13_line_interface_dialog = {
+    IDD_SDH_T3M13_LINE, "T3-M13 Line Interface Type", CONTEXT_PORT, TABLE(7, 1, 1, INDEX_GIVEN),
+    column_range(3, 5), column_range(4, 5), "t3-card", t3m13_line_bindings, COUNT(t3m13_line_bindings), nullptr,
+    t3m13_after_write, nullptr, nullptr, port_row, nullptr, nullptr, nullptr};
+
+#define TRACE241(g)                                                                                              \
+    {IDD_SDH_E3T3_TRACE, "Trace Message & EPSL Setup", CONTEXT_PORT, TABLE(g, 1, 2, INDEX_GIVEN), 0, 0,          \
+     "e3-card", nullptr, 0, nullptr, nullptr, nullptr, nullptr, port_row, e3t3_trace_open, e3t3_trace_ok,        \
+     e3t3_trace_command}
+const ColumnDialog e3t3_trace_dialog[2] = {TRACE241(6), TRACE241(7)};
+
+#define E3T3_TPSG_MODE(fam, g)                                                                                   \
+    {IDD_SDH_E3T3_TPSG_MODE, "TPSG Mode", CONTEXT_CARD, TABLE(g, 1, 4, INDEX_CARD_SLOT), column_range(2, 5),      \
+     column_range(4, 5), "e3-card", e3t3_tpsg_bindings[fam], 4, nullptr, nullptr, nullptr, nullptr, nullptr,      \
+     nullptr, nullptr, nullptr}
+const ColumnDialog e3t3_tpsg_mode_dialog[2][2] = {{E3T3_TPSG_MODE(0, 6), E3T3_TPSG_MODE(0, 7)},
+                                                  {E3T3_TPSG_MODE(1, 6), E3T3_TPSG_MODE(1, 7)}};
+
+#define E3T3_SWITCH(g)                                                                                           \
+    {IDD_SDH_E3T3_TPSG_SWITCH, "TPSG Protection Switch", CONTEXT_PORT, TABLE(g, 1, 6, INDEX_GIVEN), 0, 0,        \
+     "e3-card", nullptr, 0, nullptr, nullptr, nullptr, nullptr, port_row, e3t3_switch_open, e3t3_switch_ok,      \
+     nullptr}
+const ColumnDialog e3t3_tpsg_switch_dialog[2] = {E3T3_SWITCH(6), E3T3_SWITCH(7)};

@@ -3,6 +3,7 @@
 // contract, the structure changes behind the granularity, Ethernet and WAN
 // items (path-clear test, chooser, SET, rebuild, views told), and the
 // installation of the handlers and shell hooks.
+#include <cstdio>
 #include <cstring>
 
 #include "backends/o9400/o9400.h"
@@ -124,6 +125,74 @@ int e1t1_card_popup(UiWindow owner, Card *card, int x, int y, int t1)
               : card_popup(owner, card, x, y, e1_rows, COUNT(e1_rows));
 }
 
+// --- E3/T3 and T3-M13 -------------------------------------------------------------------
+
+int e3t3_group(const Card *card) { return card && card->registered == 4 && card->card_type &&
+                                          strstr(card->card_type->name, "E3") ? 6 : 7; }
+
+int path_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y)
+{
+    const int g = e3t3_group(entry ? entry->card : nullptr) == 6 ? 0 : 1;
+    const SdhPopupRow rows[] = {
+        {"Trace Message & EPSL Setup", POPUP_COLUMN_DIALOG, &e3t3_trace_dialog[g], nullptr, nullptr},
+        {"Set Endpoint Information", POPUP_ENDPOINT_INFO, nullptr, nullptr, nullptr},
+    };
+    return port_popup(owner, entry, title, x, y, rows, COUNT(rows));
+}
+
+// The line type of a T3-M13 port decides its channels: like the mapping
+// mode, it may change only while none of them is mapped.
+int port_channels_unmapped_before(UiWindow owner, Card *, HsEntry *entry, const char *title)
+{
+    return sdh_path_clear(owner, entry ? entry->child : nullptr, title) ? 0 : 1;
+}
+
+int e3t3_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y, const ColumnDialog *line,
+                    int t3m13)
+{
+    const int g = e3t3_group(entry ? entry->card : nullptr) == 6 ? 0 : 1;
+    const int fam = fam_index(entry ? entry->card : nullptr);
+    const SdhPopupRow rows[] = {
+        {"Line Interface Type Setup", POPUP_COLUMN_DIALOG, line, nullptr,
+         t3m13 ? port_channels_unmapped_before : nullptr},
+        {"Customer Information Setup", POPUP_COLUMN_DIALOG, &customer_info_dialog[fam][g == 0 ? 2 : 3], nullptr,
+         nullptr},
+        {"TPSG Protection Switch Setup", POPUP_COLUMN_DIALOG, &e3t3_tpsg_switch_dialog[g], protected_card, nullptr},
+    };
+    return port_popup(owner, entry, title, x, y, rows, COUNT(rows));
+}
+
+int e3t3_card_popup(UiWindow owner, Card *card, int x, int y)
+{
+    const int group = e3t3_group(card);
+    const int fam = fam_index(card);
+    const char *texts[2];
+    int kinds[2];
+    int n = 0;
+    if (current_box && current_box->sdh_naming == 1)
+        texts[n] = "Mapping Mode Setup", kinds[n++] = 1;
+    if (card && card->protected_pair)
+        texts[n] = "TPSG Protection Mode Setup", kinds[n++] = 2;
+    if (n == 0)
+        return 0;
+    int chosen = 0;
+    if (n == 1) {
+        chosen = kinds[0];
+    } else if (card_ui()->track_menu) {
+        int command = card_ui()->track_menu(owner, texts, n, x, y);
+        if (command >= POPUP_FIRST_COMMAND && command < POPUP_FIRST_COMMAND + n)
+            chosen = kinds[command - POPUP_FIRST_COMMAND];
+    }
+    if (chosen == 1)
+        return sdh_e3t3_mapping_mode_change(owner, card, group);
+    if (chosen == 2) {
+        PopupItem item = {"TPSG Protection Mode Setup", POPUP_COLUMN_DIALOG,
+                          &e3t3_tpsg_mode_dialog[fam][group == 6 ? 0 : 1], 0, nullptr};
+        return run_card_popup(owner, card, x, y, &item, 1);
+    }
+    return 0;
+}
+
 // --- STM/OC and controllers ------------------------------------------------------------
 
 int sdh_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y, int xcu)
@@ -183,10 +252,7 @@ uint8_t lo_default_for_ho(int ho, int sdh_naming)
     return ho == HO_VC4 ? 6 : sdh_naming ? 5 : 4;
 }
 
-static const SdhFamily *family_of(const Card *card)
-{
-    return sdh_config_family_of(card) == &o9400x_config_family ? &o9400x_family : &o9400_family;
-}
+static const SdhFamily *family_of(const Card *card) { return sdh_family_of_card(card); }
 
 static int run_chooser(UiWindow owner, int id, SdhChooserParams *params)
 {
@@ -371,6 +437,43 @@ int xcu_au3_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
 int o9400x_xcu_au3_popup(UiWindow o, HsEntry *e, const char *t, int x, int y) { return xcu_au3_popup(o, e, t, x, y); }
 
 int eth_card_popup(UiWindow o, Card *c, int, int) { return sdh_ethernet_mode_change(o, c); }
+
+int e3_path_popup(UiWindow o, HsEntry *e, const char *t, int x, int y) { return path_popup(o, e, t, x, y); }
+int t3_path_popup(UiWindow o, HsEntry *e, const char *t, int x, int y) { return path_popup(o, e, t, x, y); }
+int e3_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
+{
+    return e3t3_port_popup(o, e, t, x, y, &e3_line_interface_dialog, 0);
+}
+int t3_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
+{
+    return e3t3_port_popup(o, e, t, x, y, &t3_line_interface_dialog, 0);
+}
+int t3m13_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
+{
+    return e3t3_port_popup(o, e, t, x, y, &t3m13_line_interface_dialog, 1);
+}
+int e3_card_popup(UiWindow o, Card *c, int x, int y) { return e3t3_card_popup(o, c, x, y); }
+int t3_card_popup(UiWindow o, Card *c, int x, int y) { return e3t3_card_popup(o, c, x, y); }
+
+int sdh_e3t3_mapping_mode_change(UiWindow owner, Card *card, int group)
+{
+    Box *box = current_box;
+    if (!box || !card)
+        return 0;
+    const char *name = card_slot_name(box, card);
+    if (!sdh_path_clear(owner, card->entries, name))
+        return 0;
+    uint8_t mode = 0;
+    get_mapping_mode(box, group, card->slot, &mode);
+    SdhChooserParams params = {name, 0, 0, mode, mode, 0, 0};
+    if (run_chooser(owner, 155, &params) != 1 || params.code_out == mode || params.code_out == 0)
+        return 0;
+    begin_wait_cursor();
+    if (sdh_set_mapping_mode(box, group, card, params.code_out) == 0)
+        notify_subtree_replaced(card);
+    end_wait_cursor();
+    return 1;
+}
 int wan_port_popup(UiWindow o, HsEntry *e, const char *t, int, int) { return sdh_wan_granularity_change(o, e, t); }
 
 // --- Installation ----------------------------------------------------------------------------
@@ -391,6 +494,13 @@ void install_sdh_config(const SdhShellHooks *shell)
     h->xcu_aug = xcu_aug_popup;
     h->xcu_au3 = xcu_au3_popup;
     h->wan_port = wan_port_popup;
+    h->e3_card = e3_card_popup;
+    h->t3_card = t3_card_popup;
+    h->e3_port = e3_port_popup;
+    h->t3_port = t3_port_popup;
+    h->t3m13_port = t3m13_port_popup;
+    h->e3_path = e3_path_popup;
+    h->t3_path = t3_path_popup;
     h = &o9400x_handlers;
     h->e1_card = o9400x_e1_card_popup;
     h->t1_card = o9400x_t1_card_popup;
@@ -404,5 +514,12 @@ void install_sdh_config(const SdhShellHooks *shell)
     h->xcu_aug = o9400x_xcu_aug_popup;
     h->xcu_au3 = o9400x_xcu_au3_popup;
     h->wan_port = wan_port_popup;
+    h->e3_card = e3_card_popup;
+    h->t3_card = t3_card_popup;
+    h->e3_port = e3_port_popup;
+    h->t3_port = t3_port_popup;
+    h->t3m13_port = t3m13_port_popup;
+    h->e3_path = e3_path_popup;
+    h->t3_path = t3_path_popup;
     set_ho_granularity_chooser(ho_chooser);
 }

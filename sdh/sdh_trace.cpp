@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "backends/am3440/am3440_request.h"
+#include "backends/o9400/o9400.h"
 #include "backends/o9400x/o9400x.h"
 #include "core/box.h"
 #include "core/snmp_access.h"
@@ -69,6 +70,11 @@ const SdhConfigFamily *sdh_config_family_of(const Card *card)
     if (row && row >= o9400x_card_types && row < o9400x_card_types + O9400X_CARD_TYPE_ROWS)
         return &o9400x_config_family;
     return &o9400_config_family;
+}
+
+const SdhFamily *sdh_family_of_card(const Card *card)
+{
+    return sdh_config_family_of(card) == &o9400x_config_family ? &o9400x_family : &o9400_family;
 }
 
 int customer_info_limit(const SdhConfigFamily *f, int registered)
@@ -146,6 +152,48 @@ const TraceTable ho_overhead_table = {"get_ho_overhead()",
                                       {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 0},
                                       {1, 2, 4, 6, 0},
                                       0, 0, 1, 0};
+
+const TraceTable e3t3_ho_overhead_table = {"get_e3t3_ho_overhead()",
+                                           {3, 4, 5, 6, 0, 0, 0, 7, 11, 12, 8, 9, 10},
+                                           {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0},
+                                           {1, 2, 4, 0},
+                                           0, 0, 1, 0};
+const TraceTable e3t3_lo_overhead_table = {"get_e3t3_lo_overhead()",
+                                           {4, 5, 6, 7, 0, 0, 0, 8, 9, 10, 0, 0, 0},
+                                           {4, 5, 6, 7, 8, 9, 10, 0},
+                                           {1, 2, 4, 0},
+                                           0, 0, 1, 0};
+
+TraceRow e3t3_ho_row(int group, int slot, int port)
+{
+    return {{(unsigned long)group, 1, 2, 1, 1, 0, (unsigned long)slot, (unsigned long)port}, 8, 5};
+}
+
+TraceRow e3t3_lo_row(int group, int slot, int port, int sub)
+{
+    return {{(unsigned long)group, 1, 2, 2, 1, 0, (unsigned long)slot, (unsigned long)port, (unsigned long)sub}, 9, 5};
+}
+
+int get_e3t3_ho_overhead(Box *box, int group, int slot, int port, PathOverheadRecord *record)
+{
+    TraceRow row = e3t3_ho_row(group, slot, port);
+    return sdh_get_trace(box, &e3t3_ho_overhead_table, &row, record);
+}
+int set_e3t3_ho_overhead(Box *box, int group, int slot, int port, const PathOverheadRecord *record)
+{
+    TraceRow row = e3t3_ho_row(group, slot, port);
+    return sdh_set_trace(box, &e3t3_ho_overhead_table, &row, record);
+}
+int get_e3t3_lo_overhead(Box *box, int group, int slot, int port, int sub, PathOverheadRecord *record)
+{
+    TraceRow row = e3t3_lo_row(group, slot, port, sub);
+    return sdh_get_trace(box, &e3t3_lo_overhead_table, &row, record);
+}
+int set_e3t3_lo_overhead(Box *box, int group, int slot, int port, int sub, const PathOverheadRecord *record)
+{
+    TraceRow row = e3t3_lo_row(group, slot, port, sub);
+    return sdh_set_trace(box, &e3t3_lo_overhead_table, &row, record);
+}
 
 TraceRow e1t1_trace_row(int group, int slot, int port)
 {

@@ -719,6 +719,9 @@ int build_slot(const SimCard *c, int s)
         oid group = r->kind == K_E1 ? 3 : r->kind == K_T1 ? 4 : r->kind == K_E3 ? 6 : 7;
         if (r->kind == K_E1 || r->kind == K_T1)
             o9400_sim_put_card_config(r->kind == K_E1 ? SIM_CFG_E1 : SIM_CFG_T1, s, st.ports, 0, c, 0);
+        else
+            o9400_sim_put_card_config(r->kind == K_E3 ? SIM_CFG_E3 : r->kind == K_T3 ? SIM_CFG_T3 : SIM_CFG_T3M13, s,
+                                      3, 0, c, 0);
         sim_put_int(p({group, 1, 5, 1, 2, (oid)s}), mode, SIM_READ_WRITE);
         sim_hook(p({group, 1, 5, 1, 2, (oid)s}), &mode_hooks_1_2, (void *)(long)unit);
         if (r->kind == K_T3M13) {

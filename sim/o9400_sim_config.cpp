@@ -94,6 +94,55 @@ void put_e1t1(int kind, int s, int ports, const SimCard *card)
     put_int(p({g, 1, 8, 1, 3, so, 2}), 1, &a_1_2);
 }
 
+// E3 (g 6), T3 and T3-M13 (g 7): line interface, HO and LO path overheads
+// (channels 1..28 and 100), customer information, TPSG state and side. The
+// T3-M13 line type (c4) is the family module's, with its reaction.
+void put_e3t3(int kind, int s, const SimCard *card)
+{
+    const oid g = kind == SIM_CFG_E3 ? 6 : 7;
+    const oid so = (oid)s;
+    static const Allowed e3_types = {1, 3};
+    for (int port = 1; port <= 3; port++) {
+        const oid po = (oid)port;
+        put_int(p({g, 1, 1, 1, 3, so, po}), 1, nullptr);
+        if (kind == SIM_CFG_E3)
+            put_int(p({g, 1, 1, 1, 4, so, po}), 1, &e3_types);
+        else if (kind == SIM_CFG_T3)
+            put_int(p({g, 1, 1, 1, 4, so, po}), 1, &a_1_2);
+        if (kind != SIM_CFG_E3)
+            put_int(p({g, 1, 1, 1, 5, so, po}), 1, &a_1_2);
+        SimOid mode = p({g, 1, 2, 1, 1, 3, so, po});
+        sim_put_int(mode, 2, SIM_READ_WRITE);
+        sim_hook(mode, &allowed_hooks, (void *)&a_1_4);
+        put_text(p({g, 1, 2, 1, 1, 4, so, po}), "EXP-J1", 1);
+        put_text(p({g, 1, 2, 1, 1, 5, so, po}), "TX-J1", 1);
+        put_text(p({g, 1, 2, 1, 1, 6, so, po}), "RX-J1", 0);
+        put_int(p({g, 1, 2, 1, 1, 7, so, po}), 4, &a_byte);
+        for (oid c = 8; c <= 10; c++)
+            put_int(p({g, 1, 2, 1, 1, c, so, po}), 0, nullptr);
+        put_int(p({g, 1, 2, 1, 1, 11, so, po}), 4, &a_byte);
+        put_int(p({g, 1, 2, 1, 1, 12, so, po}), 0xfe, nullptr);
+        for (int n = 1; n <= 100; n = n == 28 ? 100 : n + 1) {
+            const oid no = (oid)n;
+            SimOid m = p({g, 1, 2, 2, 1, 4, so, po, no});
+            sim_put_int(m, 1, SIM_READ_WRITE);
+            sim_hook(m, &allowed_hooks, (void *)&a_1_4);
+            put_text(p({g, 1, 2, 2, 1, 5, so, po, no}), "EXP-J2", 1);
+            put_text(p({g, 1, 2, 2, 1, 6, so, po, no}), "TX-J2", 1);
+            put_text(p({g, 1, 2, 2, 1, 7, so, po, no}), "RX-J2", 0);
+            put_int(p({g, 1, 2, 2, 1, 8, so, po, no}), 2, &a_byte);
+            put_int(p({g, 1, 2, 2, 1, 9, so, po, no}), 2, &a_byte);
+            put_int(p({g, 1, 2, 2, 1, 10, so, po, no}), 5, nullptr);
+        }
+        put_text(p({g, 1, 3, 1, 3, so, po}), "", 1);
+        put_int(p({g, 1, 6, 1, 3, so, po}), 1, &a_1_2);
+    }
+    put_int(p({g, 1, 4, 1, 2, so}), 2, nullptr);
+    put_int(p({g, 1, 4, 1, 3, so}), attr(card, "tpsg_status", 2), nullptr);
+    put_int(p({g, 1, 4, 1, 4, so}), attr(card, "tpsg", 3), &a_2_4);
+    put_int(p({g, 1, 4, 1, 5, so}), 1, &a_1_2);
+}
+
 // Line overhead row P.b.t.1.1.c.s.p and its high-order path rows.
 void put_overheads(oid b, oid t, int s, int ports, int augs)
 {
@@ -137,6 +186,11 @@ void o9400_sim_put_card_config(int kind, int slot, int ports, int augs, const Si
     case SIM_CFG_E1:
     case SIM_CFG_T1:
         put_e1t1(kind, slot, ports, card);
+        break;
+    case SIM_CFG_E3:
+    case SIM_CFG_T3:
+    case SIM_CFG_T3M13:
+        put_e3t3(kind, slot, card);
         break;
     case SIM_CFG_STM:
         put_overheads(2, 2, slot, ports, augs);

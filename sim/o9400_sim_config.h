@@ -4,7 +4,9 @@
 
 #include "sim/sim_family.h"
 
-enum SimConfigKind { SIM_CFG_E1 = 1, SIM_CFG_T1 = 2, SIM_CFG_STM = 3, SIM_CFG_XCU = 4 };
+enum SimConfigKind {
+    SIM_CFG_E1 = 1, SIM_CFG_T1 = 2, SIM_CFG_STM = 3, SIM_CFG_XCU = 4, SIM_CFG_E3 = 5, SIM_CFG_T3 = 6, SIM_CFG_T3M13 = 7
+};
 
 // Puts the card's configuration objects (slot s, ports 1..ports, AUG
 // positions 1..augs); card attributes (may be null) choose starting values.

@@ -516,3 +516,116 @@ TEST_F(SdhConfigSim, EthernetModeAfterAFailedReadAndTheTwoVarbindSet)
 }
 
 }  // namespace
+
+namespace {
+
+// E3 line interface: the card type's ports bound the range whatever the
+// device reports; "G.751" writes 3 to c4 and the coding is never written.
+TEST_F(SdhConfigSim, E3LineInterfaceRangeAndColumns)
+{
+    Card *e3 = slot(6);
+    ASSERT_NE(nullptr, e3);
+    ColumnDialogRun run = port_run(&e3_line_interface_dialog, port_entry(e3, 1));
+    ASSERT_EQ(0, column_dialog_open(&run, &view));
+    EXPECT_EQ(1, controls.checks[sdh_radio_id(3, 1)]);
+    EXPECT_EQ(1, controls.checks[sdh_radio_id(4, 1)]);
+    controls.checks[sdh_radio_id(4, 1)] = 0;
+    controls.checks[sdh_radio_id(4, 3)] = 1;
+    controls.texts[IDC_SDH_THROUGH] = "04";
+    EXPECT_EQ(DIALOG_STAY_OPEN, column_dialog_ok(&run, &view));
+    EXPECT_NE(std::string::npos, ui_messages().find("Invalid port range.  Limit is 1 - 3."));
+    controls.texts[IDC_SDH_THROUGH] = "02";
+    EXPECT_EQ(1, column_dialog_ok(&run, &view));
+    std::vector<std::string> expect = {"SET " + o("6.1.1.1.4.6.1") + " INTEGER 3",
+                                       "SET " + o("6.1.1.1.4.6.2") + " INTEGER 3"};
+    EXPECT_EQ(expect, sets());
+}
+
+// The trace dialog picks its table and labels by the entry's type.
+TEST_F(SdhConfigSim, E3T3TracePicksTableAndLabels)
+{
+    Card *e3 = slot(6);
+    HsEntry *path = port_entry(e3, 1)->child;
+    ASSERT_NE(nullptr, path);
+    ASSERT_EQ(ENDPOINT_TU3, path->type);
+    ColumnDialogRun run = port_run(&e3t3_trace_dialog[0], path);
+    ASSERT_EQ(0, column_dialog_open(&run, &view));
+    EXPECT_EQ("J1 Length", controls.texts[IDC_TRACE_NAME_LENGTH]);
+    EXPECT_EQ(256u, controls.lists[IDC_TRACE_EXP_LABEL].size());
+    EXPECT_EQ("05", controls.texts[IDC_TRACE_RX_LABEL]);
+    sim_clear_log(&sim);
+    EXPECT_EQ(1, column_dialog_ok(&run, &view));
+    std::vector<std::string> s = sets();
+    // NULL mode: the mode and both labels.
+    ASSERT_EQ(3u, s.size());
+    EXPECT_EQ("SET " + o("6.1.2.2.1.4.6.1.100") + " INTEGER 1", s[0]);
+    EXPECT_EQ("SET " + o("6.1.2.2.1.8.6.1.100") + " INTEGER 2", s[1]);
+    EXPECT_EQ("SET " + o("6.1.2.2.1.9.6.1.100") + " INTEGER 2", s[2]);
+
+    Card *t3m13 = slot(8);
+    HsEntry *channel = port_entry(t3m13, 1)->child;
+    ASSERT_NE(nullptr, channel);
+    ASSERT_EQ(ENDPOINT_TU12, channel->type);
+    controls = FakeControls();
+    ColumnDialogRun lo = port_run(&e3t3_trace_dialog[1], channel);
+    ASSERT_EQ(0, column_dialog_open(&lo, &view));
+    EXPECT_EQ("J2 Length", controls.texts[IDC_TRACE_NAME_LENGTH]);
+    EXPECT_EQ(8u, controls.lists[IDC_TRACE_EXP_LABEL].size());
+    EXPECT_EQ("5 (Extended Signal Label)", controls.texts[IDC_TRACE_RX_LABEL]);
+    EXPECT_EQ(2, controls.list_index[IDC_TRACE_EXP_LABEL]);
+}
+
+// T3-M13 line type: a length change alone rebuilds nothing; a line type
+// change rebuilds the port's channels; with a mapped channel the item is
+// refused before anything is read or written.
+TEST_F(SdhConfigSim, T3m13LineTypeRebuildsThePort)
+{
+    Card *t3m13 = slot(8);
+    HsEntry *port = port_entry(t3m13, 2);
+    ASSERT_NE(nullptr, port);
+    const int before = leaf_count(port->child);
+    ColumnDialogRun run = port_run(&t3m13_line_interface_dialog, port);
+    ASSERT_EQ(0, column_dialog_open(&run, &view));
+    EXPECT_EQ(1, controls.checks[sdh_radio_id(4, 1)]);
+    controls.checks[sdh_radio_id(5, 1)] = 0;
+    controls.checks[sdh_radio_id(5, 2)] = 1;
+    sim_clear_log(&sim);
+    EXPECT_EQ(1, column_dialog_ok(&run, &view));
+    EXPECT_EQ(std::vector<std::string>{"SET " + o("7.1.1.1.5.8.2") + " INTEGER 2"}, sets());
+    EXPECT_TRUE(replaced.empty());
+    EXPECT_EQ(before, leaf_count(port->child));
+    controls.checks[sdh_radio_id(4, 1)] = 0;
+    controls.checks[sdh_radio_id(4, 3)] = 1;
+    sim_clear_log(&sim);
+    EXPECT_EQ(1, column_dialog_ok(&run, &view));
+    EXPECT_EQ(std::vector<std::string>{"SET " + o("7.1.1.1.4.8.2") + " INTEGER 3"}, sets());
+    EXPECT_EQ(28, leaf_count(port->child));
+    EXPECT_EQ(std::vector<Card *>{t3m13}, replaced);
+
+    tree_clear = 0;
+    sim_clear_log(&sim);
+    ui_view = &view;
+    set_card_ui(&fake_ui);
+    menu_choice = POPUP_FIRST_COMMAND;
+    EXPECT_EQ(0, t3m13_port_popup(nullptr, port, "Trib8 Port-02", 0, 0));
+    set_card_ui(nullptr);
+    EXPECT_EQ(std::vector<std::string>{"147 Trib8 Port-02"}, notices);
+    EXPECT_TRUE(sim_log_brief(&sim).empty());
+}
+
+TEST_F(SdhConfigSim, E3T3SwitchWritesOnlyAChange)
+{
+    Card *e3 = slot(6);
+    ColumnDialogRun run = port_run(&e3t3_tpsg_switch_dialog[0], port_entry(e3, 1));
+    ASSERT_EQ(0, column_dialog_open(&run, &view));
+    EXPECT_EQ(1, controls.checks[sdh_radio_id(3, 1)]);
+    sim_clear_log(&sim);
+    EXPECT_EQ(1, column_dialog_ok(&run, &view));
+    EXPECT_TRUE(sets().empty());
+    controls.checks[sdh_radio_id(3, 1)] = 0;
+    controls.checks[sdh_radio_id(3, 2)] = 1;
+    EXPECT_EQ(1, column_dialog_ok(&run, &view));
+    EXPECT_EQ(std::vector<std::string>{"SET " + o("6.1.6.1.3.6.1") + " INTEGER 2"}, sets());
+}
+
+}  // namespace
