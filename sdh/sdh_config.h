@@ -99,6 +99,9 @@ extern const TraceTable line_overhead_table;
 extern const TraceTable ho_overhead_table;
 extern const TraceTable e3t3_ho_overhead_table;
 extern const TraceTable e3t3_lo_overhead_table;
+extern const TraceTable fom7_lo_overhead_table;
+int get_fom7_lo_overhead(Box *box, int slot, int port, int channel, PathOverheadRecord *record);
+int set_fom7_lo_overhead(Box *box, int slot, int port, int channel, const PathOverheadRecord *record);
 
 // The row suffix after P with the column at column_pos (written there).
 struct TraceRow {
@@ -157,6 +160,10 @@ extern const ColumnDialog t3m13_line_interface_dialog;
 extern const ColumnDialog e3t3_trace_dialog[2];        // [E3 6, T3 7]
 extern const ColumnDialog e3t3_tpsg_mode_dialog[2][2]; // [family][E3, T3]
 extern const ColumnDialog e3t3_tpsg_switch_dialog[2];
+extern const ColumnDialog fom7_customer_info_dialog;
+extern const ColumnDialog fom7_trace_dialog;
+extern const ColumnDialog fom7_tpsg_mode_dialog;
+extern const ColumnDialog fom7_tpsg_switch_dialog;
 extern const ColumnDialog msp_dialog;
 
 // --- Shell hooks ----------------------------------------------------------------
@@ -217,6 +224,9 @@ int t3_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int 
 int t3m13_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y);
 int e3_card_popup(UiWindow owner, Card *card, int x, int y);
 int t3_card_popup(UiWindow owner, Card *card, int x, int y);
+int fom7_card_popup(UiWindow owner, Card *card, int x, int y);
+int fom7_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y);
+int fom7_path_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y);
 // The E3/T3 mapping mode through chooser 155 after the path-clear test.
 int sdh_e3t3_mapping_mode_change(UiWindow owner, Card *card, int group);
 int wan_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y);

@@ -46,6 +46,10 @@ void e1t1_bounds(const ColumnDialogRun *run, int *first, int *last)
 {
     const CardType *row = run->card ? run->card->card_type : nullptr;
     *first = row ? row->first_port : 1;
+    // Port 0 does not exist: a card type without a port level (FOM7 rows
+    // say 0) starts at port 1.
+    if (*first < 1)
+        *first = 1;
     *last = run->card ? run->card->port_count : 0;
 }
 
@@ -99,9 +103,12 @@ const ColumnBinding rdi_bindings[] = {RADIO(3, rdi_modes)};
 
 // --- Customer information (221) ------------------------------------------------------
 
+// P.g.t1.t2.1.3.s.p of the dialog's table (P.g.1.3.1.3 on E1/T1/E3/T3,
+// P.8.1.2.1.3 on FOM7).
 int customer_oid(ColumnDialogRun *run, int port)
 {
-    return box_oid(run->box, group_of(run), 1, 3, 1, 3, run->card->slot, port);
+    const CardTable *t = &run->dialog->table;
+    return box_oid(run->box, t->branch, t->table[0], t->table[1], 1, 3, run->card->slot, port);
 }
 
 int read_customer_text(Box *box, int length, char *text, const char *advice)
@@ -142,7 +149,8 @@ int customer_open(ColumnDialogRun *run, const DialogView *view)
     char text[65];
     if (read_customer_text(run->box, customer_oid(run, run->entry->port), text, RESCAN))
         return 1;
-    int n = customer_info_limit(sdh_config_family_of(run->card), run->card->registered);
+    int n = run->dialog->table.branch == 8 ? 64
+                                           : customer_info_limit(sdh_config_family_of(run->card), run->card->registered);
     view->set_text(view->handle, IDC_SDH_TEXT, text);
     limit(view, IDC_SDH_TEXT, n);
     char note[32];
@@ -390,6 +398,12 @@ const TraceDialogSpec e3t3_ho_spec = {&e3t3_ho_overhead_table, e3t3_ho_row_of, "
 const TraceDialogSpec e3t3_lo_c2_spec = {&e3t3_lo_overhead_table, e3t3_lo_row_of, "J1", "Exp", 0, 0, 1, "", 0, 1};
 const TraceDialogSpec e3t3_lo_v5_spec = {&e3t3_lo_overhead_table, e3t3_lo_row_of, "J2", "Exp", 1, 0, 1, "", 0, 1};
 const TraceDialogSpec *e3t3_spec = &e3t3_ho_spec;
+TraceRow fom7_row_of(const ColumnDialogRun *run, int port)
+{
+    return {{8, 1, 1, 1, 0, run->card->slot, (unsigned long)port, run->entry->sub}, 8, 4};
+}
+const TraceDialogSpec fom7_v5_spec = {&fom7_lo_overhead_table, fom7_row_of, "J2", "Exp", 1, 0, 1, "", 0, 1};
+const TraceDialogSpec fom7_c2_spec = {&fom7_lo_overhead_table, fom7_row_of, "J1", "Exp", 0, 0, 1, "", 0, 1};
 
 const TraceDialogSpec *e3t3_spec_of(const HsEntry *entry)
 {
@@ -407,6 +421,13 @@ int e3t3_trace_open(ColumnDialogRun *run, const DialogView *view)
     return trace_open(e3t3_spec, run, view);
 }
 int e3t3_trace_ok(ColumnDialogRun *run, const DialogView *view) { return trace_ok(e3t3_spec, run, view); }
+int fom7_trace_open(ColumnDialogRun *run, const DialogView *view)
+{
+    if (!run->entry)
+        return 1;
+    e3t3_spec = run->entry->type == ENDPOINT_TU11 || run->entry->type == ENDPOINT_TU12 ? &fom7_v5_spec : &fom7_c2_spec;
+    return trace_open(e3t3_spec, run, view);
+}
 void e3t3_trace_command(ColumnDialogRun *run, const DialogView *view, int ctrl, int code)
 {
     trace_command(e3t3_spec, run, view, ctrl, code);
@@ -468,7 +489,12 @@ int tpsg_mode_ok(ColumnDialogRun *run, const DialogView *view)
 
 // --- TPSG protection switch (247) -----------------------------------------------------
 
-int tpsg_switch_oid(ColumnDialogRun *run) { return box_oid(run->box, group_of(run), 1, 6, 1, 3, run->card->slot, run->entry->port); }
+// P.g.1.6.1.3.s.p on E1/T1/E3/T3, P.8.1.4.1.3.s.p on FOM7.
+int tpsg_switch_oid(ColumnDialogRun *run)
+{
+    const CardTable *t = &run->dialog->table;
+    return box_oid(run->box, t->branch, t->table[0], t->table[1], 1, 3, run->card->slot, run->entry->port);
+}
 
 int tpsg_switch_open(ColumnDialogRun *run, const DialogView *view)
 {
@@ -876,3 +902,26 @@ const ColumnDialog e3t3_tpsg_mode_dialog[2][2] = {{E3T3_TPSG_MODE(0, 6), E3T3_TP
      "e3-card", nullptr, 0, nullptr, nullptr, nullptr, nullptr, port_row, e3t3_switch_open, e3t3_switch_ok,      \
      nullptr}
 const ColumnDialog e3t3_tpsg_switch_dialog[2] = {E3T3_SWITCH(6), E3T3_SWITCH(7)};
+
+// --- FOM7 -------------------------------------------------------------------------------------
+
+namespace {
+// "Port Base(1:1)" can never be chosen: a card goes to Line(1+1), not back.
+void fom7_tpsg_controls(ColumnDialogRun *, const DialogView *view) { view->enable(view->handle, sdh_radio_id(4, 3), 0); }
+}  // namespace
+
+const ColumnDialog fom7_customer_info_dialog = {
+    IDD_SDH_CUSTOMER_INFO, "Customer Info", CONTEXT_PORT, TABLE(8, 1, 2, INDEX_GIVEN), 0, 0, "fom7-card",
+    nullptr, 0, nullptr, nullptr, nullptr, nullptr, port_row, customer_open, customer_ok, nullptr};
+const ColumnDialog fom7_trace_dialog = {
+    IDD_SDH_E3T3_TRACE, "Trace Message & EPSL Setup", CONTEXT_PORT, TABLE(8, 1, 1, INDEX_GIVEN), 0, 0,
+    "fom7-card", nullptr, 0, nullptr, nullptr, nullptr, nullptr, port_row, fom7_trace_open, e3t3_trace_ok,
+    e3t3_trace_command};
+const ColumnDialog fom7_tpsg_mode_dialog = {
+    IDD_SDH_E3T3_TPSG_MODE, "TPSG Mode", CONTEXT_CARD, TABLE(8, 1, 3, INDEX_CARD_SLOT), column_range(2, 5),
+    column_range(4, 5), "fom7-card", e3t3_tpsg_bindings[1], 4, nullptr, nullptr, fom7_tpsg_controls, nullptr,
+    nullptr, nullptr, nullptr, nullptr};
+const ColumnDialog fom7_tpsg_switch_dialog = {
+    IDD_SDH_E3T3_TPSG_SWITCH, "TPSG Protection Switch", CONTEXT_PORT, TABLE(8, 1, 4, INDEX_GIVEN), 0, 0,
+    "fom7-card", nullptr, 0, nullptr, nullptr, nullptr, nullptr, port_row, e3t3_switch_open, e3t3_switch_ok,
+    nullptr};

@@ -453,6 +453,31 @@ int t3m13_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
     return e3t3_port_popup(o, e, t, x, y, &t3m13_line_interface_dialog, 1);
 }
 int e3_card_popup(UiWindow o, Card *c, int x, int y) { return e3t3_card_popup(o, c, x, y); }
+
+int fom7_card_popup(UiWindow o, Card *c, int x, int y)
+{
+    // Without a protected pair the menu is empty and nothing happens.
+    static const SdhPopupRow rows[] = {
+        {"TPSG Protection Mode Setup", POPUP_COLUMN_DIALOG, &fom7_tpsg_mode_dialog, protected_card, nullptr},
+    };
+    return card_popup(o, c, x, y, rows, COUNT(rows));
+}
+int fom7_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
+{
+    static const SdhPopupRow rows[] = {
+        {"Customer Information Setup", POPUP_COLUMN_DIALOG, &fom7_customer_info_dialog, nullptr, nullptr},
+        {"TPSG Protection Switch Setup", POPUP_COLUMN_DIALOG, &fom7_tpsg_switch_dialog, protected_card, nullptr},
+    };
+    return port_popup(o, e, t, x, y, rows, COUNT(rows));
+}
+int fom7_path_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
+{
+    static const SdhPopupRow rows[] = {
+        {"Trace Message & EPSL Setup", POPUP_COLUMN_DIALOG, &fom7_trace_dialog, nullptr, nullptr},
+        {"Set Endpoint Information", POPUP_ENDPOINT_INFO, nullptr, nullptr, nullptr},
+    };
+    return port_popup(o, e, t, x, y, rows, COUNT(rows));
+}
 int t3_card_popup(UiWindow o, Card *c, int x, int y) { return e3t3_card_popup(o, c, x, y); }
 
 int sdh_e3t3_mapping_mode_change(UiWindow owner, Card *card, int group)
@@ -501,6 +526,9 @@ void install_sdh_config(const SdhShellHooks *shell)
     h->t3m13_port = t3m13_port_popup;
     h->e3_path = e3_path_popup;
     h->t3_path = t3_path_popup;
+    h->fom7_card = fom7_card_popup;
+    h->fom7_port = fom7_port_popup;
+    h->fom7_path = fom7_path_popup;
     h = &o9400x_handlers;
     h->e1_card = o9400x_e1_card_popup;
     h->t1_card = o9400x_t1_card_popup;
@@ -521,5 +549,8 @@ void install_sdh_config(const SdhShellHooks *shell)
     h->t3m13_port = t3m13_port_popup;
     h->e3_path = e3_path_popup;
     h->t3_path = t3_path_popup;
+    h->fom7_card = fom7_card_popup;
+    h->fom7_port = fom7_port_popup;
+    h->fom7_path = fom7_path_popup;
     set_ho_granularity_chooser(ho_chooser);
 }

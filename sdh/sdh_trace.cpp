@@ -164,6 +164,24 @@ const TraceTable e3t3_lo_overhead_table = {"get_e3t3_lo_overhead()",
                                            {1, 2, 4, 0},
                                            0, 0, 1, 0};
 
+// Answers matched by OID: the FOM7 agent may answer in another order.
+const TraceTable fom7_lo_overhead_table = {"get_fom7_lo_overhead()",
+                                           {4, 5, 6, 7, 0, 0, 0, 8, 9, 10, 0, 0, 0},
+                                           {4, 5, 6, 7, 8, 9, 10, 0},
+                                           {1, 2, 4, 0},
+                                           0, 0, 1, 1};
+
+int get_fom7_lo_overhead(Box *box, int slot, int port, int channel, PathOverheadRecord *record)
+{
+    TraceRow row = {{8, 1, 1, 1, 0, (unsigned long)slot, (unsigned long)port, (unsigned long)channel}, 8, 4};
+    return sdh_get_trace(box, &fom7_lo_overhead_table, &row, record);
+}
+int set_fom7_lo_overhead(Box *box, int slot, int port, int channel, const PathOverheadRecord *record)
+{
+    TraceRow row = {{8, 1, 1, 1, 0, (unsigned long)slot, (unsigned long)port, (unsigned long)channel}, 8, 4};
+    return sdh_set_trace(box, &fom7_lo_overhead_table, &row, record);
+}
+
 TraceRow e3t3_ho_row(int group, int slot, int port)
 {
     return {{(unsigned long)group, 1, 2, 1, 1, 0, (unsigned long)slot, (unsigned long)port}, 8, 5};

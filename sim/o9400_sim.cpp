@@ -46,8 +46,8 @@ const CardKindRow o9400_catalogue[] = {
     {26, "OC3-MSP(1+1)", 6, K_STM, 2, 1},    {28, "ETH-SW-NP", 10, K_ETH, 0, 0},
     {29, "ETH-SW-PRTD", 10, K_ETH, 0, 0},    {34, "ETH-NP4", 12, K_ETH, 0, 0},
     {35, "ETH-PRTD", 12, K_ETH, 0, 0},       {37, "E1-75ohm-NP", 13, K_OTHER, 0, 0},
-    {38, "E1-75ohm-PRTD", 13, K_OTHER, 0, 0}, {40, "FOM7-NP", 14, K_FOM7, 0, 0},
-    {41, "FOM7-PRTD", 14, K_FOM7, 0, 0},     {43, "T3-M13-NP", 15, K_T3M13, 3, 0},
+    {38, "E1-75ohm-PRTD", 13, K_OTHER, 0, 0}, {40, "FOM7-NP", 14, K_FOM7, 7, 0},
+    {41, "FOM7-PRTD", 14, K_FOM7, 7, 0},     {43, "T3-M13-NP", 15, K_T3M13, 3, 0},
     {44, "T3-M13-PRTD", 15, K_T3M13, 3, 0},  {0, nullptr, 0, 0, 0, 0},
 };
 
@@ -65,8 +65,8 @@ const CardKindRow o9400x_catalogue[] = {
     {24, "ETH-SW-NP4", 10, K_ETH, 0, 0},    {27, "ETH-SW-PRTD", 10, K_ETH, 0, 0},
     {29, "ETH-NP2", 12, K_ETH, 0, 0},       {30, "ETH-NP4", 12, K_ETH, 0, 0},
     {33, "ETH-PRTD", 12, K_ETH, 0, 0},      {34, "E1-75ohm-NP", 13, K_OTHER, 0, 0},
-    {35, "E1-75ohm-PRTD", 13, K_OTHER, 0, 0}, {36, "FOM7-NP", 14, K_FOM7, 0, 0},
-    {37, "FOM7-PRTD", 14, K_FOM7, 0, 0},    {38, "T3-M13-NP", 15, K_T3M13, 3, 0},
+    {35, "E1-75ohm-PRTD", 13, K_OTHER, 0, 0}, {36, "FOM7-NP", 14, K_FOM7, 7, 0},
+    {37, "FOM7-PRTD", 14, K_FOM7, 7, 0},    {38, "T3-M13-NP", 15, K_T3M13, 3, 0},
     {39, "T3-M13-PRTD", 15, K_T3M13, 3, 0}, {46, "TOG-NP", 17, K_OTHER, 0, 0},
     {47, "TOG-PRTD", 17, K_OTHER, 0, 0},    {52, "PTN10G-NP", 24, K_OTHER, 1, 0},
     {53, "PTN10G-PRTD", 24, K_OTHER, 1, 0}, {0, nullptr, 0, 0, 0, 0},
@@ -748,6 +748,9 @@ int build_slot(const SimCard *c, int s)
         }
         break;
     }
+    case K_FOM7:
+        o9400_sim_put_card_config(SIM_CFG_FOM7, s, 7, 0, c, 0);
+        break;
     case K_STM: {
         int augs = c ? (int)sim_card_attr_int(*c, "augs", r->augs) : r->augs;
         // A one-port VERTP card keeps its rows at port 1 whatever it reports.

@@ -143,6 +143,33 @@ void put_e3t3(int kind, int s, const SimCard *card)
     put_int(p({g, 1, 4, 1, 5, so}), 1, &a_1_2);
 }
 
+// FOM7 (branch 8): LO overhead of channels 1..4 of ports 1..7, customer
+// information, TPSG state and forced side.
+void put_fom7(int s, const SimCard *card)
+{
+    const oid so = (oid)s;
+    for (int port = 1; port <= 7; port++) {
+        const oid po = (oid)port;
+        for (oid ch = 1; ch <= 4; ch++) {
+            SimOid m = p({8, 1, 1, 1, 4, so, po, ch});
+            sim_put_int(m, 2, SIM_READ_WRITE);
+            sim_hook(m, &allowed_hooks, (void *)&a_1_4);
+            put_text(p({8, 1, 1, 1, 5, so, po, ch}), "EXP-J2", 1);
+            put_text(p({8, 1, 1, 1, 6, so, po, ch}), "TX-J2", 1);
+            put_text(p({8, 1, 1, 1, 7, so, po, ch}), "RX-J2", 0);
+            put_int(p({8, 1, 1, 1, 8, so, po, ch}), 2, &a_byte);
+            put_int(p({8, 1, 1, 1, 9, so, po, ch}), 2, &a_byte);
+            put_int(p({8, 1, 1, 1, 10, so, po, ch}), 5, nullptr);
+        }
+        put_text(p({8, 1, 2, 1, 3, so, po}), "", 1);
+        put_int(p({8, 1, 4, 1, 3, so, po}), 1, &a_1_2);
+    }
+    put_int(p({8, 1, 3, 1, 2, so}), 2, nullptr);
+    put_int(p({8, 1, 3, 1, 3, so}), attr(card, "tpsg_status", 6), nullptr);
+    put_int(p({8, 1, 3, 1, 4, so}), attr(card, "tpsg", 3), &a_2_4);
+    put_int(p({8, 1, 3, 1, 5, so}), 1, &a_1_2);
+}
+
 // Line overhead row P.b.t.1.1.c.s.p and its high-order path rows.
 void put_overheads(oid b, oid t, int s, int ports, int augs)
 {
@@ -191,6 +218,9 @@ void o9400_sim_put_card_config(int kind, int slot, int ports, int augs, const Si
     case SIM_CFG_T3:
     case SIM_CFG_T3M13:
         put_e3t3(kind, slot, card);
+        break;
+    case SIM_CFG_FOM7:
+        put_fom7(slot, card);
         break;
     case SIM_CFG_STM:
         put_overheads(2, 2, slot, ports, augs);

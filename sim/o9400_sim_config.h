@@ -5,7 +5,7 @@
 #include "sim/sim_family.h"
 
 enum SimConfigKind {
-    SIM_CFG_E1 = 1, SIM_CFG_T1 = 2, SIM_CFG_STM = 3, SIM_CFG_XCU = 4, SIM_CFG_E3 = 5, SIM_CFG_T3 = 6, SIM_CFG_T3M13 = 7
+    SIM_CFG_E1 = 1, SIM_CFG_T1 = 2, SIM_CFG_STM = 3, SIM_CFG_XCU = 4, SIM_CFG_E3 = 5, SIM_CFG_T3 = 6, SIM_CFG_T3M13 = 7, SIM_CFG_FOM7 = 8
 };
 
 // Puts the card's configuration objects (slot s, ports 1..ports, AUG

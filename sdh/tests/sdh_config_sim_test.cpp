@@ -629,3 +629,65 @@ TEST_F(SdhConfigSim, E3T3SwitchWritesOnlyAChange)
 }
 
 }  // namespace
+
+namespace {
+
+class SdhConfigXcu16Sim : public SdhConfigSim {
+protected:
+    const char *profile() override { return "z9400e-vir16"; }
+};
+
+// FOM7 customer information: ports 1..7 write seven SETs; the range starts
+// at port 1 (the card type says 0), so "0" and "8" are refused with 1 - 7.
+TEST_F(SdhConfigXcu16Sim, Fom7CustomerRangeStartsAtPortOne)
+{
+    Card *fom7 = slot(7);
+    ASSERT_NE(nullptr, fom7);
+    ASSERT_EQ(fom7_port_popup, fom7->entries->popup);
+    ColumnDialogRun run = port_run(&fom7_customer_info_dialog, fom7->entries);
+    ASSERT_EQ(0, column_dialog_open(&run, &view));
+    EXPECT_EQ("64 Characters Max", controls.texts[IDC_SDH_LIMIT]);
+    controls.texts[IDC_SDH_TEXT] = "C";
+    for (const char *from : {"0", "01"}) {
+        ui_records_clear();
+        controls.texts[IDC_SDH_FROM] = from;
+        controls.texts[IDC_SDH_THROUGH] = from[0] == '0' && from[1] == 0 ? "07" : "08";
+        EXPECT_EQ(DIALOG_STAY_OPEN, column_dialog_ok(&run, &view));
+        EXPECT_NE(std::string::npos, ui_messages().find("Invalid port range.  Limit is 1 - 7.")) << ui_messages();
+    }
+    EXPECT_TRUE(sets().empty());
+    controls.texts[IDC_SDH_FROM] = "01";
+    controls.texts[IDC_SDH_THROUGH] = "07";
+    EXPECT_EQ(1, column_dialog_ok(&run, &view));
+    std::vector<std::string> s = sets();
+    ASSERT_EQ(7u, s.size());
+    EXPECT_EQ("SET " + o("8.1.2.1.3.7.1") + " STRING \"C\"", s[0]);
+    EXPECT_EQ("SET " + o("8.1.2.1.3.7.7") + " STRING \"C\"", s[6]);
+}
+
+TEST_F(SdhConfigXcu16Sim, Fom7TpsgAndTrace)
+{
+    Card *fom7 = slot(7);
+    ColumnDialogRun run = card_run(&fom7_tpsg_mode_dialog, fom7);
+    ASSERT_EQ(0, column_dialog_open(&run, &view));
+    EXPECT_EQ(1, controls.checks[sdh_radio_id(4, 3)]);
+    EXPECT_EQ(0, controls.enabled[sdh_radio_id(4, 3)]);
+    EXPECT_EQ("unsync", controls.texts[IDC_SDH_STATUS]);
+
+    controls = FakeControls();
+    HsEntry *channel = fom7->entries->child;
+    ColumnDialogRun trace = port_run(&fom7_trace_dialog, channel);
+    ASSERT_EQ(0, column_dialog_open(&trace, &view));
+    EXPECT_EQ("J2 Length", controls.texts[IDC_TRACE_NAME_LENGTH]);
+    EXPECT_EQ("5 (Extended Signal Label)", controls.texts[IDC_TRACE_RX_LABEL]);
+    controls.list_index[IDC_TRACE_TX_LABEL] = 7;
+    sim_clear_log(&sim);
+    EXPECT_EQ(1, column_dialog_ok(&trace, &view));
+    std::vector<std::string> expect = {
+        "SET " + o("8.1.1.1.4.7.1.1") + " INTEGER 2", "SET " + o("8.1.1.1.5.7.1.1") + " STRING \"EXP-J2\"",
+        "SET " + o("8.1.1.1.6.7.1.1") + " STRING \"TX-J2\"", "SET " + o("8.1.1.1.8.7.1.1") + " INTEGER 2",
+        "SET " + o("8.1.1.1.9.7.1.1") + " INTEGER 7"};
+    EXPECT_EQ(expect, sets());
+}
+
+}  // namespace
