@@ -18,6 +18,9 @@
 #include "core/models.h"
 #include "sdh/sdh_config.h"
 #include "shell/device_config.h"
+#include "shell/map_dialogs.h"
+#include "shell/map_dialogs_win.h"
+#include "shell/path_list.h"
 #include "tests/support/test_configs.h"
 #include "tests/wine_support/wine_check.h"
 
@@ -143,6 +146,42 @@ void card_case(const char *what, CardPopupFn popup, Card *card, int menu_item, i
     expect_sets(what, click, caption, want);
 }
 
+// The shell's choosers, notices and tree test, as the main window lends them.
+int chooser_adapter(UiWindow owner, int id, SdhChooserParams *p)
+{
+    ChooserParams params = {p->caption, p->mode_in, p->mode_out, p->code_in, p->code_out, p->option, p->option_enabled};
+    int result = chooser_dialog(static_cast<HWND>(owner), id, &params);
+    p->mode_out = params.mode_out;
+    p->code_out = params.code_out;
+    return result;
+}
+int notice_adapter(UiWindow owner, int id, const char *caption)
+{
+    return notice_dialog(static_cast<HWND>(owner), id, caption);
+}
+const SdhShellHooks shell_hooks = {chooser_adapter, notice_adapter, subtree_unmapped};
+
+// Clicks the chooser's radio of a code, then OK.
+struct ChooseCode {
+    int code;
+    char caption[128];
+};
+int choose_code(HWND dialog, void *context)
+{
+    ChooseCode *choose = static_cast<ChooseCode *>(context);
+    GetWindowTextA(dialog, choose->caption, sizeof choose->caption);
+    ChooserParams params = {"", 0, 0, 0, 0, 0, 0};
+    ChooserLayout layout = {};
+    chooser_layout(148, current_box->sdh_naming, &params, &layout);
+    for (int i = 0; i < layout.count; ++i)
+        if (layout.radios[i].code == choose->code)
+            SendDlgItemMessageA(dialog, CHOOSER_FIRST_RADIO + i, BM_CLICK, 0, 0);
+    return IDOK;
+}
+
+int replaced_calls;
+void count_replaced(Card *) { ++replaced_calls; }
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
@@ -161,7 +200,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
                           nullptr, nullptr, instance, nullptr);
 
     bind_device_families();
-    install_sdh_config(nullptr);
+    install_sdh_config(&shell_hooks);
+    set_subtree_replaced_handler(count_replaced);
     DeviceConfig config = test_v1_config(std::string("127.0.0.1:") + port);
     current_box = AM_New_Box(owner, &config);
     if (!wine_check(current_box != nullptr, "device opened"))
@@ -196,6 +236,29 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     port_case("STM line overhead NULL", stm_port_popup, stm->entries, 1, IDC_TRACE_MODE_N(1),
               "Line Overhead Setup - T", {"2.2.1.1.3.1.1 1"});
 
+    // HO granularity from the AUG popup through the real chooser 148: the
+    // four granularity columns are written and the AUG's subtree rebuilt.
+    HsEntry *aug = stm->entries->child;
+    if (wine_check(aug != nullptr, "STM port has an AUG")) {
+        const int target = aug->type == 4 ? 2 : 4;
+        ChooseCode choose = {target, ""};
+        drive_next_dialog_with(choose_code, &choose, nullptr);
+        arm_menu(1);
+        wine_check_int("HO granularity popup", stm_aug_popup(owner, aug, "Trib1 Port-01 AUG1-01", 10, 10), 1);
+        wine_check_int("AUG granularity", stm->entries->child->type, target);
+        const std::string lo = target == 2 ? "6" : "5";
+        std::vector<std::string> got = new_sets();
+        std::vector<std::string> want = {"2.1.1.4.1.1.1 " + std::to_string(target), "2.1.1.5.1.1.1 " + lo,
+                                         "2.1.1.6.1.1.1 " + lo, "2.1.1.7.1.1.1 " + lo};
+        std::string joined;
+        for (const std::string &x : got)
+            joined += x + "; ";
+        wine_check(got == want, "granularity SET: %s", joined.c_str());
+        wine_check_int("views told once", replaced_calls, 1);
+        wine_check(stm->entries->child->child != nullptr, "the AUG was rebuilt");
+    }
+
+    set_subtree_replaced_handler(nullptr);
     free_box(current_box);
     current_box = nullptr;
     DestroyWindow(owner);
