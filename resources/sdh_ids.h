@@ -45,3 +45,4 @@
 #define IDC_TRACE_NAME_EXP           2031
 #define IDC_TRACE_NAME_TX            2032
 #define IDC_TRACE_NAME_RX            2033
+#define IDD_SDH_MSP                  232

@@ -154,6 +154,11 @@ extern const ColumnDialog ho_overhead_dialog[2];
 extern const ColumnDialog stm_customer_info_dialog[2];
 extern const ColumnDialog stm_dcc_channel_dialog;
 extern const ColumnDialog xcu_dcc_channel_dialog[2];   // [family]
+extern const ColumnDialog msp_dialog;
+// The card's MSP wait-to-restore timer P.2.24.1.3.s (1 when the read fails).
+int get_msp_wtr_timer(Box *box, int slot, int32_t *timer);
+// An unsigned number 3..900: 0 and *timer, or 1.
+int parse_wtr_timer(const char *text, int32_t *timer);
 extern const ColumnDialog e3_line_interface_dialog;
 extern const ColumnDialog t3_line_interface_dialog;
 extern const ColumnDialog t3m13_line_interface_dialog;

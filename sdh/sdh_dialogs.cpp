@@ -925,3 +925,101 @@ const ColumnDialog fom7_tpsg_switch_dialog = {
     IDD_SDH_E3T3_TPSG_SWITCH, "TPSG Protection Switch", CONTEXT_PORT, TABLE(8, 1, 4, INDEX_GIVEN), 0, 0,
     "fom7-card", nullptr, 0, nullptr, nullptr, nullptr, nullptr, port_row, e3t3_switch_open, e3t3_switch_ok,
     nullptr};
+
+// --- MSP 1+1 (232) ------------------------------------------------------------------------------
+
+namespace {
+
+const BindingChoice msp_protection[] = {R(3, 1), R(3, 2)};
+const BindingChoice msp_revertive[] = {R(4, 1), R(4, 2)};
+const BindingChoice msp_direction[] = {R(5, 1), R(5, 2)};
+const ColumnBinding msp_bindings[] = {RADIO(3, msp_protection), RADIO(4, msp_revertive), RADIO(5, msp_direction)};
+
+}  // namespace
+
+int get_msp_wtr_timer(Box *box, int slot, int32_t *timer)
+{
+    *timer = 1;
+    int len = box_oid(box, 2, 24, 1, 3, slot);
+    int size = sizeof *timer;
+    SnmpResult result = my_snmp_get(box->get_session, box->oid, len, SNMP_TYPE_INTEGER, timer, &size);
+    if (result != 0) {
+        *timer = 1;
+        show_snmp_error(box, result, READING, RETRY);
+        return 1;
+    }
+    return 0;
+}
+
+int parse_wtr_timer(const char *text, int32_t *timer)
+{
+    if (!text[0])
+        return 1;
+    long v = 0;
+    for (const char *p = text; *p; ++p) {
+        if (*p < '0' || *p > '9')
+            return 1;
+        v = v * 10 + (*p - '0');
+        if (v > 900)
+            return 1;
+    }
+    if (v < 3)
+        return 1;
+    *timer = (int32_t)v;
+    return 0;
+}
+
+namespace {
+
+int msp_open(ColumnDialogRun *run, const DialogView *view)
+{
+    if (!run->card || !run->entry || column_dialog_read(run, 0, run->values))
+        return 1;
+    int32_t timer = 0;
+    if (get_msp_wtr_timer(run->box, run->card->slot, &timer))
+        return 1;
+    char text[16];
+    snprintf(text, sizeof text, "%u", (unsigned)timer);
+    view->set_text(view->handle, IDC_SDH_TIMER, text);
+    column_dialog_show(run, view);
+    return 0;
+}
+
+int msp_ok(ColumnDialogRun *run, const DialogView *view)
+{
+    char text[16] = "";
+    view->get_text(view->handle, IDC_SDH_TIMER, text, sizeof text);
+    int32_t timer = 0;
+    if (parse_wtr_timer(text, &timer)) {
+        show_message("WTR Timer invalid.  Please correct or cancel.");
+        return DIALOG_STAY_OPEN;
+    }
+    int32_t values[CARD_COLUMN_VALUES];
+    if (column_dialog_take(run, view, values))
+        return DIALOG_STAY_OPEN;
+    Box *box = run->box;
+    begin_wait_cursor();
+    int32_t device_timer = 0;
+    if (get_msp_wtr_timer(box, run->card->slot, &device_timer)) {
+        show_message("Failure applying WTR Timer setting to Trib %d.", run->card->slot);
+    } else if (device_timer != timer) {
+        int len = box_oid(box, 2, 24, 1, 3, run->card->slot);
+        SnmpResult result = my_snmp_set_int(box->set_session, box->oid, len, timer);
+        if (result != 0) {
+            show_snmp_error(box, result, SETTING, RETRY);
+            show_message("Failure applying WTR Timer setting to Trib %d.", run->card->slot);
+        }
+    }
+    int32_t device[CARD_COLUMN_VALUES] = {};
+    if (column_dialog_read(run, 0, device) || column_dialog_write(run, 0, values, device))
+        show_message("Failure applying settings to port %d.", run->entry->port);
+    end_wait_cursor();
+    return 1;
+}
+
+}  // namespace
+
+const ColumnDialog msp_dialog = {
+    IDD_SDH_MSP, "MSP1+1 Setup", CONTEXT_PORT, {2, 0, {4}, 1, INDEX_GIVEN, {}, 0, 0}, column_range(3, 5),
+    column_range(3, 5), "b155-622-card", msp_bindings, COUNT(msp_bindings), nullptr, nullptr, nullptr, nullptr,
+    port_row, msp_open, msp_ok, nullptr};

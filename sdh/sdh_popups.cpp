@@ -61,7 +61,7 @@ int protected_card(const Card *card, const HsEntry *) { return card && card->pro
 int sdh_naming_on(const Card *, const HsEntry *) { return current_box && current_box->sdh_naming == 1; }
 int sdh_naming_nonzero(const Card *, const HsEntry *) { return current_box && current_box->sdh_naming != 0; }
 int sonet_naming(const Card *, const HsEntry *) { return current_box && current_box->sdh_naming == 0; }
-[[maybe_unused]] int msp_card(const Card *card, const HsEntry *)
+int msp_card(const Card *card, const HsEntry *)
 {
     const SdhConfigFamily *f = sdh_config_family_of(card);
     if (!f->msp_offered || !card)
@@ -407,6 +407,7 @@ int o9400x_stm_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
         {"Line Overhead Setup", POPUP_COLUMN_DIALOG, &line_overhead_dialog[0], nullptr, nullptr},
         {"DCC Channel Setup", POPUP_COLUMN_DIALOG, &stm_dcc_channel_dialog, nullptr, nullptr},
         {"Customer Information Setup", POPUP_COLUMN_DIALOG, &stm_customer_info_dialog[0], nullptr, nullptr},
+        {"MSP Mode Setup", POPUP_COLUMN_DIALOG, &msp_dialog, msp_card, nullptr},
     };
     return port_popup(o, e, t, x, y, rows, COUNT(rows));
 }

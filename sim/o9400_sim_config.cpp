@@ -224,7 +224,13 @@ void o9400_sim_put_card_config(int kind, int slot, int ports, int augs, const Si
         break;
     case SIM_CFG_STM:
         put_overheads(2, 2, slot, ports, augs);
+        {
+            static const Allowed wtr = {3, 900};
+            put_int(p({2, 24, 1, 3, so}), attr(card, "wtr", 300), &wtr);
+        }
         for (int port = 1; port <= ports && port <= 255; port++) {
+            for (oid c = 3; c <= 5; c++)
+                put_int(p({2, 4, 1, c, so, (oid)port}), 1, &a_1_2);
             put_text(p({2, 25, 1, 3, so, (oid)port}), "", 1);
             put_int(p({2, 3, 1, 3, so, (oid)port}), 1, &a_1_4);
         }

@@ -103,3 +103,14 @@ TEST(SdhChecks, TraceTableDescriptors)
     EXPECT_EQ(10, ho_overhead_table.column[TF_EXP_BYTE]);
     EXPECT_EQ(0, ho_overhead_table.label_offset);
 }
+
+TEST(SdhChecks, WtrTimerBounds)
+{
+    struct Case { const char *text; int ok; } cases[] = {
+        {"2", 0}, {"3", 1}, {"900", 1}, {"901", 0}, {"", 0}, {"1a", 0}, {"-5", 0}, {"0300", 1},
+    };
+    for (const Case &c : cases) {
+        int32_t v = 0;
+        EXPECT_EQ(c.ok, !parse_wtr_timer(c.text, &v)) << c.text;
+    }
+}

@@ -691,3 +691,31 @@ TEST_F(SdhConfigXcu16Sim, Fom7TpsgAndTrace)
 }
 
 }  // namespace
+
+namespace {
+
+// MSP: an unchanged timer is not written, a changed column is; a bad timer
+// is refused with nothing sent.
+TEST_F(SdhConfigSim, MspTimerAndColumns)
+{
+    Card *stm = slot(1);
+    ColumnDialogRun run = port_run(&msp_dialog, port_entry(stm, 1));
+    ASSERT_EQ(0, column_dialog_open(&run, &view));
+    EXPECT_EQ("300", controls.texts[IDC_SDH_TIMER]);
+    EXPECT_EQ(1, controls.checks[sdh_radio_id(3, 1)]);
+    controls.texts[IDC_SDH_TIMER] = "901";
+    sim_clear_log(&sim);
+    EXPECT_EQ(DIALOG_STAY_OPEN, column_dialog_ok(&run, &view));
+    EXPECT_NE(std::string::npos, ui_messages().find("WTR Timer invalid.  Please correct or cancel."));
+    controls.texts[IDC_SDH_TIMER] = "300";
+    controls.checks[sdh_radio_id(3, 1)] = 0;
+    controls.checks[sdh_radio_id(3, 2)] = 1;
+    EXPECT_EQ(1, column_dialog_ok(&run, &view));
+    EXPECT_EQ(std::vector<std::string>{"SET " + o("2.4.1.3.1.1") + " INTEGER 2"}, sets());
+    controls.texts[IDC_SDH_TIMER] = "3";
+    sim_clear_log(&sim);
+    EXPECT_EQ(1, column_dialog_ok(&run, &view));
+    EXPECT_EQ(std::vector<std::string>{"SET " + o("2.24.1.3.1") + " INTEGER 3"}, sets());
+}
+
+}  // namespace
