@@ -504,54 +504,47 @@ int wan_port_popup(UiWindow o, HsEntry *e, const char *t, int, int) { return sdh
 
 // --- Installation ----------------------------------------------------------------------------
 
+// The handlers both families share, then each family's own popups.
+static void fill_handlers(SdhHandlers *h)
+{
+    h->eth_card = eth_card_popup;
+    h->wan_port = wan_port_popup;
+    h->e3_card = e3_card_popup;
+    h->t3_card = t3_card_popup;
+    h->e3_port = e3_port_popup;
+    h->t3_port = t3_port_popup;
+    h->t3m13_port = t3m13_port_popup;
+    h->e3_path = e3_path_popup;
+    h->t3_path = t3_path_popup;
+    h->fom7_card = fom7_card_popup;
+    h->fom7_port = fom7_port_popup;
+    h->fom7_path = fom7_path_popup;
+}
+
 void install_sdh_config(const SdhShellHooks *shell)
 {
     hooks = shell ? shell : &no_hooks;
-    SdhHandlers *h = &o9400_handlers;
-    h->e1_card = e1_card_popup;
-    h->t1_card = t1_card_popup;
-    h->eth_card = eth_card_popup;
-    h->e1_port = e1_port_popup;
-    h->t1_port = t1_port_popup;
-    h->stm_port = stm_port_popup;
-    h->stm_aug = stm_aug_popup;
-    h->stm_au3 = stm_au3_popup;
-    h->xcu_port = xcu_port_popup;
-    h->xcu_aug = xcu_aug_popup;
-    h->xcu_au3 = xcu_au3_popup;
-    h->wan_port = wan_port_popup;
-    h->e3_card = e3_card_popup;
-    h->t3_card = t3_card_popup;
-    h->e3_port = e3_port_popup;
-    h->t3_port = t3_port_popup;
-    h->t3m13_port = t3m13_port_popup;
-    h->e3_path = e3_path_popup;
-    h->t3_path = t3_path_popup;
-    h->fom7_card = fom7_card_popup;
-    h->fom7_port = fom7_port_popup;
-    h->fom7_path = fom7_path_popup;
-    h = &o9400x_handlers;
-    h->e1_card = o9400x_e1_card_popup;
-    h->t1_card = o9400x_t1_card_popup;
-    h->eth_card = eth_card_popup;
-    h->e1_port = o9400x_e1_port_popup;
-    h->t1_port = o9400x_t1_port_popup;
-    h->stm_port = o9400x_stm_port_popup;
-    h->stm_aug = o9400x_stm_aug_popup;
-    h->stm_au3 = o9400x_stm_au3_popup;
-    h->xcu_port = o9400x_xcu_port_popup;
-    h->xcu_aug = o9400x_xcu_aug_popup;
-    h->xcu_au3 = o9400x_xcu_au3_popup;
-    h->wan_port = wan_port_popup;
-    h->e3_card = e3_card_popup;
-    h->t3_card = t3_card_popup;
-    h->e3_port = e3_port_popup;
-    h->t3_port = t3_port_popup;
-    h->t3m13_port = t3m13_port_popup;
-    h->e3_path = e3_path_popup;
-    h->t3_path = t3_path_popup;
-    h->fom7_card = fom7_card_popup;
-    h->fom7_port = fom7_port_popup;
-    h->fom7_path = fom7_path_popup;
+    fill_handlers(&o9400_handlers);
+    fill_handlers(&o9400x_handlers);
+    o9400_handlers.e1_card = e1_card_popup;
+    o9400_handlers.t1_card = t1_card_popup;
+    o9400_handlers.e1_port = e1_port_popup;
+    o9400_handlers.t1_port = t1_port_popup;
+    o9400_handlers.stm_port = stm_port_popup;
+    o9400_handlers.stm_aug = stm_aug_popup;
+    o9400_handlers.stm_au3 = stm_au3_popup;
+    o9400_handlers.xcu_port = xcu_port_popup;
+    o9400_handlers.xcu_aug = xcu_aug_popup;
+    o9400_handlers.xcu_au3 = xcu_au3_popup;
+    o9400x_handlers.e1_card = o9400x_e1_card_popup;
+    o9400x_handlers.t1_card = o9400x_t1_card_popup;
+    o9400x_handlers.e1_port = o9400x_e1_port_popup;
+    o9400x_handlers.t1_port = o9400x_t1_port_popup;
+    o9400x_handlers.stm_port = o9400x_stm_port_popup;
+    o9400x_handlers.stm_aug = o9400x_stm_aug_popup;
+    o9400x_handlers.stm_au3 = o9400x_stm_au3_popup;
+    o9400x_handlers.xcu_port = o9400x_xcu_port_popup;
+    o9400x_handlers.xcu_aug = o9400x_xcu_aug_popup;
+    o9400x_handlers.xcu_au3 = o9400x_xcu_au3_popup;
     set_ho_granularity_chooser(ho_chooser);
 }
