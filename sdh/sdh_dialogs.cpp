@@ -183,7 +183,7 @@ int customer_ok(ColumnDialogRun *run, const DialogView *view)
 
 // --- Trace dialogs (223, 228, 229) -----------------------------------------------------
 
-struct TraceDialogSpec {
+struct TraceDialogDesc {
     const TraceTable *table;
     TraceRow (*row)(const ColumnDialogRun *run, int port);
     const char *name;          // "J2", "J0", "J1"
@@ -211,7 +211,7 @@ void fill_label_choices(int v5_offset)
         c2_choices[i] = {0, i, c2_signal_label_texts[i]};
 }
 
-void trace_show_fields(const TraceDialogSpec *spec, const DialogView *view, int mode)
+void trace_show_fields(const TraceDialogDesc *desc, const DialogView *view, int mode)
 {
     const TraceRecord *r = &trace_record;
     const int n = trace_text_limit(mode);
@@ -221,11 +221,11 @@ void trace_show_fields(const TraceDialogSpec *spec, const DialogView *view, int 
         snprintf(e, sizeof e, "%s", r->expected);
         snprintf(t, sizeof t, "%s", r->tx);
         snprintf(x, sizeof x, "%s", r->rx);
-    } else if (mode == 6 && spec->table->column[TF_EXP_BYTE]) {
+    } else if (mode == 6 && desc->table->column[TF_EXP_BYTE]) {
         snprintf(e, sizeof e, "%02x", r->expected_byte);
         snprintf(t, sizeof t, "%02x", r->tx_byte);
         snprintf(x, sizeof x, "%02x", r->rx_byte);
-    } else if (spec->table->texts_always) {
+    } else if (desc->table->texts_always) {
         // The J2 fields keep their texts in NULL mode; they are written unchanged.
         snprintf(e, sizeof e, "%s", r->expected);
         snprintf(t, sizeof t, "%s", r->tx);
@@ -237,7 +237,7 @@ void trace_show_fields(const TraceDialogSpec *spec, const DialogView *view, int 
     view->set_text(view->handle, IDC_TRACE_TX, t);
     view->set_text(view->handle, IDC_TRACE_RX, x);
     view->set_text(view->handle, IDC_TRACE_HINT, hint);
-    if (spec->two_hints)
+    if (desc->two_hints)
         view->set_text(view->handle, IDC_TRACE_HINT2, hint);
     const int on = n > 0 || mode == 6;
     view->enable(view->handle, IDC_TRACE_EXP, on);
@@ -247,11 +247,11 @@ void trace_show_fields(const TraceDialogSpec *spec, const DialogView *view, int 
     limit(view, IDC_TRACE_TX, n ? n : 2);
 }
 
-int checked_mode(const TraceDialogSpec *spec, const DialogView *view)
+int checked_mode(const TraceDialogDesc *desc, const DialogView *view)
 {
-    for (int i = 0; spec->table->modes[i]; ++i)
-        if (view->get_check(view->handle, IDC_TRACE_MODE + spec->table->modes[i]))
-            return spec->table->modes[i];
+    for (int i = 0; desc->table->modes[i]; ++i)
+        if (view->get_check(view->handle, IDC_TRACE_MODE + desc->table->modes[i]))
+            return desc->table->modes[i];
     return 0;
 }
 
@@ -263,54 +263,54 @@ int index_of_value(const BindingChoice *c, int n, int value)
     return -1;
 }
 
-int trace_open(const TraceDialogSpec *spec, ColumnDialogRun *run, const DialogView *view)
+int trace_open(const TraceDialogDesc *desc, ColumnDialogRun *run, const DialogView *view)
 {
     if (!run->card || !run->entry)
         return 1;
-    fill_label_choices(spec->v5_offset);
+    fill_label_choices(desc->v5_offset);
     trace_record = {};
     trace_record.context = run->context;
-    TraceRow row = spec->row(run, run->entry->port);
-    if (sdh_get_trace(run->box, spec->table, &row, &trace_record))
+    TraceRow row = desc->row(run, run->entry->port);
+    if (sdh_get_trace(run->box, desc->table, &row, &trace_record))
         return 1;
     const TraceRecord *r = &trace_record;
-    if (spec->named) {
+    if (desc->named) {
         char text[32];
-        snprintf(text, sizeof text, "%s Length", spec->name);
+        snprintf(text, sizeof text, "%s Length", desc->name);
         view->set_text(view->handle, IDC_TRACE_NAME_LENGTH, text);
-        snprintf(text, sizeof text, "Expected %s Msg", spec->name);
+        snprintf(text, sizeof text, "Expected %s Msg", desc->name);
         view->set_text(view->handle, IDC_TRACE_NAME_EXP, text);
-        snprintf(text, sizeof text, "Tx %s Msg", spec->name);
+        snprintf(text, sizeof text, "Tx %s Msg", desc->name);
         view->set_text(view->handle, IDC_TRACE_NAME_TX, text);
-        snprintf(text, sizeof text, "Rx %s Msg", spec->name);
+        snprintf(text, sizeof text, "Rx %s Msg", desc->name);
         view->set_text(view->handle, IDC_TRACE_NAME_RX, text);
     }
-    for (int i = 0; spec->table->modes[i]; ++i)
-        view->set_check(view->handle, IDC_TRACE_MODE + spec->table->modes[i],
-                        spec->table->modes[i] == r->trace_mode);
-    trace_show_fields(spec, view, r->trace_mode);
-    const BindingChoice *choices = spec->use_v5 ? v5_choices : c2_choices;
-    const int n = spec->use_v5 ? 8 : 256;
+    for (int i = 0; desc->table->modes[i]; ++i)
+        view->set_check(view->handle, IDC_TRACE_MODE + desc->table->modes[i],
+                        desc->table->modes[i] == r->trace_mode);
+    trace_show_fields(desc, view, r->trace_mode);
+    const BindingChoice *choices = desc->use_v5 ? v5_choices : c2_choices;
+    const int n = desc->use_v5 ? 8 : 256;
     view->fill_list(view->handle, IDC_TRACE_EXP_LABEL, choices, n);
     view->fill_list(view->handle, IDC_TRACE_TX_LABEL, choices, n);
     view->set_list_index(view->handle, IDC_TRACE_EXP_LABEL, index_of_value(choices, n, r->expected_label));
     view->set_list_index(view->handle, IDC_TRACE_TX_LABEL, index_of_value(choices, n, r->tx_label));
     int rx = index_of_value(choices, n, r->rx_label);
     view->set_text(view->handle, IDC_TRACE_RX_LABEL, rx >= 0 ? choices[rx].text : "");
-    if (spec->has_range)
+    if (desc->has_range)
         show_port_range(run, view);
     return 0;
 }
 
-void trace_command(const TraceDialogSpec *spec, ColumnDialogRun *, const DialogView *view, int ctrl, int code)
+void trace_command(const TraceDialogDesc *desc, ColumnDialogRun *, const DialogView *view, int ctrl, int code)
 {
     (void)code;
     if (ctrl > IDC_TRACE_MODE && ctrl <= IDC_TRACE_MODE + 6)
-        trace_show_fields(spec, view, ctrl - IDC_TRACE_MODE);
+        trace_show_fields(desc, view, ctrl - IDC_TRACE_MODE);
 }
 
 // Checks one message field for the mode: 0, or 1 after the message.
-int take_trace_field(const TraceDialogSpec *spec, const DialogView *view, int ctrl, const char *what, int mode,
+int take_trace_field(const TraceDialogDesc *desc, const DialogView *view, int ctrl, const char *what, int mode,
                      char *text_out, uint8_t *byte_out)
 {
     char text[65] = "";
@@ -320,35 +320,35 @@ int take_trace_field(const TraceDialogSpec *spec, const DialogView *view, int ct
         int len = (int)strlen(text);
         if (len < 1 || len > n) {
             show_message("%s %s Msg invalid size.  Should be 1 to %d characters.  Please correct or cancel.", what,
-                         spec->name, n);
+                         desc->name, n);
             return 1;
         }
         snprintf(text_out, 65, "%s", text);
-    } else if (mode == 6 && spec->table->column[TF_EXP_BYTE]) {
+    } else if (mode == 6 && desc->table->column[TF_EXP_BYTE]) {
         if (parse_trace_byte(text, byte_out)) {
-            show_message("%s %s Msg invalid.  Range is 0 - FF.  Please correct or cancel.", what, spec->name);
+            show_message("%s %s Msg invalid.  Range is 0 - FF.  Please correct or cancel.", what, desc->name);
             return 1;
         }
-    } else if (spec->table->texts_always) {
+    } else if (desc->table->texts_always) {
         snprintf(text_out, 65, "%s", text);
     }
     return 0;
 }
 
-int trace_ok(const TraceDialogSpec *spec, ColumnDialogRun *run, const DialogView *view)
+int trace_ok(const TraceDialogDesc *desc, ColumnDialogRun *run, const DialogView *view)
 {
     int from = run->entry->port, through = run->entry->port;
-    if (spec->has_range && take_port_range(run, view, &from, &through))
+    if (desc->has_range && take_port_range(run, view, &from, &through))
         return DIALOG_STAY_OPEN;
     TraceRecord r = trace_record;
-    int mode = checked_mode(spec, view);
+    int mode = checked_mode(desc, view);
     if (mode)
         r.trace_mode = (uint8_t)mode;
-    if (take_trace_field(spec, view, IDC_TRACE_EXP, spec->exp_name, r.trace_mode, r.expected, &r.expected_byte) ||
-        take_trace_field(spec, view, IDC_TRACE_TX, "Tx", r.trace_mode, r.tx, &r.tx_byte))
+    if (take_trace_field(desc, view, IDC_TRACE_EXP, desc->exp_name, r.trace_mode, r.expected, &r.expected_byte) ||
+        take_trace_field(desc, view, IDC_TRACE_TX, "Tx", r.trace_mode, r.tx, &r.tx_byte))
         return DIALOG_STAY_OPEN;
-    const BindingChoice *choices = spec->use_v5 ? v5_choices : c2_choices;
-    const int n = spec->use_v5 ? 8 : 256;
+    const BindingChoice *choices = desc->use_v5 ? v5_choices : c2_choices;
+    const int n = desc->use_v5 ? 8 : 256;
     int i = view->get_list_index(view->handle, IDC_TRACE_EXP_LABEL);
     if (i >= 0 && i < n)
         r.expected_label = (uint8_t)choices[i].value;
@@ -357,12 +357,12 @@ int trace_ok(const TraceDialogSpec *spec, ColumnDialogRun *run, const DialogView
         r.tx_label = (uint8_t)choices[i].value;
     begin_wait_cursor();
     for (int p = from; p <= through; ++p) {
-        TraceRow row = spec->row(run, p);
-        if (sdh_set_trace(run->box, spec->table, &row, &r)) {
-            if (spec->has_range)
+        TraceRow row = desc->row(run, p);
+        if (sdh_set_trace(run->box, desc->table, &row, &r)) {
+            if (desc->has_range)
                 show_message("Failure applying settings to %d.  Aborting", p);
-            else if (spec->failure[0])
-                show_message("%s", spec->failure);
+            else if (desc->failure[0])
+                show_message("%s", desc->failure);
             break;
         }
     }
@@ -387,62 +387,62 @@ TraceRow e3t3_lo_row_of(const ColumnDialogRun *run, int port)
     return e3t3_lo_row(group_of(run), run->card->slot, port, run->entry->sub);
 }
 
-const TraceDialogSpec e1t1_trace_spec = {&e1t1_trace_table, e1t1_row_of, "J2", "Expected", 1, 1, 0, "", 1, 0};
-const TraceDialogSpec line_trace_spec = {&line_overhead_table, line_row_of, "J0", "Exp", 0, 0, 1,
+const TraceDialogDesc e1t1_trace_desc = {&e1t1_trace_table, e1t1_row_of, "J2", "Expected", 1, 1, 0, "", 1, 0};
+const TraceDialogDesc line_trace_desc = {&line_overhead_table, line_row_of, "J0", "Exp", 0, 0, 1,
                                          "Failure applying line_overhead_settings.", 1, 0};
-const TraceDialogSpec ho_trace_spec = {&ho_overhead_table, ho_row_of, "J1", "Exp", 0, 0, 1,
+const TraceDialogDesc ho_trace_desc = {&ho_overhead_table, ho_row_of, "J1", "Exp", 0, 0, 1,
                                        "Failure applying ho_overhead_settings.", 1, 0};
 // E3/T3 paths: the high-order table for an STS1/AU3 path, the low-order one
 // otherwise, with V5 labels (the value itself) on VT/TU channels.
-const TraceDialogSpec e3t3_ho_spec = {&e3t3_ho_overhead_table, e3t3_ho_row_of, "J1", "Exp", 0, 0, 1, "", 0, 1};
-const TraceDialogSpec e3t3_lo_c2_spec = {&e3t3_lo_overhead_table, e3t3_lo_row_of, "J1", "Exp", 0, 0, 1, "", 0, 1};
-const TraceDialogSpec e3t3_lo_v5_spec = {&e3t3_lo_overhead_table, e3t3_lo_row_of, "J2", "Exp", 1, 0, 1, "", 0, 1};
-const TraceDialogSpec *e3t3_spec = &e3t3_ho_spec;
+const TraceDialogDesc e3t3_ho_desc = {&e3t3_ho_overhead_table, e3t3_ho_row_of, "J1", "Exp", 0, 0, 1, "", 0, 1};
+const TraceDialogDesc e3t3_lo_c2_desc = {&e3t3_lo_overhead_table, e3t3_lo_row_of, "J1", "Exp", 0, 0, 1, "", 0, 1};
+const TraceDialogDesc e3t3_lo_v5_desc = {&e3t3_lo_overhead_table, e3t3_lo_row_of, "J2", "Exp", 1, 0, 1, "", 0, 1};
+const TraceDialogDesc *e3t3_desc = &e3t3_ho_desc;
 TraceRow fom7_row_of(const ColumnDialogRun *run, int port)
 {
     return {{8, 1, 1, 1, 0, run->card->slot, (unsigned long)port, run->entry->sub}, 8, 4};
 }
-const TraceDialogSpec fom7_v5_spec = {&fom7_lo_overhead_table, fom7_row_of, "J2", "Exp", 1, 0, 1, "", 0, 1};
-const TraceDialogSpec fom7_c2_spec = {&fom7_lo_overhead_table, fom7_row_of, "J1", "Exp", 0, 0, 1, "", 0, 1};
+const TraceDialogDesc fom7_v5_desc = {&fom7_lo_overhead_table, fom7_row_of, "J2", "Exp", 1, 0, 1, "", 0, 1};
+const TraceDialogDesc fom7_c2_desc = {&fom7_lo_overhead_table, fom7_row_of, "J1", "Exp", 0, 0, 1, "", 0, 1};
 
-const TraceDialogSpec *e3t3_spec_of(const HsEntry *entry)
+const TraceDialogDesc *e3t3_desc_of(const HsEntry *entry)
 {
     if (entry->type == ENDPOINT_AU3)
-        return &e3t3_ho_spec;
+        return &e3t3_ho_desc;
     if (entry->type == ENDPOINT_TU11 || entry->type == ENDPOINT_TU12)
-        return &e3t3_lo_v5_spec;
-    return &e3t3_lo_c2_spec;
+        return &e3t3_lo_v5_desc;
+    return &e3t3_lo_c2_desc;
 }
 int e3t3_trace_open(ColumnDialogRun *run, const DialogView *view)
 {
     if (!run->entry)
         return 1;
-    e3t3_spec = e3t3_spec_of(run->entry);
-    return trace_open(e3t3_spec, run, view);
+    e3t3_desc = e3t3_desc_of(run->entry);
+    return trace_open(e3t3_desc, run, view);
 }
-int e3t3_trace_ok(ColumnDialogRun *run, const DialogView *view) { return trace_ok(e3t3_spec, run, view); }
+int e3t3_trace_ok(ColumnDialogRun *run, const DialogView *view) { return trace_ok(e3t3_desc, run, view); }
 int fom7_trace_open(ColumnDialogRun *run, const DialogView *view)
 {
     if (!run->entry)
         return 1;
-    e3t3_spec = run->entry->type == ENDPOINT_TU11 || run->entry->type == ENDPOINT_TU12 ? &fom7_v5_spec : &fom7_c2_spec;
-    return trace_open(e3t3_spec, run, view);
+    e3t3_desc = run->entry->type == ENDPOINT_TU11 || run->entry->type == ENDPOINT_TU12 ? &fom7_v5_desc : &fom7_c2_desc;
+    return trace_open(e3t3_desc, run, view);
 }
 void e3t3_trace_command(ColumnDialogRun *run, const DialogView *view, int ctrl, int code)
 {
-    trace_command(e3t3_spec, run, view, ctrl, code);
+    trace_command(e3t3_desc, run, view, ctrl, code);
 }
 
-#define TRACE_HOOKS(name, spec)                                                                                   \
-    int name##_open(ColumnDialogRun *run, const DialogView *view) { return trace_open(&spec, run, view); }      \
-    int name##_ok(ColumnDialogRun *run, const DialogView *view) { return trace_ok(&spec, run, view); }          \
+#define TRACE_HOOKS(name, desc)                                                                                   \
+    int name##_open(ColumnDialogRun *run, const DialogView *view) { return trace_open(&desc, run, view); }      \
+    int name##_ok(ColumnDialogRun *run, const DialogView *view) { return trace_ok(&desc, run, view); }          \
     void name##_command(ColumnDialogRun *run, const DialogView *view, int ctrl, int code)                        \
     {                                                                                                           \
-        trace_command(&spec, run, view, ctrl, code);                                                            \
+        trace_command(&desc, run, view, ctrl, code);                                                            \
     }
-TRACE_HOOKS(e1t1_trace, e1t1_trace_spec)
-TRACE_HOOKS(line_trace, line_trace_spec)
-TRACE_HOOKS(ho_trace, ho_trace_spec)
+TRACE_HOOKS(e1t1_trace, e1t1_trace_desc)
+TRACE_HOOKS(line_trace, line_trace_desc)
+TRACE_HOOKS(ho_trace, ho_trace_desc)
 
 // --- TPSG protection mode (246) ---------------------------------------------------------
 
