@@ -266,7 +266,7 @@ static int take_range(ColumnDialogRun *run, const DialogView *view, int *from, i
     (range->bounds ? range->bounds : default_range_bounds)(run, &first, &last);
     if (bad || check_range(a, b, first, last)) {
         show_message(range->invalid_message ? range->invalid_message : "Invalid port range %d through %d.  Please correct or cancel.",
-                     a, b);
+                     range->message_shows_limits ? first : a, range->message_shows_limits ? last : b);
         return 1;
     }
     *from = a;
@@ -386,6 +386,8 @@ int run_card_popup(UiWindow owner, Card *card, int x, int y, const PopupItem *it
     if (index < 0)
         return 0;
     const PopupItem *item = &items[index];
+    if (item->before_open && item->before_open(owner, card, nullptr, nullptr))
+        return 0;
     CardDialogContext context = {};
     context.slot_name = card_slot_name(current_box, card);
     context.card = card;
@@ -410,6 +412,8 @@ int run_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int
     if (index < 0)
         return 0;
     const PopupItem *item = &items[index];
+    if (item->before_open && item->before_open(owner, entry ? entry->card : nullptr, entry, title))
+        return 0;
     PortDialogContext context = {};
     context.title = title;
     context.entry = entry;

@@ -45,6 +45,8 @@ struct DialogView {
     void (*enable)(void *handle, int ctrl, int enabled);
     // Shows or hides a control; may be null (then nothing is hidden).
     void (*show)(void *handle, int ctrl, int shown);
+    // Limits an edit to a number of characters; may be null.
+    void (*limit_text)(void *handle, int ctrl, int limit) = nullptr;
 };
 
 enum BindingKind {
@@ -85,6 +87,9 @@ struct RangeSpec {
     // Writes one unit: 0, or 1 after the failure was reported. Null: read the
     // dialog's mask of that unit and write the changed write-mask columns.
     int (*apply_unit)(ColumnDialogRun *run, int unit, const int32_t *new_values);
+    // 1: the refusal message is given the valid limits (first, last) in
+    // place of the typed range.
+    int message_shows_limits = 0;
 };
 
 struct ColumnDialog {
@@ -228,6 +233,9 @@ struct PopupItem {
     int template_id;              // POPUP_DIALOG
     // POPUP_DIALOG: fills the context record before the dialog opens.
     void (*prepare)(void *context);
+    // Runs when the item is chosen, before its dialog: nonzero keeps the
+    // dialog closed (the popup then gives 0). May be null.
+    int (*before_open)(UiWindow owner, Card *card, HsEntry *entry, const char *title) = nullptr;
 };
 
 const int POPUP_FIRST_COMMAND = 1025;

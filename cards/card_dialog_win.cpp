@@ -89,10 +89,15 @@ static void view_show(void *handle, int ctrl, int shown)
     ShowWindow(GetDlgItem(view_window(handle), ctrl), shown ? SW_SHOW : SW_HIDE);
 }
 
+static void view_limit_text(void *handle, int ctrl, int limit)
+{
+    SendDlgItemMessageA(view_window(handle), ctrl, EM_LIMITTEXT, static_cast<WPARAM>(limit), 0);
+}
+
 DialogView win_dialog_view(HWND dialog)
 {
     DialogView view = {dialog,          view_get_check,      view_set_check, view_fill_list, view_get_list_index,
-                       view_set_list_index, view_get_text, view_set_text,  view_enable,    view_show};
+                       view_set_list_index, view_get_text, view_set_text,  view_enable,    view_show, view_limit_text};
     return view;
 }
 

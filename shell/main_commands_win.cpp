@@ -15,6 +15,8 @@
 #include "shell/device_select_win.h"
 #include "shell/map_dialogs.h"
 #include "shell/map_dialogs_win.h"
+#include "shell/path_list.h"
+#include "sdh/sdh_config.h"
 #include "shell/map_view.h"
 #include "shell/map_view_win.h"
 #include "transfer/console.h"
@@ -233,8 +235,25 @@ void read_all_cross_connects(HWND window)
 }
 }
 
+// The SDH configuration module reaches the choosers, notices and the
+// path-clear test through these.
+static int sdh_chooser_adapter(UiWindow owner, int template_id, SdhChooserParams *p)
+{
+    ChooserParams params = {p->caption, p->mode_in, p->mode_out, p->code_in, p->code_out, p->option, p->option_enabled};
+    int result = chooser_dialog(static_cast<HWND>(owner), template_id, &params);
+    p->mode_out = params.mode_out;
+    p->code_out = params.code_out;
+    return result;
+}
+static int sdh_notice_adapter(UiWindow owner, int template_id, const char *caption)
+{
+    return notice_dialog(static_cast<HWND>(owner), template_id, caption);
+}
+static const SdhShellHooks sdh_shell = {sdh_chooser_adapter, sdh_notice_adapter, subtree_unmapped};
+
 int register_other_window_classes(HINSTANCE instance)
 {
+    install_sdh_config(&sdh_shell);
     serial_console_hook = main_hooks.serial_console;
     if (main_hooks.register_view_classes && main_hooks.register_view_classes(instance))
         return 1;

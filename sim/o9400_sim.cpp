@@ -7,6 +7,7 @@
 // store / retrieve / activate, system and card resets, the transfer group
 // and the SSH switch.
 #include "sim/sim_family.h"
+#include "sim/o9400_sim_config.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -45,8 +46,8 @@ const CardKindRow o9400_catalogue[] = {
     {26, "OC3-MSP(1+1)", 6, K_STM, 2, 1},    {28, "ETH-SW-NP", 10, K_ETH, 0, 0},
     {29, "ETH-SW-PRTD", 10, K_ETH, 0, 0},    {34, "ETH-NP4", 12, K_ETH, 0, 0},
     {35, "ETH-PRTD", 12, K_ETH, 0, 0},       {37, "E1-75ohm-NP", 13, K_OTHER, 0, 0},
-    {38, "E1-75ohm-PRTD", 13, K_OTHER, 0, 0}, {40, "FOM7-NP", 14, K_FOM7, 0, 0},
-    {41, "FOM7-PRTD", 14, K_FOM7, 0, 0},     {43, "T3-M13-NP", 15, K_T3M13, 3, 0},
+    {38, "E1-75ohm-PRTD", 13, K_OTHER, 0, 0}, {40, "FOM7-NP", 14, K_FOM7, 7, 0},
+    {41, "FOM7-PRTD", 14, K_FOM7, 7, 0},     {43, "T3-M13-NP", 15, K_T3M13, 3, 0},
     {44, "T3-M13-PRTD", 15, K_T3M13, 3, 0},  {0, nullptr, 0, 0, 0, 0},
 };
 
@@ -64,8 +65,8 @@ const CardKindRow o9400x_catalogue[] = {
     {24, "ETH-SW-NP4", 10, K_ETH, 0, 0},    {27, "ETH-SW-PRTD", 10, K_ETH, 0, 0},
     {29, "ETH-NP2", 12, K_ETH, 0, 0},       {30, "ETH-NP4", 12, K_ETH, 0, 0},
     {33, "ETH-PRTD", 12, K_ETH, 0, 0},      {34, "E1-75ohm-NP", 13, K_OTHER, 0, 0},
-    {35, "E1-75ohm-PRTD", 13, K_OTHER, 0, 0}, {36, "FOM7-NP", 14, K_FOM7, 0, 0},
-    {37, "FOM7-PRTD", 14, K_FOM7, 0, 0},    {38, "T3-M13-NP", 15, K_T3M13, 3, 0},
+    {35, "E1-75ohm-PRTD", 13, K_OTHER, 0, 0}, {36, "FOM7-NP", 14, K_FOM7, 7, 0},
+    {37, "FOM7-PRTD", 14, K_FOM7, 7, 0},    {38, "T3-M13-NP", 15, K_T3M13, 3, 0},
     {39, "T3-M13-PRTD", 15, K_T3M13, 3, 0}, {46, "TOG-NP", 17, K_OTHER, 0, 0},
     {47, "TOG-PRTD", 17, K_OTHER, 0, 0},    {52, "PTN10G-NP", 24, K_OTHER, 1, 0},
     {53, "PTN10G-PRTD", 24, K_OTHER, 1, 0}, {0, nullptr, 0, 0, 0, 0},
@@ -778,6 +779,11 @@ int build_slot(const SimCard *c, int s)
     switch (r->kind) {
     case K_E1: case K_T1: case K_E3: case K_T3: case K_T3M13: {
         oid group = r->kind == K_E1 ? 3 : r->kind == K_T1 ? 4 : r->kind == K_E3 ? 6 : 7;
+        if (r->kind == K_E1 || r->kind == K_T1)
+            o9400_sim_put_card_config(r->kind == K_E1 ? SIM_CFG_E1 : SIM_CFG_T1, s, st.ports, 0, c, 0);
+        else
+            o9400_sim_put_card_config(r->kind == K_E3 ? SIM_CFG_E3 : r->kind == K_T3 ? SIM_CFG_T3 : SIM_CFG_T3M13, s,
+                                      3, 0, c, 0);
         sim_put_int(p({group, 1, 5, 1, 2, (oid)s}), mode, SIM_READ_WRITE);
         sim_hook(p({group, 1, 5, 1, 2, (oid)s}), &mode_hooks_1_2, (void *)(long)unit);
         if (r->kind == K_T3M13) {
@@ -804,6 +810,9 @@ int build_slot(const SimCard *c, int s)
         }
         break;
     }
+    case K_FOM7:
+        o9400_sim_put_card_config(SIM_CFG_FOM7, s, 7, 0, c, 0);
+        break;
     case K_STM: {
         int augs = c ? (int)sim_card_attr_int(*c, "augs", r->augs) : r->augs;
         // A one-port VERTP card keeps its rows at port 1 whatever it reports.
@@ -811,6 +820,7 @@ int build_slot(const SimCard *c, int s)
         for (int port = 1; port <= ports && port <= 255; port++)
             for (int a = 1; a <= augs; a++)
                 put_granularity(2, 1, unit, s, port, a, c ? sim_card_attr(*c, "granularity", nullptr) : nullptr);
+        o9400_sim_put_card_config(SIM_CFG_STM, s, ports, augs, c, 0);
         break;
     }
     case K_IO:
@@ -1134,6 +1144,8 @@ int o9400_sim_build_family(const SimProfile &profile, const FamilyDesc *desc)
         for (int port = 1; port <= 2; port++)
             for (int a = 1; a <= xcu_augs; a++)
                 put_granularity(1, 13, x, x, port, a, xcu_granularity);
+        // XCU2's DCC objects follow XCU1's: 3 further on the O9400R, 2 on the XCU16 family.
+        o9400_sim_put_card_config(SIM_CFG_XCU, x, 2, xcu_augs, nullptr, fam->catalogue == o9400_catalogue ? 3 : 2);
     }
 
     sim_put_int(p({1, 2, 1, 0}), controller1, SIM_READ_ONLY);

@@ -13,7 +13,8 @@ extern const CardType o9400_card_types[O9400_CARD_TYPE_ROWS];
 extern const char *const o9400_power_texts[9];
 extern const CodeText o9400_xc_error_texts[O9400_XC_ERROR_ROWS];
 extern const CodeText o9400_transfer_status_texts[O9400_TRANSFER_STATUS_ROWS];
-extern const SdhHandlers o9400_handlers;
+// Filled by the SDH configuration module at start-up (install_sdh_config).
+extern SdhHandlers o9400_handlers;
 extern const SdhFamily o9400_family;
 
 SDH_FAMILY_DECLARATIONS(o9400)

@@ -82,7 +82,7 @@ const CodeText o9400_sync_texts[] = {
 
 // The handlers of the card modules (E1/T1, SDH port and path, E3/T3) are
 // filled in as those modules become part of the program.
-const SdhHandlers o9400_handlers = {};
+SdhHandlers o9400_handlers = {};
 
 const SdhFamily o9400_family = {
     .name = "O9400R",

@@ -75,7 +75,7 @@ const CodeText o9400x_sync_texts[] = {
 const uint8_t o9400x_one_port_codes[] = {64, 65, 0};
 }
 
-const SdhHandlers o9400x_handlers = {};
+SdhHandlers o9400x_handlers = {};
 
 const SdhFamily o9400x_family = {
     .name = "Z9400E-VIR16",

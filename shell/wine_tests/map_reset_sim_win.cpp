@@ -15,6 +15,7 @@
 #include "core/card.h"
 #include "core/clock.h"
 #include "core/device_ops.h"
+#include "backends/families.h"
 #include "core/models.h"
 #include "core/snmp_access.h"
 #include "resources/resource.h"
@@ -218,6 +219,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     snprintf(device_file_path, sizeof device_file_path, "%s", windows_path(lcf).c_str());
     if (!wine_check(read_device_config(nullptr, &device_config) == 0, "device file read"))
         return wine_check_finish();
+    bind_device_families();
     current_box = AM_New_Box(nullptr, &device_config);
     if (!wine_check(current_box != nullptr, "device opened"))
         return wine_check_finish();

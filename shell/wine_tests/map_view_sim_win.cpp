@@ -17,6 +17,7 @@
 #include "backends/families.h"
 #include "core/box.h"
 #include "core/device_ops.h"
+#include "backends/families.h"
 #include "core/models.h"
 #include "backends/families.h"
 #include "core/ui.h"
@@ -160,6 +161,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     main_window = parent;
 
     DeviceConfig config = test_v1_config(std::string("127.0.0.1:") + port);
+    bind_device_families();
     current_box = AM_New_Box(parent, &config);
     if (!wine_check(current_box != nullptr, "the simulated AM3440-A opens"))
         return wine_check_finish();

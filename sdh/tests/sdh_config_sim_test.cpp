@@ -1,0 +1,721 @@
+// The SDH configuration dialogs against tarvo-sim over UDP (profile
+// o9400r): each dialog's read on opening, changed-only writes in ascending
+// port order, refusals with their texts, the trace writers' varbind lists,
+// the mapping-mode and granularity structure changes with the views told,
+// all through the card-module engine with a fake set of controls.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "backends/families.h"
+#include "backends/o9400/o9400.h"
+#include "core/box.h"
+#include "core/clock.h"
+#include "core/models.h"
+#include "core/tests/snmp_test_support.h"
+#include "sdh/sdh_config.h"
+#include "shell/device_config.h"
+#include "tests/support/sim_process.h"
+#include "tests/support/test_configs.h"
+#include "tests/support/ui_recorder.h"
+
+namespace {
+
+struct FakeControls {
+    std::map<int, int> checks;
+    std::map<int, std::string> texts;
+    std::map<int, int> enabled;
+    std::map<int, int> limits;
+    std::map<int, std::vector<BindingChoice>> lists;
+    std::map<int, int> list_index;
+};
+FakeControls &fc(void *h) { return *static_cast<FakeControls *>(h); }
+int get_check(void *h, int ctrl) { return fc(h).checks[ctrl]; }
+void set_check(void *h, int ctrl, int on) { fc(h).checks[ctrl] = on; }
+void fill_list(void *h, int ctrl, const BindingChoice *c, int n) { fc(h).lists[ctrl].assign(c, c + n); fc(h).list_index[ctrl] = -1; }
+int get_list_index(void *h, int ctrl) { return fc(h).list_index.count(ctrl) ? fc(h).list_index[ctrl] : -1; }
+void set_list_index(void *h, int ctrl, int i) { fc(h).list_index[ctrl] = i; }
+void get_text(void *h, int ctrl, char *b, int size) { snprintf(b, static_cast<size_t>(size), "%s", fc(h).texts[ctrl].c_str()); }
+void set_text(void *h, int ctrl, const char *t) { fc(h).texts[ctrl] = t; }
+void enable(void *h, int ctrl, int on) { fc(h).enabled[ctrl] = on; }
+void show(void *, int, int) {}
+void limit_text(void *h, int ctrl, int n) { fc(h).limits[ctrl] = n; }
+
+// The shell side: scripted chooser, recorded notices, a settable tree test.
+int chooser_code = 0;
+std::vector<int> choosers_opened;
+std::vector<std::string> notices;
+int tree_clear = 1;
+std::vector<Card *> replaced;
+int script_chooser(UiWindow, int id, SdhChooserParams *p)
+{
+    choosers_opened.push_back(id);
+    if (!chooser_code)
+        return 2;
+    p->code_out = (uint8_t)chooser_code;
+    return 1;
+}
+int record_notice(UiWindow, int id, const char *caption)
+{
+    notices.push_back(std::to_string(id) + " " + (caption ? caption : ""));
+    return 1;
+}
+int scripted_tree(HsEntry *) { return tree_clear; }
+void record_replaced(Card *card) { replaced.push_back(card); }
+const SdhShellHooks test_hooks = {script_chooser, record_notice, scripted_tree};
+
+int leaf_count(HsEntry *e)
+{
+    int n = 0;
+    for (; e; e = e->next)
+        n += e->child ? leaf_count(e->child) : (e->is_path ? 1 : 0);
+    return n;
+}
+
+class SdhConfigSim : public ::testing::Test {
+protected:
+    virtual const char *profile() { return "o9400r"; }
+    void SetUp() override
+    {
+        core_test_snmp_startup();
+        ui_records_clear();
+        snmp_timing().work_timeout_us = 400000;
+        snmp_timing().work_retries = 0;
+        snmp_timing().probe_timeout_us = 400000;
+        snmp_timing().probe_retries = 0;
+        ASSERT_EQ(0, sim_start(&sim, profile()));
+        DeviceConfig config = test_v1_config(sim.host);
+        box = AM_New_Box(nullptr, &config);
+        ASSERT_NE(nullptr, box);
+        current_box = box;
+        for (int i = 0; i < box->oid_base_len; i++)
+            P += (i ? "." : "") + std::to_string(box->oid[i]);
+        install_sdh_config(&test_hooks);
+        set_subtree_replaced_handler(record_replaced);
+        chooser_code = 0, tree_clear = 1;
+        choosers_opened.clear(), notices.clear(), replaced.clear();
+        ASSERT_EQ(0, box->model->ops->get_controllers(box));
+        ASSERT_EQ(0, box->model->ops->rescan_cards(box));
+        for (Card *c = box->cards; c; c = c->next)
+            if (c->card_type->builder)
+                ASSERT_EQ(0, c->card_type->builder(box, c)) << c->name;
+        ASSERT_TRUE(ui_records().empty()) << ui_messages();
+        view = {&controls, get_check, set_check, fill_list, get_list_index, set_list_index, get_text, set_text,
+                enable, show, limit_text};
+        sim_clear_log(&sim);
+    }
+    void TearDown() override
+    {
+        set_subtree_replaced_handler(nullptr);
+        install_sdh_config(nullptr);
+        current_box = nullptr;
+        free_box(box);
+        sim_stop(&sim);
+        snmp_timing_defaults();
+    }
+    Card *slot(int s)
+    {
+        for (Card *c = box->cards; c; c = c->next)
+            if (c->slot == s && c->registered != 252)
+                return c;
+        return nullptr;
+    }
+    HsEntry *port_entry(Card *card, int port)
+    {
+        for (HsEntry *e = card->entries; e; e = e->next)
+            if (e->port == port)
+                return e;
+        return nullptr;
+    }
+    std::vector<std::string> sets() { return sim_log_brief(&sim, "SET"); }
+    std::string o(const std::string &suffix) { return P + "." + suffix; }
+    ColumnDialogRun port_run(const ColumnDialog *d, HsEntry *e)
+    {
+        port_context = {};
+        port_context.title = "Trib3 Port-01";
+        port_context.entry = e;
+        return column_dialog_port_run(d, box, &port_context);
+    }
+    ColumnDialogRun card_run(const ColumnDialog *d, Card *c)
+    {
+        card_context = {};
+        card_context.slot_name = "Trib3";
+        card_context.card = c;
+        return column_dialog_card_run(d, box, &card_context);
+    }
+
+    SimProcess sim;
+    Box *box = nullptr;
+    std::string P;
+    FakeControls controls;
+    DialogView view{};
+    PortDialogContext port_context{};
+    CardDialogContext card_context{};
+};
+
+TEST_F(SdhConfigSim, E1TraceWriterSendsFiveVarbindsInOrder)
+{
+    E1T1TraceRecord r = {};
+    r.trace_mode = 1;
+    snprintf(r.expected, sizeof r.expected, "abc");
+    snprintf(r.tx, sizeof r.tx, "def");
+    r.expected_label = 2;
+    r.tx_label = 8;
+    ASSERT_EQ(0, set_hde1t1_siglabel(box, 3, 3, 2, &r));
+    std::vector<std::string> expect = {
+        "SET " + o("3.1.2.1.3.3.2") + " INTEGER 1",     "SET " + o("3.1.2.1.4.3.2") + " STRING \"abc\"",
+        "SET " + o("3.1.2.1.5.3.2") + " STRING \"def\"", "SET " + o("3.1.2.1.7.3.2") + " INTEGER 2",
+        "SET " + o("3.1.2.1.9.3.2") + " INTEGER 8"};
+    EXPECT_EQ(expect, sets());
+}
+
+TEST_F(SdhConfigSim, TraceReaderWantsEveryColumn)
+{
+    E1T1TraceRecord r = {};
+    ASSERT_EQ(0, get_hde1t1_siglabel(box, 3, 3, 1, &r));
+    EXPECT_EQ(2, r.trace_mode);
+    EXPECT_STREQ("EXP-1", r.expected);
+    EXPECT_STREQ("RX-1", r.rx);
+    EXPECT_EQ(6, r.rx_label);
+    // Under SNMPv1 a missing instance is the agent's noSuchName: reported once.
+    sim_set_faults(&sim, {"missing P.3.1.2.1.8.3.1"});
+    EXPECT_EQ(1, get_hde1t1_siglabel(box, 3, 3, 1, &r));
+    EXPECT_EQ(1u, ui_records().size()) << ui_messages();
+    ui_records_clear();
+    sim_set_faults(&sim, {"wrongtype P.3.1.2.1.4.3.1"});
+    EXPECT_EQ(1, get_hde1t1_siglabel(box, 3, 3, 1, &r));
+    EXPECT_NE(std::string::npos, ui_messages().find("did not return all parameters"));
+}
+
+// Line interface over ports 1..3, port 2 refused: port 1 written, the
+// message names port 2, port 3 is never touched; ports left unchanged send
+// nothing.
+TEST_F(SdhConfigSim, LineInterfaceRangeStopsAtTheFirstFailure)
+{
+    Card *e1 = slot(3);
+    ASSERT_NE(nullptr, e1);
+    ColumnDialogRun run = port_run(&e1_line_interface_dialog, port_entry(e1, 1));
+    ASSERT_EQ(0, column_dialog_open(&run, &view));
+    EXPECT_EQ(1, controls.checks[sdh_radio_id(3, 1)]);
+    EXPECT_EQ("01", controls.texts[IDC_SDH_FROM]);
+    sim_clear_log(&sim);
+    sim_set_faults(&sim, {"error P.3.1.1.1.3.3.2 wrongValue on=set"});
+    controls.checks[sdh_radio_id(3, 1)] = 0;
+    controls.checks[sdh_radio_id(3, 2)] = 1;
+    controls.texts[IDC_SDH_THROUGH] = "03";
+    EXPECT_EQ(1, column_dialog_ok(&run, &view));
+    std::vector<std::string> expect = {"SET " + o("3.1.1.1.3.3.1") + " INTEGER 2",
+                                       "SET " + o("3.1.1.1.3.3.2") + " INTEGER 2"};
+    EXPECT_EQ(expect, sets());
+    EXPECT_NE(std::string::npos, ui_messages().find("Failure applying settings to port 2.  Aborting."));
+}
+
+TEST_F(SdhConfigSim, RangeRefusalNamesTheLimitsAndWritesNothing)
+{
+    Card *e1 = slot(3);
+    ColumnDialogRun run = port_run(&rdi_mode_dialog[0], port_entry(e1, 1));
+    ASSERT_EQ(0, column_dialog_open(&run, &view));
+    controls.checks[sdh_radio_id(3, 1)] = 0;
+    controls.checks[sdh_radio_id(3, 2)] = 1;
+    for (auto range : {std::make_pair("0", "3"), std::make_pair("1", "22"), std::make_pair("5", "3")}) {
+        ui_records_clear();
+        controls.texts[IDC_SDH_FROM] = range.first;
+        controls.texts[IDC_SDH_THROUGH] = range.second;
+        EXPECT_EQ(DIALOG_STAY_OPEN, column_dialog_ok(&run, &view));
+        EXPECT_NE(std::string::npos, ui_messages().find("Invalid port range.  Limit is 1 - 21.")) << ui_messages();
+    }
+    EXPECT_TRUE(sets().empty());
+}
+
+TEST_F(SdhConfigSim, TraceDialogChecksLengthsAndWritesTheRange)
+{
+    Card *e1 = slot(3);
+    ColumnDialogRun run = port_run(&e1t1_trace_dialog[0], port_entry(e1, 2));
+    ASSERT_EQ(0, column_dialog_open(&run, &view));
+    EXPECT_EQ(1, controls.checks[IDC_TRACE_MODE_N(2)]);
+    EXPECT_EQ("1 - 15 chars", controls.texts[IDC_TRACE_HINT]);
+    EXPECT_EQ(15, controls.limits[IDC_TRACE_EXP]);
+    EXPECT_EQ(8u, controls.lists[IDC_TRACE_EXP_LABEL].size());
+    EXPECT_EQ(2, controls.list_index[IDC_TRACE_EXP_LABEL]);  // code 3 = label 2
+    EXPECT_EQ("5 (Extended Signal Label)", controls.texts[IDC_TRACE_RX_LABEL]);  // code 6
+    sim_clear_log(&sim);
+    controls.texts[IDC_TRACE_EXP] = std::string(16, 'a');
+    EXPECT_EQ(DIALOG_STAY_OPEN, column_dialog_ok(&run, &view));
+    EXPECT_NE(std::string::npos,
+              ui_messages().find("Expected J2 Msg invalid size.  Should be 1 to 15 characters.  Please correct or cancel."));
+    controls.texts[IDC_TRACE_EXP] = "";
+    EXPECT_EQ(DIALOG_STAY_OPEN, column_dialog_ok(&run, &view));
+    EXPECT_TRUE(sets().empty());
+    controls.texts[IDC_TRACE_EXP] = "NEW";
+    controls.list_index[IDC_TRACE_TX_LABEL] = 7;  // label 7, code 8
+    controls.texts[IDC_SDH_THROUGH] = "03";
+    EXPECT_EQ(1, column_dialog_ok(&run, &view));
+    std::vector<std::string> s = sets();
+    ASSERT_EQ(10u, s.size());
+    EXPECT_EQ("SET " + o("3.1.2.1.4.3.2") + " STRING \"NEW\"", s[1]);
+    EXPECT_EQ("SET " + o("3.1.2.1.9.3.2") + " INTEGER 8", s[4]);
+    EXPECT_EQ("SET " + o("3.1.2.1.3.3.3") + " INTEGER 2", s[5]);
+}
+
+TEST_F(SdhConfigSim, TpsgCardBaseWritesTheTypeOnly)
+{
+    Card *e1 = slot(3);
+    ColumnDialogRun run = card_run(&e1t1_tpsg_mode_dialog[0][0], e1);
+    ASSERT_EQ(0, column_dialog_open(&run, &view));
+    EXPECT_EQ(1, controls.checks[sdh_radio_id(4, 3)]);
+    EXPECT_EQ("working", controls.texts[IDC_SDH_ACTIVE]);
+    EXPECT_EQ("sync-ok", controls.texts[IDC_SDH_STATUS]);
+    controls.checks[sdh_radio_id(4, 3)] = 0;
+    controls.checks[sdh_radio_id(4, 2)] = 1;
+    controls.checks[sdh_radio_id(5, 1)] = 0;
+    controls.checks[sdh_radio_id(5, 2)] = 1;
+    sim_clear_log(&sim);
+    EXPECT_EQ(1, column_dialog_ok(&run, &view));
+    std::vector<std::string> expect = {"SET " + o("3.1.4.1.4.3") + " INTEGER 2"};
+    EXPECT_EQ(expect, sets());
+}
+
+TEST_F(SdhConfigSim, LiuWritesBothEvenWhenTheFirstFails)
+{
+    Card *e1 = slot(3);
+    ColumnDialogRun run = card_run(&liu_highz_dialog[0], e1);
+    ASSERT_EQ(0, column_dialog_open(&run, &view));
+    sim_set_faults(&sim, {"error P.3.1.8.1.3.3 wrongValue on=set"});
+    sim_clear_log(&sim);
+    EXPECT_EQ(1, column_dialog_ok(&run, &view));
+    EXPECT_EQ(2u, sets().size());
+    EXPECT_NE(std::string::npos, ui_messages().find("Failure applying settings to card 3, LIU#1."));
+    EXPECT_NE(std::string::npos, ui_messages().find("Failure applying settings to card 3, LIU#2."));
+}
+
+TEST_F(SdhConfigSim, CustomerInfoLimitAndRange)
+{
+    Card *e1 = slot(3);
+    ColumnDialogRun run = port_run(&customer_info_dialog[0][0], port_entry(e1, 4));
+    ASSERT_EQ(0, column_dialog_open(&run, &view));
+    EXPECT_EQ("19 Characters Max", controls.texts[IDC_SDH_LIMIT]);
+    EXPECT_EQ(19, controls.limits[IDC_SDH_TEXT]);
+    controls.texts[IDC_SDH_TEXT] = "Customer A";
+    controls.texts[IDC_SDH_THROUGH] = "05";
+    sim_clear_log(&sim);
+    EXPECT_EQ(1, column_dialog_ok(&run, &view));
+    std::vector<std::string> expect = {"SET " + o("3.1.3.1.3.3.4") + " STRING \"Customer A\"",
+                                       "SET " + o("3.1.3.1.3.3.5") + " STRING \"Customer A\""};
+    EXPECT_EQ(expect, sets());
+}
+
+// The overhead writers per mode: NULL mode writes the mode only on the line
+// overhead, and the mode and both C2 labels on the path overhead; the
+// single-byte mode writes the bytes.
+TEST_F(SdhConfigSim, OverheadWritersPerMode)
+{
+    Card *stm = slot(1);
+    ASSERT_NE(nullptr, stm);
+    LineOverheadRecord line = {};
+    ASSERT_EQ(0, get_line_overhead(box, stm, 1, &line));
+    EXPECT_EQ(0x1c, line.rx_byte);
+    line.trace_mode = 1;
+    sim_clear_log(&sim);
+    ASSERT_EQ(0, set_line_overhead(box, stm, 1, &line));
+    EXPECT_EQ(std::vector<std::string>{"SET " + o("2.2.1.1.3.1.1") + " INTEGER 1"}, sets());
+    line.trace_mode = 6;
+    sim_clear_log(&sim);
+    ASSERT_EQ(0, set_line_overhead(box, stm, 1, &line));
+    std::vector<std::string> expect = {"SET " + o("2.2.1.1.3.1.1") + " INTEGER 6",
+                                       "SET " + o("2.2.1.1.7.1.1") + " INTEGER 26",
+                                       "SET " + o("2.2.1.1.8.1.1") + " INTEGER 27"};
+    EXPECT_EQ(expect, sets());
+    HoPathOverheadRecord ho = {};
+    ASSERT_EQ(0, get_ho_overhead(box, stm, 1, 1, 0, &ho));
+    EXPECT_EQ(0x37, ho.rx_label);
+    sim_clear_log(&sim);
+    ASSERT_EQ(0, set_ho_overhead(box, stm, 1, 1, 0, &ho));
+    expect = {"SET " + o("2.2.2.1.5.1.1.1.0") + " INTEGER 1", "SET " + o("2.2.2.1.9.1.1.1.0") + " INTEGER 2",
+              "SET " + o("2.2.2.1.13.1.1.1.0") + " INTEGER 2"};
+    EXPECT_EQ(expect, sets());
+}
+
+TEST_F(SdhConfigSim, LineOverheadDialogByteModeAndRadioReshow)
+{
+    Card *stm = slot(1);
+    ColumnDialogRun run = port_run(&line_overhead_dialog[0], port_entry(stm, 1));
+    ASSERT_EQ(0, column_dialog_open(&run, &view));
+    EXPECT_EQ("EXP-J0", controls.texts[IDC_TRACE_EXP]);
+    controls.texts[IDC_TRACE_EXP] = "typed";
+    controls.checks[IDC_TRACE_MODE_N(2)] = 0;
+    controls.checks[IDC_TRACE_MODE_N(6)] = 1;
+    run.dialog->command(&run, &view, IDC_TRACE_MODE_N(6), 0);
+    EXPECT_EQ("1a", controls.texts[IDC_TRACE_EXP]);
+    EXPECT_EQ("0 - FF", controls.texts[IDC_TRACE_HINT2]);
+    controls.texts[IDC_TRACE_TX] = "100";
+    sim_clear_log(&sim);
+    EXPECT_EQ(DIALOG_STAY_OPEN, column_dialog_ok(&run, &view));
+    EXPECT_NE(std::string::npos, ui_messages().find("Tx J0 Msg invalid.  Range is 0 - FF.  Please correct or cancel."));
+    controls.texts[IDC_TRACE_TX] = " 0xFF";
+    EXPECT_EQ(1, column_dialog_ok(&run, &view));
+    std::vector<std::string> expect = {"SET " + o("2.2.1.1.3.1.1") + " INTEGER 6",
+                                       "SET " + o("2.2.1.1.7.1.1") + " INTEGER 26",
+                                       "SET " + o("2.2.1.1.8.1.1") + " INTEGER 255"};
+    EXPECT_EQ(expect, sets());
+}
+
+// The card popup's UI: chooses one item and runs its dialog on the fake
+// controls, checking the radio given.
+int menu_choice = 0;
+int mapping_radio = 0;
+std::vector<std::string> dialog_texts;
+const DialogView *ui_view = nullptr;
+int fake_menu(UiWindow, const char *const *items, int count, int, int)
+{
+    for (int i = 0; i < count; ++i)
+        dialog_texts.push_back(items[i]);
+    return menu_choice;
+}
+int fake_run(UiWindow, ColumnDialogRun *run)
+{
+    if (column_dialog_open(run, ui_view))
+        return 2;
+    FakeControls &c = fc(ui_view->handle);
+    dialog_texts.push_back(c.texts[sdh_radio_id(1, 1)] + "/" + c.texts[sdh_radio_id(1, 2)] + " " +
+                           std::to_string(c.checks[sdh_radio_id(1, 1)]) + std::to_string(c.checks[sdh_radio_id(1, 2)]));
+    c.checks[sdh_radio_id(1, 1)] = mapping_radio == 1;
+    c.checks[sdh_radio_id(1, 2)] = mapping_radio == 2;
+    return column_dialog_ok(run, ui_view);
+}
+const CardUi fake_ui = {fake_menu, fake_run, nullptr, nullptr, nullptr};
+
+class SdhConfigT1Sim : public SdhConfigSim {
+protected:
+    const char *profile() override { return "o9400r-t1"; }
+};
+
+// The first radio is TU11 (value 2), the second TU12 (value 1). A mapped
+// card shows notice 147 and writes nothing; an unmapped one is rebuilt with
+// TU11 paths and the views are told.
+TEST_F(SdhConfigT1Sim, MappingModeRadiosAndRebuild)
+{
+    Card *t1 = slot(5);
+    ASSERT_NE(nullptr, t1);
+    ASSERT_EQ(t1_card_popup, t1->popup);
+    ui_view = &view;
+    set_card_ui(&fake_ui);
+    menu_choice = POPUP_FIRST_COMMAND + 1;
+    EXPECT_EQ(4, leaf_count(t1->entries));
+    EXPECT_EQ(ENDPOINT_TU12, t1->entries->type);
+    tree_clear = 0;
+    EXPECT_EQ(0, t1->popup(nullptr, t1, 0, 0));
+    EXPECT_EQ(1u, notices.size());
+    EXPECT_TRUE(sets().empty());
+    tree_clear = 1;
+    dialog_texts.clear();
+    mapping_radio = 1;
+    EXPECT_EQ(1, t1->popup(nullptr, t1, 0, 0));
+    set_card_ui(nullptr);
+    std::vector<std::string> menu = {"LIU HighZ Setup", "Mapping Mode Setup", "TU11/TU12 01"};
+    EXPECT_EQ(menu, dialog_texts);
+    EXPECT_EQ(std::vector<std::string>{"SET " + o("4.1.5.1.2.5") + " INTEGER 2"}, sets());
+    EXPECT_EQ(4, leaf_count(t1->entries));
+    EXPECT_EQ(ENDPOINT_TU11, t1->entries->type);
+    EXPECT_EQ(std::vector<Card *>{t1}, replaced);
+}
+
+TEST_F(SdhConfigSim, HoGranularityChangeOnAnStmAug)
+{
+    Card *stm = slot(1);
+    HsEntry *port = port_entry(stm, 1);
+    ASSERT_NE(nullptr, port);
+    HsEntry *aug = port->child;
+    ASSERT_NE(nullptr, aug);
+    const int old = aug->type;
+    tree_clear = 0;
+    chooser_code = 4;
+    EXPECT_EQ(0, sdh_ho_granularity_change(nullptr, aug, "Trib1 Port-01 AUG1-01"));
+    EXPECT_EQ(std::vector<std::string>{"147 Trib1 Port-01 AUG1-01"}, notices);
+    EXPECT_TRUE(choosers_opened.empty());
+    tree_clear = 1;
+    chooser_code = old;
+    EXPECT_EQ(0, sdh_ho_granularity_change(nullptr, aug, "t"));
+    EXPECT_TRUE(sets().empty());
+    chooser_code = old == 4 ? 2 : 4;
+    EXPECT_EQ(1, sdh_ho_granularity_change(nullptr, port->child, "t"));
+    std::vector<std::string> s = sets();
+    ASSERT_EQ(4u, s.size());
+    const std::string lo = chooser_code == 2 ? "6" : "5";
+    EXPECT_EQ("SET " + o("2.1.1.4.1.1.1") + " INTEGER " + std::to_string(chooser_code), s[0]);
+    EXPECT_EQ("SET " + o("2.1.1.5.1.1.1") + " INTEGER " + lo, s[1]);
+    EXPECT_EQ("SET " + o("2.1.1.7.1.1.1") + " INTEGER " + lo, s[3]);
+    EXPECT_EQ(std::vector<Card *>{stm}, replaced);
+    EXPECT_EQ(chooser_code, port->child->type);
+}
+
+}  // namespace
+
+namespace {
+
+SdhChooserParams last_params;
+int record_chooser(UiWindow owner, int id, SdhChooserParams *p)
+{
+    last_params = *p;
+    return script_chooser(owner, id, p);
+}
+const SdhShellHooks recording_hooks = {record_chooser, record_notice, scripted_tree};
+
+// The LO change writes the one column a+4 of the AUG's row and rebuilds the
+// path's children; Cancel writes nothing.
+TEST_F(SdhConfigSim, LoGranularityWritesOneColumn)
+{
+    Card *stm = slot(1);
+    HsEntry *aug = stm->entries->child;
+    ASSERT_NE(nullptr, aug);
+    HsEntry *path = aug->child;
+    while (path && !(path->au >= 1 && path->au <= 3))
+        path = path->next;
+    ASSERT_NE(nullptr, path) << "no AU-3/TUG-3 node below " << aug->label;
+    install_sdh_config(&recording_hooks);
+    chooser_code = 0;
+    EXPECT_EQ(0, sdh_lo_granularity_change(nullptr, path, "t"));
+    EXPECT_EQ(aug->type, last_params.mode_out);
+    EXPECT_EQ(path->type, last_params.code_in);
+    EXPECT_TRUE(sets().empty());
+    const int next = path->type == 5 ? 4 : 5;
+    chooser_code = next;
+    EXPECT_EQ(1, sdh_lo_granularity_change(nullptr, path, "t"));
+    EXPECT_EQ(std::vector<std::string>{"SET " + o("2.1.1." + std::to_string(path->au + 4) + ".1.1." +
+                                                  std::to_string(path->aug)) +
+                                       " INTEGER " + std::to_string(next)},
+              sets());
+    EXPECT_EQ(next, path->type);
+    EXPECT_EQ(next == 5 ? 21 : 28, leaf_count(path->child));
+    EXPECT_EQ(std::vector<Card *>{stm}, replaced);
+}
+
+// After a failed read the chooser starts from defined values; a payload
+// change sends ENET mode and payload mode in one SET, in that order.
+TEST_F(SdhConfigSim, EthernetModeAfterAFailedReadAndTheTwoVarbindSet)
+{
+    Card *eth = slot(7);
+    ASSERT_NE(nullptr, eth);
+    install_sdh_config(&recording_hooks);
+    sim_set_faults(&sim, {"error P.5.1.1.2.7 genErr count=1", "error P.5.2.8.1.2.7 genErr count=1"});
+    chooser_code = 0;
+    last_params = {};
+    last_params.mode_in = last_params.code_in = 0xaa;
+    EXPECT_EQ(0, eth_card_popup(nullptr, eth, 0, 0));
+    EXPECT_EQ(2u, ui_records().size()) << ui_messages();
+    EXPECT_NE(0xaa, last_params.mode_in);
+    EXPECT_NE(0xaa, last_params.code_in);
+    EXPECT_EQ(1u, last_params.option);  // ETH-NP4: registered 12
+    EXPECT_TRUE(sets().empty());
+    chooser_code = 2;
+    EXPECT_EQ(1, eth_card_popup(nullptr, eth, 0, 0));
+    std::vector<std::string> expect = {"SET " + o("5.1.1.2.7") + " INTEGER 4", "SET " + o("5.2.8.1.2.7") + " INTEGER 2"};
+    EXPECT_EQ(expect, sets());
+    EXPECT_EQ(std::vector<Card *>{eth}, replaced);
+}
+
+}  // namespace
+
+namespace {
+
+// E3 line interface: the card type's ports bound the range whatever the
+// device reports; "G.751" writes 3 to c4 and the coding is never written.
+TEST_F(SdhConfigSim, E3LineInterfaceRangeAndColumns)
+{
+    Card *e3 = slot(6);
+    ASSERT_NE(nullptr, e3);
+    ColumnDialogRun run = port_run(&e3_line_interface_dialog, port_entry(e3, 1));
+    ASSERT_EQ(0, column_dialog_open(&run, &view));
+    EXPECT_EQ(1, controls.checks[sdh_radio_id(3, 1)]);
+    EXPECT_EQ(1, controls.checks[sdh_radio_id(4, 1)]);
+    controls.checks[sdh_radio_id(4, 1)] = 0;
+    controls.checks[sdh_radio_id(4, 3)] = 1;
+    controls.texts[IDC_SDH_THROUGH] = "04";
+    EXPECT_EQ(DIALOG_STAY_OPEN, column_dialog_ok(&run, &view));
+    EXPECT_NE(std::string::npos, ui_messages().find("Invalid port range.  Limit is 1 - 3."));
+    controls.texts[IDC_SDH_THROUGH] = "02";
+    EXPECT_EQ(1, column_dialog_ok(&run, &view));
+    std::vector<std::string> expect = {"SET " + o("6.1.1.1.4.6.1") + " INTEGER 3",
+                                       "SET " + o("6.1.1.1.4.6.2") + " INTEGER 3"};
+    EXPECT_EQ(expect, sets());
+}
+
+// The trace dialog picks its table and labels by the entry's type.
+TEST_F(SdhConfigSim, E3T3TracePicksTableAndLabels)
+{
+    Card *e3 = slot(6);
+    HsEntry *path = port_entry(e3, 1)->child;
+    ASSERT_NE(nullptr, path);
+    ASSERT_EQ(ENDPOINT_TU3, path->type);
+    ColumnDialogRun run = port_run(&e3t3_trace_dialog[0], path);
+    ASSERT_EQ(0, column_dialog_open(&run, &view));
+    EXPECT_EQ("J1 Length", controls.texts[IDC_TRACE_NAME_LENGTH]);
+    EXPECT_EQ(256u, controls.lists[IDC_TRACE_EXP_LABEL].size());
+    EXPECT_EQ("05", controls.texts[IDC_TRACE_RX_LABEL]);
+    sim_clear_log(&sim);
+    EXPECT_EQ(1, column_dialog_ok(&run, &view));
+    std::vector<std::string> s = sets();
+    // NULL mode: the mode and both labels.
+    ASSERT_EQ(3u, s.size());
+    EXPECT_EQ("SET " + o("6.1.2.2.1.4.6.1.100") + " INTEGER 1", s[0]);
+    EXPECT_EQ("SET " + o("6.1.2.2.1.8.6.1.100") + " INTEGER 2", s[1]);
+    EXPECT_EQ("SET " + o("6.1.2.2.1.9.6.1.100") + " INTEGER 2", s[2]);
+
+    Card *t3m13 = slot(8);
+    HsEntry *channel = port_entry(t3m13, 1)->child;
+    ASSERT_NE(nullptr, channel);
+    ASSERT_EQ(ENDPOINT_TU12, channel->type);
+    controls = FakeControls();
+    ColumnDialogRun lo = port_run(&e3t3_trace_dialog[1], channel);
+    ASSERT_EQ(0, column_dialog_open(&lo, &view));
+    EXPECT_EQ("J2 Length", controls.texts[IDC_TRACE_NAME_LENGTH]);
+    EXPECT_EQ(8u, controls.lists[IDC_TRACE_EXP_LABEL].size());
+    EXPECT_EQ("5 (Extended Signal Label)", controls.texts[IDC_TRACE_RX_LABEL]);
+    EXPECT_EQ(2, controls.list_index[IDC_TRACE_EXP_LABEL]);
+}
+
+// T3-M13 line type: a length change alone rebuilds nothing; a line type
+// change rebuilds the port's channels; with a mapped channel the item is
+// refused before anything is read or written.
+TEST_F(SdhConfigSim, T3m13LineTypeRebuildsThePort)
+{
+    Card *t3m13 = slot(8);
+    HsEntry *port = port_entry(t3m13, 2);
+    ASSERT_NE(nullptr, port);
+    const int before = leaf_count(port->child);
+    ColumnDialogRun run = port_run(&t3m13_line_interface_dialog, port);
+    ASSERT_EQ(0, column_dialog_open(&run, &view));
+    EXPECT_EQ(1, controls.checks[sdh_radio_id(4, 1)]);
+    controls.checks[sdh_radio_id(5, 1)] = 0;
+    controls.checks[sdh_radio_id(5, 2)] = 1;
+    sim_clear_log(&sim);
+    EXPECT_EQ(1, column_dialog_ok(&run, &view));
+    EXPECT_EQ(std::vector<std::string>{"SET " + o("7.1.1.1.5.8.2") + " INTEGER 2"}, sets());
+    EXPECT_TRUE(replaced.empty());
+    EXPECT_EQ(before, leaf_count(port->child));
+    controls.checks[sdh_radio_id(4, 1)] = 0;
+    controls.checks[sdh_radio_id(4, 3)] = 1;
+    sim_clear_log(&sim);
+    EXPECT_EQ(1, column_dialog_ok(&run, &view));
+    EXPECT_EQ(std::vector<std::string>{"SET " + o("7.1.1.1.4.8.2") + " INTEGER 3"}, sets());
+    EXPECT_EQ(28, leaf_count(port->child));
+    EXPECT_EQ(std::vector<Card *>{t3m13}, replaced);
+
+    tree_clear = 0;
+    sim_clear_log(&sim);
+    ui_view = &view;
+    set_card_ui(&fake_ui);
+    menu_choice = POPUP_FIRST_COMMAND;
+    EXPECT_EQ(0, t3m13_port_popup(nullptr, port, "Trib8 Port-02", 0, 0));
+    set_card_ui(nullptr);
+    EXPECT_EQ(std::vector<std::string>{"147 Trib8 Port-02"}, notices);
+    EXPECT_TRUE(sim_log_brief(&sim).empty());
+}
+
+TEST_F(SdhConfigSim, E3T3SwitchWritesOnlyAChange)
+{
+    Card *e3 = slot(6);
+    ColumnDialogRun run = port_run(&e3t3_tpsg_switch_dialog[0], port_entry(e3, 1));
+    ASSERT_EQ(0, column_dialog_open(&run, &view));
+    EXPECT_EQ(1, controls.checks[sdh_radio_id(3, 1)]);
+    sim_clear_log(&sim);
+    EXPECT_EQ(1, column_dialog_ok(&run, &view));
+    EXPECT_TRUE(sets().empty());
+    controls.checks[sdh_radio_id(3, 1)] = 0;
+    controls.checks[sdh_radio_id(3, 2)] = 1;
+    EXPECT_EQ(1, column_dialog_ok(&run, &view));
+    EXPECT_EQ(std::vector<std::string>{"SET " + o("6.1.6.1.3.6.1") + " INTEGER 2"}, sets());
+}
+
+}  // namespace
+
+namespace {
+
+class SdhConfigXcu16Sim : public SdhConfigSim {
+protected:
+    const char *profile() override { return "z9400e-vir16"; }
+};
+
+// FOM7 customer information: ports 1..7 write seven SETs; the range starts
+// at port 1 (the card type says 0), so "0" and "8" are refused with 1 - 7.
+TEST_F(SdhConfigXcu16Sim, Fom7CustomerRangeStartsAtPortOne)
+{
+    Card *fom7 = slot(7);
+    ASSERT_NE(nullptr, fom7);
+    ASSERT_EQ(fom7_port_popup, fom7->entries->popup);
+    ColumnDialogRun run = port_run(&fom7_customer_info_dialog, fom7->entries);
+    ASSERT_EQ(0, column_dialog_open(&run, &view));
+    EXPECT_EQ("64 Characters Max", controls.texts[IDC_SDH_LIMIT]);
+    controls.texts[IDC_SDH_TEXT] = "C";
+    for (const char *from : {"0", "01"}) {
+        ui_records_clear();
+        controls.texts[IDC_SDH_FROM] = from;
+        controls.texts[IDC_SDH_THROUGH] = from[0] == '0' && from[1] == 0 ? "07" : "08";
+        EXPECT_EQ(DIALOG_STAY_OPEN, column_dialog_ok(&run, &view));
+        EXPECT_NE(std::string::npos, ui_messages().find("Invalid port range.  Limit is 1 - 7.")) << ui_messages();
+    }
+    EXPECT_TRUE(sets().empty());
+    controls.texts[IDC_SDH_FROM] = "01";
+    controls.texts[IDC_SDH_THROUGH] = "07";
+    EXPECT_EQ(1, column_dialog_ok(&run, &view));
+    std::vector<std::string> s = sets();
+    ASSERT_EQ(7u, s.size());
+    EXPECT_EQ("SET " + o("8.1.2.1.3.7.1") + " STRING \"C\"", s[0]);
+    EXPECT_EQ("SET " + o("8.1.2.1.3.7.7") + " STRING \"C\"", s[6]);
+}
+
+TEST_F(SdhConfigXcu16Sim, Fom7TpsgAndTrace)
+{
+    Card *fom7 = slot(7);
+    ColumnDialogRun run = card_run(&fom7_tpsg_mode_dialog, fom7);
+    ASSERT_EQ(0, column_dialog_open(&run, &view));
+    EXPECT_EQ(1, controls.checks[sdh_radio_id(4, 3)]);
+    EXPECT_EQ(0, controls.enabled[sdh_radio_id(4, 3)]);
+    EXPECT_EQ("unsync", controls.texts[IDC_SDH_STATUS]);
+
+    controls = FakeControls();
+    HsEntry *channel = fom7->entries->child;
+    ColumnDialogRun trace = port_run(&fom7_trace_dialog, channel);
+    ASSERT_EQ(0, column_dialog_open(&trace, &view));
+    EXPECT_EQ("J2 Length", controls.texts[IDC_TRACE_NAME_LENGTH]);
+    EXPECT_EQ("5 (Extended Signal Label)", controls.texts[IDC_TRACE_RX_LABEL]);
+    controls.list_index[IDC_TRACE_TX_LABEL] = 7;
+    sim_clear_log(&sim);
+    EXPECT_EQ(1, column_dialog_ok(&trace, &view));
+    std::vector<std::string> expect = {
+        "SET " + o("8.1.1.1.4.7.1.1") + " INTEGER 2", "SET " + o("8.1.1.1.5.7.1.1") + " STRING \"EXP-J2\"",
+        "SET " + o("8.1.1.1.6.7.1.1") + " STRING \"TX-J2\"", "SET " + o("8.1.1.1.8.7.1.1") + " INTEGER 2",
+        "SET " + o("8.1.1.1.9.7.1.1") + " INTEGER 7"};
+    EXPECT_EQ(expect, sets());
+}
+
+}  // namespace
+
+namespace {
+
+// MSP: an unchanged timer is not written, a changed column is; a bad timer
+// is refused with nothing sent.
+TEST_F(SdhConfigSim, MspTimerAndColumns)
+{
+    Card *stm = slot(1);
+    ColumnDialogRun run = port_run(&msp_dialog, port_entry(stm, 1));
+    ASSERT_EQ(0, column_dialog_open(&run, &view));
+    EXPECT_EQ("300", controls.texts[IDC_SDH_TIMER]);
+    EXPECT_EQ(1, controls.checks[sdh_radio_id(3, 1)]);
+    controls.texts[IDC_SDH_TIMER] = "901";
+    sim_clear_log(&sim);
+    EXPECT_EQ(DIALOG_STAY_OPEN, column_dialog_ok(&run, &view));
+    EXPECT_NE(std::string::npos, ui_messages().find("WTR Timer invalid.  Please correct or cancel."));
+    controls.texts[IDC_SDH_TIMER] = "300";
+    controls.checks[sdh_radio_id(3, 1)] = 0;
+    controls.checks[sdh_radio_id(3, 2)] = 1;
+    EXPECT_EQ(1, column_dialog_ok(&run, &view));
+    EXPECT_EQ(std::vector<std::string>{"SET " + o("2.4.1.3.1.1") + " INTEGER 2"}, sets());
+    controls.texts[IDC_SDH_TIMER] = "3";
+    sim_clear_log(&sim);
+    EXPECT_EQ(1, column_dialog_ok(&run, &view));
+    EXPECT_EQ(std::vector<std::string>{"SET " + o("2.24.1.3.1") + " INTEGER 3"}, sets());
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+// The SDH configuration popups and dialogs as a user drives them, against
+// tarvo-sim serving the o9400r profile (scripts/with_sim.sh): E1 port and
+// card popups and STM/OC port popups open their dialogs from the real
+// templates, one control is clicked, OK is pressed, and the simulator's
+// request log must show exactly the changed column written.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "backends/families.h"
+#include "cards/card_dialog.h"
+#include "core/box.h"
+#include "core/card.h"
+#include "core/models.h"
+#include "sdh/sdh_config.h"
+#include "shell/device_config.h"
+#include "shell/map_dialogs.h"
+#include "shell/map_dialogs_win.h"
+#include "shell/path_list.h"
+#include "tests/support/test_configs.h"
+#include "tests/wine_support/wine_check.h"
+
+namespace {
+
+HWND owner;
+const char *log_path;
+std::string prefix;
+
+// "OID INTEGER v" of every SET in the log since the last call.
+size_t log_seen;
+std::vector<std::string> new_sets()
+{
+    std::vector<std::string> sets;
+    FILE *f = fopen(log_path, "r");
+    if (!f)
+        return sets;
+    char line[1024];
+    size_t n = 0;
+    while (fgets(line, sizeof line, f)) {
+        if (n++ < log_seen)
+            continue;
+        char seq[32], pdu[16], reqid[32], version[8], security[64], context[64], oid[256], type[16], value[64];
+        if (sscanf(line, "%31s %15s %31s %7s %63s %63s %255s %15s %63s", seq, pdu, reqid, version, security, context,
+                   oid, type, value) == 9 &&
+            strcmp(pdu, "SET") == 0) {
+            std::string o = oid;
+            if (o.compare(0, prefix.size(), prefix) == 0)
+                o = o.substr(prefix.size());
+            sets.push_back(o + " " + value);
+        }
+    }
+    log_seen = n;
+    fclose(f);
+    return sets;
+}
+
+struct Click {
+    int ctrl;
+    char caption[128];
+};
+int click_and_ok(HWND dialog, void *context)
+{
+    Click *click = static_cast<Click *>(context);
+    GetWindowTextA(dialog, click->caption, sizeof click->caption);
+    SendDlgItemMessageA(dialog, click->ctrl, BM_CLICK, 0, 0);
+    return IDOK;
+}
+
+// Keys for a popup menu, posted from a thread timer inside its modal loop.
+int menu_downs;
+void CALLBACK press_menu_keys(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    HWND menu = FindWindowA("#32768", nullptr);
+    if (!menu) {
+        EndMenu();
+        return;
+    }
+    for (int i = 0; i < menu_downs; ++i) {
+        PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessageA(menu, WM_KEYUP, VK_DOWN, 0);
+    }
+    PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
+    PostMessageA(menu, WM_KEYUP, VK_RETURN, 0);
+}
+void arm_menu(int item)
+{
+    menu_downs = item;
+    SetForegroundWindow(owner);
+    SetTimer(nullptr, 0, 200, press_menu_keys);
+}
+
+Card *card_at(int slot)
+{
+    for (Card *c = current_box->cards; c; c = c->next)
+        if (c->slot == slot && c->registered != 252)
+            return c;
+    return nullptr;
+}
+int count(const HsEntry *e)
+{
+    int n = 0;
+    for (; e; e = e->next)
+        ++n;
+    return n;
+}
+
+void expect_sets(const char *what, const Click &click, const char *caption, std::vector<std::string> want)
+{
+    wine_check_text(what, click.caption, caption);
+    std::vector<std::string> got = new_sets();
+    std::string joined;
+    for (const std::string &s : got)
+        joined += s + "; ";
+    wine_check(got == want, "%s writes exactly the change: %s", what, joined.c_str());
+}
+
+typedef int (*PortPopup)(UiWindow, HsEntry *, const char *, int, int);
+typedef int (*CardPopupFn)(UiWindow, Card *, int, int);
+
+void port_case(const char *what, PortPopup popup, HsEntry *entry, int menu_item, int ctrl, const char *caption,
+               std::vector<std::string> want)
+{
+    Click click = {ctrl, ""};
+    drive_next_dialog_with(click_and_ok, &click, nullptr);
+    if (menu_item >= 0)
+        arm_menu(menu_item);
+    int result = popup(owner, entry, "T", 10, 10);
+    wine_check_int(what, result, 1);
+    expect_sets(what, click, caption, want);
+}
+
+void card_case(const char *what, CardPopupFn popup, Card *card, int menu_item, int ctrl, const char *caption,
+               std::vector<std::string> want)
+{
+    Click click = {ctrl, ""};
+    drive_next_dialog_with(click_and_ok, &click, nullptr);
+    if (menu_item >= 0)
+        arm_menu(menu_item);
+    int result = popup(owner, card, 10, 10);
+    wine_check_int(what, result, 1);
+    expect_sets(what, click, caption, want);
+}
+
+// The shell's choosers, notices and tree test, as the main window lends them.
+int chooser_adapter(UiWindow owner, int id, SdhChooserParams *p)
+{
+    ChooserParams params = {p->caption, p->mode_in, p->mode_out, p->code_in, p->code_out, p->option, p->option_enabled};
+    int result = chooser_dialog(static_cast<HWND>(owner), id, &params);
+    p->mode_out = params.mode_out;
+    p->code_out = params.code_out;
+    return result;
+}
+int notice_adapter(UiWindow owner, int id, const char *caption)
+{
+    return notice_dialog(static_cast<HWND>(owner), id, caption);
+}
+const SdhShellHooks shell_hooks = {chooser_adapter, notice_adapter, subtree_unmapped};
+
+// Clicks the chooser's radio of a code, then OK.
+struct ChooseCode {
+    int code;
+    char caption[128];
+};
+int choose_code(HWND dialog, void *context)
+{
+    ChooseCode *choose = static_cast<ChooseCode *>(context);
+    GetWindowTextA(dialog, choose->caption, sizeof choose->caption);
+    ChooserParams params = {"", 0, 0, 0, 0, 0, 0};
+    ChooserLayout layout = {};
+    chooser_layout(148, current_box->sdh_naming, &params, &layout);
+    for (int i = 0; i < layout.count; ++i)
+        if (layout.radios[i].code == choose->code)
+            SendDlgItemMessageA(dialog, CHOOSER_FIRST_RADIO + i, BM_CLICK, 0, 0);
+    return IDOK;
+}
+
+int replaced_calls;
+void count_replaced(Card *) { ++replaced_calls; }
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
+{
+    wine_check_start();
+    const char *port = getenv("TARVO_SIM_PORT");
+    log_path = getenv("TARVO_SIM_LOG");
+    if (!wine_check(port && log_path, "run by with_sim.sh"))
+        return wine_check_finish();
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = instance;
+    wc.lpszClassName = "sdh_config_owner";
+    RegisterClassA(&wc);
+    owner = CreateWindowA("sdh_config_owner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 500, 400,
+                          nullptr, nullptr, instance, nullptr);
+
+    bind_device_families();
+    install_sdh_config(&shell_hooks);
+    set_subtree_replaced_handler(count_replaced);
+    DeviceConfig config = test_v1_config(std::string("127.0.0.1:") + port);
+    current_box = AM_New_Box(owner, &config);
+    if (!wine_check(current_box != nullptr, "device opened"))
+        return wine_check_finish();
+    for (int i = 0; i < current_box->oid_base_len; i++)
+        prefix += std::to_string(current_box->oid[i]) + ".";
+    const DeviceOps *ops = current_box->model->ops;
+    wine_check(ops->get_controllers(current_box) == 0 && ops->rescan_cards(current_box) == 0, "cards read");
+    for (Card *c = current_box->cards; c; c = c->next)
+        if (c->card_type->builder)
+            wine_check_int(c->name, c->card_type->builder(current_box, c), 0);
+    new_sets();
+
+    // A menu item is reached with one arrow key more than its index.
+    Card *e1 = card_at(3);
+    Card *stm = card_at(1);
+    if (!wine_check(e1 && e1->entries && stm && stm->entries, "E1 and STM cards built"))
+        return wine_check_finish();
+    wine_check(e1->entries->popup == e1_port_popup, "E1 ports carry the E1 port popup");
+    port_case("E1 line interface", e1_port_popup, e1->entries, 1, sdh_radio_id(3, 2), "E1 Line Interface Setup - T",
+              {"3.1.1.1.3.3.1 2"});
+    port_case("E1 RDI mode", e1_port_popup, e1->entries, 4, sdh_radio_id(3, 2), "RDI Mode - T", {"3.1.7.1.3.3.1 2"});
+    port_case("E1 trace NULL mode", e1_port_popup, e1->entries, 2, IDC_TRACE_MODE_N(1),
+              "Trace Message & EPSL Setup - T",
+              {"3.1.2.1.3.3.1 1", "3.1.2.1.4.3.1 \"EXP-1\"", "3.1.2.1.5.3.1 \"TX-1\"", "3.1.2.1.7.3.1 3",
+               "3.1.2.1.9.3.1 3"});
+    if (e1->protected_pair)
+        card_case("E1 TPSG mode", e1_card_popup, e1, 2, sdh_radio_id(4, 4), "TPSG Protection Mode Setup - Trib3",
+                  {"3.1.4.1.4.3 4"});
+    port_case("STM DCC", stm_port_popup, stm->entries, 2, sdh_radio_id(3, 4), "DCC Channel Setup - T",
+              {"2.3.1.3.1.1 4"});
+    port_case("STM line overhead NULL", stm_port_popup, stm->entries, 1, IDC_TRACE_MODE_N(1),
+              "Line Overhead Setup - T", {"2.2.1.1.3.1.1 1"});
+
+    // HO granularity from the AUG popup through the real chooser 148: the
+    // four granularity columns are written and the AUG's subtree rebuilt.
+    HsEntry *aug = stm->entries->child;
+    if (wine_check(aug != nullptr, "STM port has an AUG")) {
+        const int target = aug->type == 4 ? 2 : 4;
+        ChooseCode choose = {target, ""};
+        drive_next_dialog_with(choose_code, &choose, nullptr);
+        arm_menu(1);
+        wine_check_int("HO granularity popup", stm_aug_popup(owner, aug, "Trib1 Port-01 AUG1-01", 10, 10), 1);
+        wine_check_int("AUG granularity", stm->entries->child->type, target);
+        const std::string lo = target == 2 ? "6" : "5";
+        std::vector<std::string> got = new_sets();
+        std::vector<std::string> want = {"2.1.1.4.1.1.1 " + std::to_string(target), "2.1.1.5.1.1.1 " + lo,
+                                         "2.1.1.6.1.1.1 " + lo, "2.1.1.7.1.1.1 " + lo};
+        std::string joined;
+        for (const std::string &x : got)
+            joined += x + "; ";
+        wine_check(got == want, "granularity SET: %s", joined.c_str());
+        wine_check_int("views told once", replaced_calls, 1);
+        wine_check(stm->entries->child->child != nullptr, "the AUG was rebuilt");
+    }
+
+    set_subtree_replaced_handler(nullptr);
+    free_box(current_box);
+    current_box = nullptr;
+    DestroyWindow(owner);
+    return wine_check_finish();
+}
