@@ -29,6 +29,7 @@ struct PaintContext {
     HDC marker_dc;  // one memory DC for the marker bitmaps of a paint
     PathList *list;
     int width;
+    HFONT font;     // the font selected into dc, so rows switch it only on a change
 };
 
 void draw_path_row(const PathRow *row, void *context)
@@ -37,18 +38,28 @@ void draw_path_row(const PathRow *row, void *context)
     PathList *list = p->list;
     int y = (row->row - list->top_row) * list->row_height;
     RECT r = {0, y, p->width, y + list->row_height};
-    SetBkColor(p->dc, row->colour);
-    ExtTextOutA(p->dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);  // fills r with the row colour
     int x = row->depth * 2 * list->char_width;
+    HFONT font = (HFONT)(row->bold ? list->bold_font : list->normal_font);
+    if (font != p->font) {
+        SelectObject(p->dc, font);
+        p->font = font;
+    }
+    int length = (int)strlen(row->text);
+    SetBkColor(p->dc, row->colour);
+    if (row->selected) {
+        // The selection colour lies behind the text only.
+        ExtTextOutA(p->dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+        SetBkColor(p->dc, list->selection_colour);
+        TextOutA(p->dc, x + 12, y, row->text, length);
+    } else {
+        // One call fills the row with its colour and draws its text.
+        ExtTextOutA(p->dc, x + 12, y, ETO_OPAQUE, &r, row->text, (UINT)length, nullptr);
+    }
     if (row->marker != MARKER_NONE && marker_bitmaps[row->marker] && p->marker_dc) {
         HGDIOBJ old = SelectObject(p->marker_dc, marker_bitmaps[row->marker]);
         BitBlt(p->dc, x + 2, y + 2, 9, 9, p->marker_dc, 0, 0, SRCCOPY);
         SelectObject(p->marker_dc, old);
     }
-    SelectObject(p->dc, (HFONT)(row->bold ? list->bold_font : list->normal_font));
-    SetBkColor(p->dc, row->selected ? list->selection_colour : row->colour);
-    SetTextColor(p->dc, RGB(0, 0, 0));
-    TextOutA(p->dc, x + 12, y, row->text, (int)strlen(row->text));
 }
 
 void paint_path_list(HWND window, HDC dc, PathList *list)
@@ -57,8 +68,9 @@ void paint_path_list(HWND window, HDC dc, PathList *list)
     GetClientRect(window, &client);
     // Every row of the page is drawn, the empty ones too, so the window
     // needs no erasing and does not flicker.
-    PaintContext p = {dc, CreateCompatibleDC(dc), list, client.right};
+    PaintContext p = {dc, CreateCompatibleDC(dc), list, client.right, nullptr};
     int saved = SaveDC(dc);
+    SetTextColor(dc, RGB(0, 0, 0));
     visible_rows(list, draw_path_row, &p);
     RestoreDC(dc, saved);
     if (p.marker_dc)
