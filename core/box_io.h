@@ -52,3 +52,12 @@ int box_write_int(Box *box, SnmpReporter report, long value, const char *action,
     }
     return 0;
 }
+
+// A state the reset dialogs poll: the INTEGER value, or -1 when the device
+// did not answer (nothing is reported; the caller shows "no response").
+template <typename... Parts>
+int box_read_state(Box *box, Parts... parts)
+{
+    int32_t value = 0;
+    return box_read_int(box, &value, parts...) != 0 ? -1 : value;
+}

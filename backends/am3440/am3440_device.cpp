@@ -200,20 +200,12 @@ int am3440_get_sync_status(Box *box, const char **text)
     return value == IN_SYNC;
 }
 
-int am3440_get_working_controller(Box *box)
-{
-    int32_t value = 0;
-    if (read_int(box, &value, 1, 7, 4, 0) != 0)
-        return -1;
-    return value;
-}
+int am3440_get_working_controller(Box *box) { return box_read_state(box, 1, 7, 4, 0); }
 
 int am3440_get_redundant_controller(Box *box)
 {
-    int32_t value = 0;
-    if (read_int(box, &value, 1, 7, 1, 0) != 0)
-        return -1;
-    return value == 2;
+    int value = box_read_state(box, 1, 7, 1, 0);
+    return value < 0 ? -1 : value == 2;
 }
 
 int am3440_get_telnet_enabled(Box *box, uint8_t *on) { return get_switch(box, on, 4); }

@@ -607,20 +607,12 @@ int sdh_get_sync_status(const SdhFamily *f, Box *box, const char **text)
     return value == IN_SYNC;
 }
 
-int sdh_get_working_controller(Box *box)
-{
-    int32_t value = 0;
-    if (read_int(box, &value, 1, 2, 9, 0) != 0)
-        return -1;
-    return value;
-}
+int sdh_get_working_controller(Box *box) { return box_read_state(box, 1, 2, 9, 0); }
 
 int sdh_get_redundant_controller(Box *box)
 {
-    int32_t value = 0;
-    if (read_int(box, &value, 1, 2, 10, 0) != 0)
-        return -1;
-    return value == 2;
+    int value = box_read_state(box, 1, 2, 10, 0);
+    return value < 0 ? -1 : value == 2;
 }
 
 int sdh_get_card_state(const SdhFamily *f, Box *box, uint8_t slot, const char **text)

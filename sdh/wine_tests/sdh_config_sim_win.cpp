@@ -23,127 +23,18 @@
 #include "shell/path_list.h"
 #include "tests/support/test_configs.h"
 #include "tests/wine_support/wine_check.h"
+#include "cards/wine_tests/card_popup_drive_win.h"
 
 namespace {
 
-HWND owner;
-const char *log_path;
-std::string prefix;
-
-// "OID INTEGER v" of every SET in the log since the last call.
-size_t log_seen;
-std::vector<std::string> new_sets()
-{
-    std::vector<std::string> sets;
-    FILE *f = fopen(log_path, "r");
-    if (!f)
-        return sets;
-    char line[1024];
-    size_t n = 0;
-    while (fgets(line, sizeof line, f)) {
-        if (n++ < log_seen)
-            continue;
-        char seq[32], pdu[16], reqid[32], version[8], security[64], context[64], oid[256], type[16], value[64];
-        if (sscanf(line, "%31s %15s %31s %7s %63s %63s %255s %15s %63s", seq, pdu, reqid, version, security, context,
-                   oid, type, value) == 9 &&
-            strcmp(pdu, "SET") == 0) {
-            std::string o = oid;
-            if (o.compare(0, prefix.size(), prefix) == 0)
-                o = o.substr(prefix.size());
-            sets.push_back(o + " " + value);
-        }
-    }
-    log_seen = n;
-    fclose(f);
-    return sets;
-}
-
-struct Click {
-    int ctrl;
-    char caption[128];
-};
-int click_and_ok(HWND dialog, void *context)
-{
-    Click *click = static_cast<Click *>(context);
-    GetWindowTextA(dialog, click->caption, sizeof click->caption);
-    SendDlgItemMessageA(dialog, click->ctrl, BM_CLICK, 0, 0);
-    return IDOK;
-}
-
-// Keys for a popup menu, posted from a thread timer inside its modal loop.
-int menu_downs;
-void CALLBACK press_menu_keys(HWND, UINT, UINT_PTR timer, DWORD)
-{
-    KillTimer(nullptr, timer);
-    HWND menu = FindWindowA("#32768", nullptr);
-    if (!menu) {
-        EndMenu();
-        return;
-    }
-    for (int i = 0; i < menu_downs; ++i) {
-        PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
-        PostMessageA(menu, WM_KEYUP, VK_DOWN, 0);
-    }
-    PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
-    PostMessageA(menu, WM_KEYUP, VK_RETURN, 0);
-}
-void arm_menu(int item)
-{
-    menu_downs = item;
-    SetForegroundWindow(owner);
-    SetTimer(nullptr, 0, 200, press_menu_keys);
-}
-
-Card *card_at(int slot)
+// The tributary card of an OID slot (the controllers' pseudo cards, registered
+// 252, share slot numbers with them).
+Card *trib_card_at(int slot)
 {
     for (Card *c = current_box->cards; c; c = c->next)
         if (c->slot == slot && c->registered != 252)
             return c;
     return nullptr;
-}
-int count(const HsEntry *e)
-{
-    int n = 0;
-    for (; e; e = e->next)
-        ++n;
-    return n;
-}
-
-void expect_sets(const char *what, const Click &click, const char *caption, std::vector<std::string> want)
-{
-    wine_check_text(what, click.caption, caption);
-    std::vector<std::string> got = new_sets();
-    std::string joined;
-    for (const std::string &s : got)
-        joined += s + "; ";
-    wine_check(got == want, "%s writes exactly the change: %s", what, joined.c_str());
-}
-
-typedef int (*PortPopup)(UiWindow, HsEntry *, const char *, int, int);
-typedef int (*CardPopupFn)(UiWindow, Card *, int, int);
-
-void port_case(const char *what, PortPopup popup, HsEntry *entry, int menu_item, int ctrl, const char *caption,
-               std::vector<std::string> want)
-{
-    Click click = {ctrl, ""};
-    drive_next_dialog_with(click_and_ok, &click, nullptr);
-    if (menu_item >= 0)
-        arm_menu(menu_item);
-    int result = popup(owner, entry, "T", 10, 10);
-    wine_check_int(what, result, 1);
-    expect_sets(what, click, caption, want);
-}
-
-void card_case(const char *what, CardPopupFn popup, Card *card, int menu_item, int ctrl, const char *caption,
-               std::vector<std::string> want)
-{
-    Click click = {ctrl, ""};
-    drive_next_dialog_with(click_and_ok, &click, nullptr);
-    if (menu_item >= 0)
-        arm_menu(menu_item);
-    int result = popup(owner, card, 10, 10);
-    wine_check_int(what, result, 1);
-    expect_sets(what, click, caption, want);
 }
 
 // The shell's choosers, notices and tree test, as the main window lends them.
@@ -206,6 +97,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     current_box = AM_New_Box(owner, &config);
     if (!wine_check(current_box != nullptr, "device opened"))
         return wine_check_finish();
+    prefix.clear();
     for (int i = 0; i < current_box->oid_base_len; i++)
         prefix += std::to_string(current_box->oid[i]) + ".";
     const DeviceOps *ops = current_box->model->ops;
@@ -216,8 +108,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     new_sets();
 
     // A menu item is reached with one arrow key more than its index.
-    Card *e1 = card_at(3);
-    Card *stm = card_at(1);
+    Card *e1 = trib_card_at(3);
+    Card *stm = trib_card_at(1);
     if (!wine_check(e1 && e1->entries && stm && stm->entries, "E1 and STM cards built"))
         return wine_check_finish();
     wine_check(e1->entries->popup == e1_port_popup, "E1 ports carry the E1 port popup");
