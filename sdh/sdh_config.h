@@ -235,6 +235,9 @@ int fom7_path_popup(UiWindow owner, HsEntry *entry, const char *title, int x, in
 // The E3/T3 mapping mode through chooser 155 after the path-clear test.
 int sdh_e3t3_mapping_mode_change(UiWindow owner, Card *card, int group);
 int wan_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y);
+// The O9500R's Ethernet card and WAN port handlers (installed by install_sdh_config).
+int o9500_eth_card_popup(UiWindow owner, Card *card, int x, int y);
+int o9500_eth_wan_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y);
 
 // Structure changes behind the popups: 1 when the tree changed or a write
 // failed after its report, 0 when nothing was done.

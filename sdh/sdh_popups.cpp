@@ -8,6 +8,7 @@
 
 #include "backends/o9400/o9400.h"
 #include "backends/o9400x/o9400x.h"
+#include "backends/o9500/o9500.h"
 #include "backends/am3440/am3440_request.h"
 #include "backends/sdh/sdh.h"
 #include "core/box.h"
@@ -502,6 +503,21 @@ int sdh_e3t3_mapping_mode_change(UiWindow owner, Card *card, int group)
 }
 int wan_port_popup(UiWindow o, HsEntry *e, const char *t, int, int) { return sdh_wan_granularity_change(o, e, t); }
 
+// The O9500R's Ethernet handlers: the same changes, rebuilt on the O9500R's
+// builders (the card's family).
+int o9500_eth_card_popup(UiWindow o, Card *c, int x, int y) { return eth_card_popup(o, c, x, y); }
+int o9500_eth_wan_popup(UiWindow o, HsEntry *e, const char *t, int x, int y) { return wan_port_popup(o, e, t, x, y); }
+
+// Dialogs 149, 155 and 156 for the family handlers of the SDH library.
+static int mode_chooser(UiWindow owner, int template_id, const ModeChooserRequest *request)
+{
+    SdhChooserParams params = {request->caption, 0, (uint8_t)request->ho, (uint8_t)request->current,
+                               (uint8_t)request->current, 0, 0};
+    if (run_chooser(owner, template_id, &params) != 1)
+        return 0;
+    return params.code_out;
+}
+
 // --- Installation ----------------------------------------------------------------------------
 
 // The handlers both families share, then each family's own popups.
@@ -547,4 +563,7 @@ void install_sdh_config(const SdhShellHooks *shell)
     o9400x_handlers.xcu_aug = o9400x_xcu_aug_popup;
     o9400x_handlers.xcu_au3 = o9400x_xcu_au3_popup;
     set_ho_granularity_chooser(ho_chooser);
+    o9500_handlers.eth_card = o9500_eth_card_popup;
+    o9500_handlers.wan_port = o9500_eth_wan_popup;
+    set_mode_chooser(mode_chooser);
 }

@@ -10,6 +10,7 @@
 #include "backends/am3440/am3440_request.h"
 #include "backends/o9400/o9400.h"
 #include "backends/o9400x/o9400x.h"
+#include "backends/o9500/o9500.h"
 #include "core/box.h"
 #include "core/snmp_access.h"
 #include "core/ui.h"
@@ -74,6 +75,9 @@ const SdhConfigFamily *sdh_config_family_of(const Card *card)
 
 const SdhFamily *sdh_family_of_card(const Card *card)
 {
+    const CardType *row = card ? card->card_type : nullptr;
+    if (row && row >= o9500_card_types && row < o9500_card_types + O9500_CARD_TYPE_ROWS)
+        return &o9500_family;
     return sdh_config_family_of(card) == &o9400x_config_family ? &o9400x_family : &o9400_family;
 }
 

@@ -90,7 +90,8 @@ const CardKindRow o9500_catalogue[] = {
     {111, "12FXS", 111, K_IO, 12, 0},        {112, "12FXO", 112, K_IO, 12, 0},
     {116, "Magneto", 116, K_IO, 12, 0},      {117, "OCU/DP", 117, K_IO, 8, 0},
     {121, "Q-E1", 121, K_IO, 4, 0},          {122, "Q-T1", 122, K_IO, 4, 0},
-    {125, "V.35-A", 125, K_IO, 6, 0},        {137, "EIA530-A", 137, K_IO, 6, 0},
+    {125, "V.35-A", 125, K_IO, 6, 0},        {126, "X.21-A", 126, K_IO, 6, 0},
+    {127, "V.36-A", 127, K_IO, 6, 0},        {137, "EIA530-A", 137, K_IO, 6, 0},
     {138, "LS-Optical", 138, K_IO, 4, 0},    {140, "8RT-B", 140, K_IO, 4, 0},
     {142, "RS232-8", 142, K_IO, 8, 0},       {152, "8DBRA", 152, K_IO, 4, 0},
     {0, nullptr, 0, 0, 0, 0},
@@ -104,7 +105,7 @@ struct IoShape {
 const IoShape io_shapes[] = {
     {108, 1, 0, 0}, {111, 1, 0, 0}, {112, 1, 0, 0}, {116, 1, 0, 0}, {117, 1, 0, 0}, {142, 1, 0, 0},
     {121, 0, 1, 31}, {122, 0, 1, 24}, {125, 0, 1, 32}, {137, 0, 1, 32}, {138, 0, 1, 12}, {140, 0, 1, 32},
-    {152, 0, 1, 32}, {0, 0, 0, 0},
+    {152, 0, 1, 32}, {126, 0, 1, 32}, {127, 0, 1, 32}, {0, 0, 0, 0},
 };
 
 struct FamilyDesc {
@@ -746,6 +747,23 @@ void card_reset_after(void *ctx, const SimOid &, const SimValue &)
 }
 const SimObjectHooks card_reset_hooks = {nullptr, card_reset_check, card_reset_after};
 
+// The I/O cards' reset objects on the O9500R (the card's branch plus 100):
+// P.branch.table.1.column.s[.extra] := 1.
+struct IoResetRow {
+    int code;
+    oid branch, table, column, extra;
+};
+const IoResetRow io_reset_rows[] = {
+    {108, 112, 4, 3, 0},  {111, 113, 6, 3, 0},  {112, 116, 6, 3, 0},  {116, 117, 6, 3, 0},
+    {121, 121, 20, 6, 1}, {122, 122, 17, 6, 1}, {125, 105, 6, 3, 0},  {126, 105, 6, 3, 0},
+    {127, 105, 6, 3, 0},  {137, 105, 6, 3, 0},  {140, 133, 2, 4, 0},  {142, 106, 7, 2, 0},
+    {152, 152, 6, 2, 0},
+};
+
+// The O9500R's T3-M13 line types are 1..4.
+int line_check_1_4(void *, const SimOid &, const SimValue &v) { return v.integer >= 1 && v.integer <= 4 ? 0 : SNMP_ERR_WRONGVALUE; }
+const SimObjectHooks line_hooks_1_4 = {nullptr, line_check_1_4, mode_after};
+
 int build_slot(const SimCard *c, int s)
 {
     SlotState &st = tribs[s];
@@ -787,12 +805,14 @@ int build_slot(const SimCard *c, int s)
         sim_put_int(p({group, 1, 5, 1, 2, (oid)s}), mode, SIM_READ_WRITE);
         sim_hook(p({group, 1, 5, 1, 2, (oid)s}), &mode_hooks_1_2, (void *)(long)unit);
         if (r->kind == K_T3M13) {
-            const char *lines = c ? sim_card_attr(*c, "lines", "6,1,3") : "6,1,3";
-            int l[3] = {6, 1, 3};
+            const char *fallback = fam->low_speed ? "4,1,3" : "6,1,3";
+            const char *lines = c ? sim_card_attr(*c, "lines", fallback) : fallback;
+            int l[3] = {fam->low_speed ? 4 : 6, 1, 3};
             sscanf(lines, "%d,%d,%d", &l[0], &l[1], &l[2]);
             for (int port = 1; port <= 3; port++) {
                 sim_put_int(p({7, 1, 1, 1, 4, (oid)s, (oid)port}), l[port - 1], SIM_READ_WRITE);
-                sim_hook(p({7, 1, 1, 1, 4, (oid)s, (oid)port}), &mode_hooks_1_6, (void *)(long)unit);
+                sim_hook(p({7, 1, 1, 1, 4, (oid)s, (oid)port}), fam->low_speed ? &line_hooks_1_4 : &mode_hooks_1_6,
+                         (void *)(long)unit);
             }
         }
         break;
@@ -833,12 +853,22 @@ int build_slot(const SimCard *c, int s)
                 for (oid col = 3; col <= 17; col++)
                     sim_put_int(p({121, 1, 1, col, (oid)s, port}), col == 3 ? frame : values[col], SIM_READ_WRITE);
         }
+        if (r->code == 122) {
+            // The Q-T1 port rows (column 3 the framing: 4 makes timeslot 0 usable).
+            const long frame = c ? sim_card_attr_int(*c, "frame", 1) : 1;
+            for (oid port = 1; port <= 4; port++)
+                for (oid col = 3; col <= 18; col++)
+                    sim_put_int(p({122, 1, 1, col, (oid)s, port}), col == 3 ? frame : 1, SIM_READ_WRITE);
+        }
         if (r->code == 138)
             sim_put_int(p({131, 6, 1, 5, (oid)s}), st.ports, SIM_READ_ONLY);
-        if (r->code == 116) {
-            sim_put_int(p({117, 6, 1, 3, (oid)s}), 0, SIM_READ_WRITE);
-            sim_hook(p({117, 6, 1, 3, (oid)s}), &card_reset_hooks, (void *)(long)s);
-        }
+        for (const IoResetRow &rr : io_reset_rows)
+            if (rr.code == r->code) {
+                SimOid o = rr.extra ? p({rr.branch, rr.table, 1, rr.column, (oid)s, rr.extra})
+                                    : p({rr.branch, rr.table, 1, rr.column, (oid)s});
+                sim_put_int(o, 0, SIM_READ_WRITE);
+                sim_hook(o, &card_reset_hooks, (void *)(long)s);
+            }
         break;
     default:
         break;

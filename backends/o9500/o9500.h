@@ -23,7 +23,9 @@ extern const CodeText o9500_xc_error_texts[O9500_XC_ERROR_ROWS];
 extern const CodeText o9500_map_error_texts[O9500_MAP_ERROR_ROWS];
 extern const CodeText o9500_transfer_status_texts[O9500_TRANSFER_STATUS_ROWS];
 extern const CodeText o9500_card_state_texts[O9500_CARD_STATE_ROWS];
-extern const SdhHandlers o9500_handlers;
+// Filled with the family's own handlers; the SDH configuration module adds
+// the Ethernet ones at start-up.
+extern SdhHandlers o9500_handlers;
 extern const SdhFamily o9500_family;
 extern const Ds0Layout o9500_ds0_layout;
 
@@ -69,6 +71,15 @@ int o9500_get_t3_line_type(Box *box, uint8_t slot, uint8_t port, uint8_t *type);
 // write failed after its report, 0 when nothing was done.
 int o9500_xcu_aug_popup(UiWindow owner, HsEntry *aug, const char *title, int x, int y);
 int o9500_b155_aug_popup(UiWindow owner, HsEntry *aug, const char *title, int x, int y);
+
+// Right-click handlers through the mode choosers (see o9500_popups.cpp): LO
+// granularity of the XCU and STM/OC AU-3/TUG-3 nodes, the E3 and T3 (and
+// T3-M13) mapping mode, the T3-M13 port's line type.
+int o9500_xcu_au_popup(UiWindow owner, HsEntry *node, const char *title, int x, int y);
+int o9500_b155_au_popup(UiWindow owner, HsEntry *node, const char *title, int x, int y);
+int o9500_e3_card_popup(UiWindow owner, Card *card, int x, int y);
+int o9500_t3_card_popup(UiWindow owner, Card *card, int x, int y);
+int o9500_t3m13_port_popup(UiWindow owner, HsEntry *port, const char *title, int x, int y);
 
 // Magneto reset: P.117.6.1.3.s := 1 whatever the cold flag.
 int reset_mag_card(Box *box, int slot, int cold);

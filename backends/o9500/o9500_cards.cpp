@@ -8,6 +8,7 @@
 #include "backends/am3440/am3440_request.h"
 
 #include "cards/card_framework.h"
+#include "cards/data_port_cards.h"
 #include "core/box.h"
 #include "core/models.h"
 #include "core/snmp_access.h"
@@ -98,8 +99,8 @@ int o9500_build_port_entries(Box *box, Card *card)
                 return 1;
             set_hs_label(e, "Port-%02d", p);
             set_ds0_entry(e, card->unit, (uint8_t)p, (uint8_t)p);
-            // The OCU/DP port popup comes with the data port card module.
-            (void)OCU_DP;
+            if (row->code == OCU_DP)
+                e->popup = ocudp_port_popup;
         }
         return 0;
     }
@@ -109,6 +110,8 @@ int o9500_build_port_entries(Box *box, Card *card)
             return 1;
         set_hs_label(port, "Port-%02d", p);
         set_ds0_entry(port, card->unit, p == 0 ? EP_NO_PORT : (uint8_t)p, row->first_ts);
+        if (row->code == LS_OPTICAL)
+            port->popup = ls_optical_port_popup;
         if (add_timeslots(card, port, row->first_ts, row->last_ts) != 0)
             return 1;
     }

@@ -6,16 +6,17 @@
 #include "backends/o9400x/o9400x.h"
 
 #include "cards/card_framework.h"
+#include "cards/data_port_cards.h"
+#include "cards/dbra_card.h"
 #include "cards/t1e1_cards.h"
 #include "cards/tdmoe_card.h"
 #include "cards/udtea6_card.h"
+#include "cards/voice_cards.h"
 
 #define ROW(code, group, name, fp, lp, ft, lt, only, kind, builder, reader, reset, fw, fpga, wide)               \
     {code, group, name, fp, lp, ft, lt, only, builder, reader, wide, kind, fw, fpga, reset}
 #define LS o9500_LS_get_xc
 
-// The 1FOM and 1FOMB builders come with the data port card module; until
-// then those cards show as headers without endpoints.
 const CardType o9500_card_types[O9500_CARD_TYPE_ROWS] = {
     ROW(0, 0, "IB", 1, 1, 1, 32, 0, 1, build_timeslot_entries, LS, nullptr, 0, 0, 0),
     ROW(1, 1, "empty", 0, 0, 0, 0, 0, 1, nullptr, nullptr, nullptr, 0, 0, 0),
@@ -55,8 +56,8 @@ const CardType o9500_card_types[O9500_CARD_TYPE_ROWS] = {
     ROW(125, 125, "V.35-A", 1, 6, 1, 32, 0, 1, o9500_build_port_entries, LS, reset_v35a_card, 185, 0, 1),
     ROW(126, 126, "X.21-A", 1, 6, 1, 32, 0, 1, o9500_build_port_entries, LS, reset_v35a_card, 185, 0, 1),
     ROW(127, 127, "V.36-A", 1, 6, 1, 32, 0, 1, o9500_build_port_entries, LS, reset_v35a_card, 185, 0, 1),
-    ROW(129, 129, "1FOM", 1, 4, 1, 31, 0, 0, nullptr, LS, nullptr, 0, 0, 0),
-    ROW(135, 135, "1FOMB", 1, 4, 1, 31, 0, 0, nullptr, LS, nullptr, 0, 0, 0),
+    ROW(129, 129, "1FOM", 1, 4, 1, 31, 0, 0, build_fom1_entries, LS, nullptr, 0, 0, 0),
+    ROW(135, 135, "1FOMB", 1, 4, 1, 31, 0, 0, build_fom1b_entries, LS, nullptr, 0, 0, 0),
     ROW(137, 137, "EIA530-A", 1, 6, 1, 32, 0, 1, o9500_build_port_entries, LS, reset_v35a_card, 185, 0, 1),
     ROW(138, 138, "LS-Optical", 1, 4, 1, 12, 0, 1, o9500_build_port_entries, LS, nullptr, 0, 0, 0),
     ROW(140, 140, "8RT-B", 1, 4, 1, 32, 0, 1, o9500_build_port_entries, LS, reset_rtb8_card, 200, 0, 0),
@@ -168,19 +169,23 @@ const SdhPseudoCard o9500_views[] = {
     {0, 0, 0, 0},
 };
 const SdhPseudoCard o9500_in_band[] = {{O9500_IB_SLOT, O9500_IB_SLOT, 15, 0}, {0, 0, 0, 0}};
-// The voice card popups (8-EM, 12FXS, 12FXO, Magneto) and the 8DBRA's come
-// with their card modules.
-const SdhCardPopupRow o9500_card_popups[] = {{151, tdmoe_card_popup}, {0, nullptr}};
+const SdhCardPopupRow o9500_card_popups[] = {
+    {108, em_card_popup}, {111, fxs_card_popup},   {112, fxo_card_popup},   {116, mag_card_popup},
+    {151, tdmoe_card_popup}, {152, dbra_card_popup}, {0, nullptr},
+};
 }
 
-// The AUG granularity handlers are the family's own; the LO, mapping-mode,
-// line-type and subsystem-5 handlers come with their choosers and modules.
-const SdhHandlers o9500_handlers = {
-    .e1_card = nullptr, .t1_card = nullptr, .e3_card = nullptr, .t3_card = nullptr, .eth_card = nullptr,
-    .fom7_card = nullptr, .e1_port = nullptr, .t1_port = nullptr, .e3_port = nullptr, .e3_path = nullptr,
-    .t3_port = nullptr, .t3_path = nullptr, .t3m13_port = nullptr, .stm_port = nullptr,
-    .stm_aug = o9500_b155_aug_popup, .stm_au3 = nullptr, .xcu_port = nullptr, .xcu_aug = o9500_xcu_aug_popup,
-    .xcu_au3 = nullptr, .wan_port = nullptr, .fom7_port = nullptr, .fom7_path = nullptr,
+// The granularity, mapping-mode and line-type handlers are the family's
+// own; the Ethernet card and WAN port handlers are the SDH configuration
+// module's, filled in when it is installed. No E1/T1, port, path or FOM7
+// handlers on this family.
+SdhHandlers o9500_handlers = {
+    .e1_card = nullptr, .t1_card = nullptr, .e3_card = o9500_e3_card_popup, .t3_card = o9500_t3_card_popup,
+    .eth_card = nullptr, .fom7_card = nullptr, .e1_port = nullptr, .t1_port = nullptr, .e3_port = nullptr,
+    .e3_path = nullptr, .t3_port = nullptr, .t3_path = nullptr, .t3m13_port = o9500_t3m13_port_popup,
+    .stm_port = nullptr, .stm_aug = o9500_b155_aug_popup, .stm_au3 = o9500_b155_au_popup, .xcu_port = nullptr,
+    .xcu_aug = o9500_xcu_aug_popup, .xcu_au3 = o9500_xcu_au_popup, .wan_port = nullptr, .fom7_port = nullptr,
+    .fom7_path = nullptr,
 };
 
 const SdhFamily o9500_family = {

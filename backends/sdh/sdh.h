@@ -331,3 +331,20 @@ int reset_fom7_card(Box *box, int slot, int cold);
 
 // E3 group 6, T3 group 7, on current_box.
 int set_mapping_mode(int group, Card *card, uint8_t mode);
+
+// --- The mode choosers ---------------------------------------------------------------------
+
+// What the LO granularity (149), mapping-mode (155) and line-type (156)
+// choosers are opened with: the caption, the value checked at first, and
+// for 149 the HO value of the position's AUG (4 offers TU3, else AU3).
+struct ModeChooserRequest {
+    const char *caption;
+    int current;
+    int ho;
+};
+// The chooser: the chosen value, or 0 for Cancel. The shell installs the
+// dialogs at start-up; tests install a script.
+typedef int (*ModeChooser)(UiWindow owner, int template_id, const ModeChooserRequest *request);
+void set_mode_chooser(ModeChooser chooser);
+// The installed chooser's answer; 0 when none is installed.
+int sdh_choose_mode(UiWindow owner, int template_id, const ModeChooserRequest *request);

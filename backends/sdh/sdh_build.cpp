@@ -139,7 +139,10 @@ int build_t3m13(const SdhFamily *f, Box *box, Card *card)
     card->popup_unchecked = unchecked(f);
     if (!f->lean_nodes || (box && box->sdh_naming))
         card->popup = f->handlers->t3_card;
-    for (int p = card->card_type->first_port; p <= card->card_type->last_port; p++) {
+    // The lean families' rows carry no port range: a T3-M13 card has ports 1..3.
+    const int first = f->lean_nodes ? 1 : card->card_type->first_port;
+    const int last = f->lean_nodes ? E3T3_PORTS : card->card_type->last_port;
+    for (int p = first; p <= last; p++) {
         HsEntry *port = inner_node(card, nullptr, (uint8_t)p);
         if (!port)
             return 1;

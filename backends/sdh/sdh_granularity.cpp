@@ -246,3 +246,12 @@ int reset_eth_card(Box *box, int slot, int cold) { return send_reset(box, {5, 12
 int reset_e3_card(Box *box, int slot, int cold) { return send_reset(box, {6, 7, 2, 1}, slot, cold); }
 int reset_t3_card(Box *box, int slot, int cold) { return send_reset(box, {7, 7, 2, 1}, slot, cold); }
 int reset_fom7_card(Box *box, int slot, int cold) { return send_reset(box, {8, 9, 2, 1}, slot, cold); }
+
+static ModeChooser mode_chooser = nullptr;
+
+void set_mode_chooser(ModeChooser chooser) { mode_chooser = chooser; }
+
+int sdh_choose_mode(UiWindow owner, int template_id, const ModeChooserRequest *request)
+{
+    return mode_chooser ? mode_chooser(owner, template_id, request) : 0;
+}

@@ -13,6 +13,8 @@
 
 #include "backends/families.h"
 #include "backends/o9500/o9500.h"
+#include "cards/data_port_cards.h"
+#include "cards/voice_cards.h"
 #include "core/box.h"
 #include "core/models.h"
 #include "core/tests/snmp_test_support.h"
@@ -25,7 +27,7 @@ namespace {
 
 class O9500Sim : public ::testing::Test {
 protected:
-    void open(std::vector<std::string> args = {})
+    void open(std::vector<std::string> args = {}, const char *profile = "o9500r")
     {
         core_test_snmp_startup();
         ui_records_clear();
@@ -33,7 +35,7 @@ protected:
         snmp_timing().work_retries = 0;
         snmp_timing().probe_timeout_us = 400000;
         snmp_timing().probe_retries = 0;
-        ASSERT_EQ(0, sim_start(&sim, "o9500r", args));
+        ASSERT_EQ(0, sim_start(&sim, profile, args));
         DeviceConfig config = test_v1_config(sim.host);
         box = AM_New_Box(nullptr, &config);
         ASSERT_NE(nullptr, box);
@@ -490,6 +492,217 @@ TEST_F(O9500Sim, AugPopupWritesTheDefaultLowOrderAndRebuilds)
     ASSERT_NE(nullptr, aug->child);
     EXPECT_EQ(nullptr, aug->child->next);
     EXPECT_EQ(ENDPOINT_VC4, aug->child->type);
+}
+
+// The mode choosers as a script: the last request seen and the answer.
+struct ModeScript {
+    int template_id = 0;
+    ModeChooserRequest request = {};
+    std::string caption;
+    int answer = 0;
+} mode_script;
+int scripted_mode(UiWindow, int template_id, const ModeChooserRequest *request)
+{
+    mode_script.template_id = template_id;
+    mode_script.request = *request;
+    mode_script.caption = request->caption ? request->caption : "";
+    return mode_script.answer;
+}
+
+int children(const HsEntry *node)
+{
+    int n = 0;
+    for (const HsEntry *e = node ? node->child : nullptr; e; e = e->next)
+        n++;
+    return n;
+}
+
+TEST_F(O9500Sim, LowOrderPopupsWriteColumnFourPlusAuAndRebuild)
+{
+    open();
+    scan();
+    build();
+    set_mode_chooser(scripted_mode);
+    struct Case {
+        const char *card;
+        int xcu;
+        const char *row;  // granularity row of port 1 AUG 1 AU-3 1
+    };
+    const Case cases[] = {{"XCU", 1, "1.13.1.5.1.1.1"}, {"STM1-NP", 0, "2.1.1.5.1.1.1"}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.card);
+        HsEntry *port = card(k.card)->entries, *aug = port ? port->child : nullptr;
+        HsEntry *au = aug ? aug->child : nullptr;
+        ASSERT_NE(nullptr, au);
+        ASSERT_EQ(1, au->au);
+        ASSERT_EQ(ENDPOINT_TU12, au->type);
+        EXPECT_EQ(21, children(au));
+        EXPECT_EQ(k.xcu ? o9500_xcu_au_popup : o9500_b155_au_popup, au->popup);
+        EXPECT_EQ(0, au->popup_unchecked);  // the lists test the paths are clear first
+
+        // Cancel and the unchanged value write nothing.
+        mode_script.answer = 0;
+        sim_clear_log(&sim);
+        EXPECT_EQ(0, au->popup(nullptr, au, "AU3-01", 0, 0));
+        EXPECT_EQ(149, mode_script.template_id);
+        EXPECT_EQ("AU3-01", mode_script.caption);
+        EXPECT_EQ(ENDPOINT_TU12, mode_script.request.current);
+        EXPECT_EQ(HO_AU3, mode_script.request.ho);
+        mode_script.answer = ENDPOINT_TU12;
+        EXPECT_EQ(0, au->popup(nullptr, au, "AU3-01", 0, 0));
+        EXPECT_TRUE(sets().empty());
+
+        // TU12 -> TU11: one SET of column 4 + au, 28 new leaves.
+        mode_script.answer = ENDPOINT_TU11;
+        EXPECT_EQ(1, au->popup(nullptr, au, "AU3-01", 0, 0)) << ui_messages();
+        EXPECT_EQ(std::vector<std::string>{set_line(k.row, 4)}, sets());
+        EXPECT_EQ(ENDPOINT_TU11, au->type);
+        EXPECT_EQ(28, children(au));
+        EXPECT_EQ(ENDPOINT_TU11, au->child->type);
+        EXPECT_TRUE(ui_records().empty()) << ui_messages();
+
+        // A refused write is reported and leaves the tree as it was.
+        mode_script.answer = 8;
+        EXPECT_EQ(1, au->popup(nullptr, au, "AU3-01", 0, 0));
+        ASSERT_EQ(1u, ui_records().size());
+        EXPECT_NE(std::string::npos, ui_records()[0].text.find("setting granularity")) << ui_messages();
+        EXPECT_EQ(ENDPOINT_TU11, au->type);
+        EXPECT_EQ(28, children(au));
+        ui_records_clear();
+    }
+    set_mode_chooser(nullptr);
+}
+
+TEST_F(O9500Sim, MappingModePopupOnlyUnderSdhNamingAndRebuildsTheCard)
+{
+    for (int naming : {1, 0}) {
+        SCOPED_TRACE(naming);
+        open({"--param", "naming=" + std::to_string(naming)});
+        scan();
+        build();
+        Card *e3 = card("E3-NP");
+        ASSERT_NE(nullptr, e3);
+        if (naming != 1) {
+            EXPECT_EQ(nullptr, e3->popup);
+            TearDown();
+            box = nullptr;
+            continue;
+        }
+        ASSERT_EQ(o9500_e3_card_popup, e3->popup);
+        // Ports 1..3 of one leaf each; the profile's mode 2 makes them TU3.
+        std::vector<HsEntry *> before;
+        leaves(e3->entries, &before);
+        ASSERT_EQ(3u, before.size());
+        EXPECT_EQ(ENDPOINT_TU3, before[0]->type);
+        set_mode_chooser(scripted_mode);
+        mode_script.answer = 1;
+        sim_clear_log(&sim);
+        EXPECT_EQ(1, e3->popup(nullptr, e3, 0, 0)) << ui_messages();
+        set_mode_chooser(nullptr);
+        EXPECT_EQ(155, mode_script.template_id);
+        EXPECT_EQ(2, mode_script.request.current);
+        EXPECT_EQ("Trib3", mode_script.caption);
+        EXPECT_EQ(std::vector<std::string>{set_line("6.1.5.1.2.3", 1)}, sets());
+        std::vector<HsEntry *> after;
+        leaves(e3->entries, &after);
+        ASSERT_EQ(3u, after.size());
+        EXPECT_EQ(ENDPOINT_AU3, after[0]->type);
+        EXPECT_EQ(o9500_e3_card_popup, e3->popup);
+        EXPECT_TRUE(ui_records().empty()) << ui_messages();
+        TearDown();
+        box = nullptr;
+    }
+}
+
+TEST_F(O9500Sim, LineTypePopupWritesTheT3M13PortAndRebuildsItsChannels)
+{
+    open({}, "o9500r-b");
+    scan();
+    build();
+    EXPECT_TRUE(ui_records().empty()) << ui_messages();
+    Card *t3m13 = card("T3-M13-NP");
+    ASSERT_NE(nullptr, t3m13);
+    EXPECT_EQ(o9500_t3_card_popup, t3m13->popup);
+    EXPECT_EQ(o9500_t3_card_popup, card("T3-NP")->popup);
+    HsEntry *port = t3m13->entries;
+    ASSERT_NE(nullptr, port);
+    ASSERT_EQ(o9500_t3m13_port_popup, port->popup);
+    // Line type 4 (M13-E1): TU12-01..TU12-21, sub bytes 1..21.
+    ASSERT_EQ(21, children(port));
+    EXPECT_STREQ("TU12-01", port->child->label);
+    EXPECT_EQ(1, port->child->sub);
+
+    set_mode_chooser(scripted_mode);
+    struct Step {
+        int type, leaves, leaf_type, sub;
+    };
+    const Step steps[] = {{3, 28, ENDPOINT_TU11, 1}, {1, 1, ENDPOINT_AU3, 100}, {4, 21, ENDPOINT_TU12, 1}};
+    int current = 4;
+    for (const Step &k : steps) {
+        SCOPED_TRACE(k.type);
+        mode_script.answer = k.type;
+        sim_clear_log(&sim);
+        EXPECT_EQ(1, port->popup(nullptr, port, "Port-01", 0, 0)) << ui_messages();
+        EXPECT_EQ(156, mode_script.template_id);
+        EXPECT_EQ(current, mode_script.request.current);
+        std::vector<std::string> s = sets();
+        EXPECT_EQ(std::vector<std::string>{set_line("7.1.1.1.4.3.1", k.type)}, s);
+        EXPECT_EQ(k.leaves, children(port));
+        EXPECT_EQ(k.leaves, port->child_count);
+        ASSERT_NE(nullptr, port->child);
+        EXPECT_EQ(k.leaf_type, port->child->type);
+        EXPECT_EQ(k.sub, port->child->sub);
+        current = k.type;
+    }
+    // Outside 1..4 the device refuses: reported, the channels stay.
+    mode_script.answer = 6;
+    EXPECT_EQ(1, port->popup(nullptr, port, "Port-01", 0, 0));
+    EXPECT_EQ(1u, ui_records().size()) << ui_messages();
+    EXPECT_EQ(21, children(port));
+    set_mode_chooser(nullptr);
+}
+
+// Every card with a reset sender on both card mixes: the write reaches the
+// device's reset object and the card leaves "working" while it restarts.
+TEST_F(O9500Sim, EveryCardKindResets)
+{
+    for (const char *profile : {"o9500r", "o9500r-b"}) {
+        SCOPED_TRACE(profile);
+        open({"--param", "card_reset_ms=60000"}, profile);
+        scan();
+        int resets = 0;
+        for (Card *c = box->cards; c; c = c->next) {
+            if (!c->card_type->reset)
+                continue;
+            SCOPED_TRACE(c->name);
+            sim_clear_log(&sim);
+            EXPECT_EQ(0, c->card_type->reset(box, c->slot, 1)) << ui_messages();
+            EXPECT_EQ(1u, sets().size());
+            const char *text = nullptr;
+            EXPECT_EQ(0, box->model->ops->get_card_state(box, c->slot, &text));
+            EXPECT_STREQ("unplugged", text);
+            resets++;
+        }
+        EXPECT_GE(resets, 8);
+        EXPECT_TRUE(ui_records().empty()) << ui_messages();
+        TearDown();
+        box = nullptr;
+    }
+}
+
+TEST_F(O9500Sim, CardModulePopupsAndBuildersAreWired)
+{
+    open();
+    scan();
+    build();
+    EXPECT_EQ(em_card_popup, card("8-EM")->popup);
+    EXPECT_EQ(mag_card_popup, card("Magneto")->popup);
+    EXPECT_EQ(em_port_popup, card("8-EM")->entries->popup);
+    EXPECT_EQ(ocudp_port_popup, ds0("OCU/DP", 3, 3)->popup);
+    EXPECT_EQ(ls_optical_port_popup, card("LS-Optical")->entries->popup);
+    EXPECT_EQ(nullptr, card("V.35-A")->entries->popup);
+    EXPECT_EQ(build_fom1_entries, find_card_type(o9500_card_types, 129)->builder);
+    EXPECT_EQ(build_fom1b_entries, find_card_type(o9500_card_types, 135)->builder);
 }
 
 TEST_F(O9500Sim, GetControllersCountsTheVariables)
