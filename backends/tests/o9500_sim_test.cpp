@@ -705,6 +705,60 @@ TEST_F(O9500Sim, CardModulePopupsAndBuildersAreWired)
     EXPECT_EQ(build_fom1b_entries, find_card_type(o9500_card_types, 135)->builder);
 }
 
+// The path groups shared with the O9400R on VC4 leaves (AUG 2 of the
+// controllers' ports): au and channel go as 100; the SNCP group's genErr is
+// tolerated and its result read; a result 1 after it is still a failure.
+TEST_F(O9500Sim, PathGroupsSendTheVc4AddressesWithTheNaBytes)
+{
+    for (long generr : {0L, 1L}) {
+        SCOPED_TRACE(generr);
+        open(generr ? std::vector<std::string>{"--param", "sncp_generr=1"} : std::vector<std::string>{});
+        scan();
+        build();
+        Card *xcu1 = card("XCU"), *xcu2 = xcu1 ? xcu1->next : nullptr;
+        ASSERT_NE(nullptr, xcu2);
+        auto vc4 = [&](Card *c, int port) -> HsEntry * {
+            for (HsEntry *pn = c->entries; pn; pn = pn->next)
+                if (pn->port == port)
+                    for (HsEntry *a = pn->child; a; a = a->next)
+                        if (a->aug == 2 && a->child && a->child->type == ENDPOINT_VC4)
+                            return a->child;
+            return nullptr;
+        };
+        HsEntry *a = vc4(xcu1, 1), *b = vc4(xcu1, 2), *c = vc4(xcu2, 1);
+        ASSERT_TRUE(a && b && c);
+        auto group = [&](int g, std::vector<long> values) {
+            std::vector<std::string> out;
+            for (size_t k = 0; k < values.size(); k++)
+                out.push_back(set_line("1.9." + std::to_string(g) + "." + std::to_string(k + 1) + ".0", values[k]));
+            return out;
+        };
+        if (!generr) {
+            sim_clear_log(&sim);
+            ASSERT_EQ(0, box->model->ops->set_map_entries(box, b, a, XC_UNIDIRECTIONAL, 1)) << ui_messages();
+            EXPECT_EQ(group(1, {6, 1, 1, 1, 100, 2, 100, 100, 1, 2, 100, 2, 100, 100, 1, 1, 2}), sets());
+            EXPECT_EQ(std::vector<std::string>{"GET " + P + ".1.9.1.18.0"}, sim_log_brief(&sim, "GET"));
+            sim_clear_log(&sim);
+            ASSERT_EQ(0, box->model->ops->clear_map_entries(box, b, 1)) << ui_messages();
+            EXPECT_EQ(group(2, {1, 1, 2, 100, 2, 100, 100, 1, 2}), sets());
+        }
+        sim_clear_log(&sim);
+        const int rc = box->model->ops->set_sncp_map_entries(box, c, a, b, 1);
+        EXPECT_EQ(group(6, {6, 1, 1, 1, 100, 2, 100, 100, 1, 2, 100, 2, 100, 100, 2, 1, 100, 2, 100, 100, 1, 1, 2}),
+                  sets());
+        EXPECT_EQ(std::vector<std::string>{"GET " + P + ".1.9.6.24.0"}, sim_log_brief(&sim, "GET"));
+        if (!generr) {
+            EXPECT_EQ(0, rc) << ui_messages();
+        } else {
+            EXPECT_EQ(1, rc);
+            ASSERT_EQ(1u, ui_records().size());
+            EXPECT_NE(std::string::npos, ui_records()[0].text.find("did not report a reason")) << ui_messages();
+        }
+        TearDown();
+        box = nullptr;
+    }
+}
+
 TEST_F(O9500Sim, GetControllersCountsTheVariables)
 {
     open({"--fault", "truncate P.1.2.1.0 7"});
