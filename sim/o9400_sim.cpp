@@ -860,8 +860,30 @@ int build_slot(const SimCard *c, int s)
                 for (oid col = 3; col <= 18; col++)
                     sim_put_int(p({122, 1, 1, col, (oid)s, port}), col == 3 ? frame : 1, SIM_READ_WRITE);
         }
-        if (r->code == 138)
+        if (r->code == 138) {
             sim_put_int(p({131, 6, 1, 5, (oid)s}), st.ports, SIM_READ_ONLY);
+            // The port rows of the LS-Optical port dialog.
+            static const RangeCheck range_0_12 = {0, 12};
+            for (oid port = 1; port <= 4; port++) {
+                const long values[4] = {1, 6, 6, 1};
+                for (oid col = 3; col <= 6; col++) {
+                    SimOid o = p({131, 1, 1, col, (oid)s, port});
+                    sim_put_int(o, values[col - 3], col == 4 ? SIM_READ_ONLY : SIM_READ_WRITE);
+                    if (col != 4)
+                        sim_hook(o, &range_hooks, (void *)(col == 5 ? &range_0_12 : &range_1_2));
+                }
+            }
+        }
+        if (r->code == 117) {
+            // The OCU/DP port rows P.118.1.1.c.s.p: c3 rate 1..7, c4 transparent 1..2.
+            static const RangeCheck range_1_7 = {1, 7};
+            for (oid port = 1; port <= 8; port++)
+                for (oid col = 3; col <= 4; col++) {
+                    SimOid o = p({118, 1, 1, col, (oid)s, port});
+                    sim_put_int(o, 1, SIM_READ_WRITE);
+                    sim_hook(o, &range_hooks, (void *)(col == 3 ? &range_1_7 : &range_1_2));
+                }
+        }
         for (const IoResetRow &rr : io_reset_rows)
             if (rr.code == r->code) {
                 SimOid o = rr.extra ? p({rr.branch, rr.table, 1, rr.column, (oid)s, rr.extra})

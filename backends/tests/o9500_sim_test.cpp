@@ -13,6 +13,7 @@
 
 #include "backends/families.h"
 #include "backends/o9500/o9500.h"
+#include "cards/card_modules.h"
 #include "cards/data_port_cards.h"
 #include "cards/voice_cards.h"
 #include "core/box.h"
@@ -703,6 +704,20 @@ TEST_F(O9500Sim, CardModulePopupsAndBuildersAreWired)
     EXPECT_EQ(nullptr, card("V.35-A")->entries->popup);
     EXPECT_EQ(build_fom1_entries, find_card_type(o9500_card_types, 129)->builder);
     EXPECT_EQ(build_fom1b_entries, find_card_type(o9500_card_types, 135)->builder);
+
+    // The data port dialogs read their rows at the O9500R's branches.
+    sim_clear_log(&sim);
+    int32_t values[CARD_COLUMN_VALUES] = {};
+    EXPECT_EQ(0, get_ocudp_port_config(box, ds0("OCU/DP", 3, 3), values)) << ui_messages();
+    EXPECT_EQ((std::vector<std::string>{"GET " + P + ".118.1.1.3.15.3", "GET " + P + ".118.1.1.4.15.3"}),
+              sim_log_brief(&sim, "GET"));
+    EXPECT_EQ(1, values[3]);
+    sim_clear_log(&sim);
+    EXPECT_EQ(0, read_dialog_row_of_entry(box, &ls_optical_port_dialog, card("LS-Optical")->entries, values))
+        << ui_messages();
+    EXPECT_EQ(4u, sim_log_brief(&sim, "GET").size());
+    EXPECT_EQ("GET " + P + ".131.1.1.3.14.1", sim_log_brief(&sim, "GET").at(0));
+    EXPECT_EQ(6, values[5]);
 }
 
 // The path groups shared with the O9400R on VC4 leaves (AUG 2 of the
