@@ -5,63 +5,18 @@
 // opening, changed-only writes in ascending order and refusals.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
-#include "backends/families.h"
 #include "backends/o9400x/o9400x.h"
 #include "backends/o9400x/o9400x_tog.h"
 #include "backends/sdh/sdh.h"
-#include "core/box.h"
-#include "core/models.h"
-#include "core/tests/snmp_test_support.h"
-#include "sdh/sdh_config.h"
 #include "sdh/sdh_tog.h"
-#include "tests/support/sim_process.h"
-#include "tests/support/test_configs.h"
-#include "tests/support/ui_recorder.h"
+#include "sdh/tests/sdh_sim_fixture.h"
 
 namespace {
 
-struct FakeControls {
-    std::map<int, int> checks, enabled, shown;
-    std::map<int, std::string> texts;
-    std::map<int, std::vector<BindingChoice>> lists;
-    std::map<int, int> list_index;
-};
-FakeControls &fc(void *h) { return *static_cast<FakeControls *>(h); }
-int get_check(void *h, int ctrl) { return fc(h).checks[ctrl]; }
-void set_check(void *h, int ctrl, int on) { fc(h).checks[ctrl] = on; }
-void fill_list(void *h, int ctrl, const BindingChoice *c, int n) { fc(h).lists[ctrl].assign(c, c + n); fc(h).list_index[ctrl] = -1; }
-int get_list_index(void *h, int ctrl) { return fc(h).list_index.count(ctrl) ? fc(h).list_index[ctrl] : -1; }
-void set_list_index(void *h, int ctrl, int i) { fc(h).list_index[ctrl] = i; }
-void get_text(void *h, int ctrl, char *b, int size) { snprintf(b, static_cast<size_t>(size), "%s", fc(h).texts[ctrl].c_str()); }
-void set_text(void *h, int ctrl, const char *t) { fc(h).texts[ctrl] = t; }
-void enable(void *h, int ctrl, int on) { fc(h).enabled[ctrl] = on; }
-void show(void *h, int ctrl, int on) { fc(h).shown[ctrl] = on; }
-
-int chooser_code = 0;
-std::vector<SdhChooserParams> choosers;
-std::vector<std::string> notices;
-int tree_clear = 1;
-std::vector<Card *> replaced;
-int script_chooser(UiWindow, int, SdhChooserParams *p)
-{
-    choosers.push_back(*p);
-    if (!chooser_code)
-        return 2;
-    p->code_out = (uint8_t)chooser_code;
-    return 1;
-}
-int record_notice(UiWindow, int id, const char *caption)
-{
-    notices.push_back(std::to_string(id) + " " + (caption ? caption : ""));
-    return 1;
-}
-int scripted_tree(HsEntry *) { return tree_clear; }
-void record_replaced(Card *card) { replaced.push_back(card); }
-const SdhShellHooks test_hooks = {script_chooser, record_notice, scripted_tree};
+using namespace sdh_test;
 
 std::string labels(HsEntry *first)
 {
@@ -77,85 +32,18 @@ int count(HsEntry *e)
         n++;
     return n;
 }
+HsEntry *nth(HsEntry *first, int n)
+{
+    while (first && --n > 0)
+        first = first->next;
+    return first;
+}
 
-class TogSim : public ::testing::Test {
+class TogSim : public SdhSimTest {
 protected:
-    void open(int version = 1, const char *profile = "z9400e-tog")
-    {
-        core_test_snmp_startup();
-        ui_records_clear();
-        snmp_timing().work_timeout_us = 400000;
-        snmp_timing().work_retries = 0;
-        snmp_timing().probe_timeout_us = 400000;
-        snmp_timing().probe_retries = 0;
-        ASSERT_EQ(0, sim_start(&sim, profile));
-        DeviceConfig config = version == 3 ? test_v3_config(sim.host, "tarvo", 2, 2) : test_v1_config(sim.host);
-        box = AM_New_Box(nullptr, &config);
-        ASSERT_NE(nullptr, box);
-        current_box = box;
-        for (int i = 0; i < box->oid_base_len; i++)
-            P += (i ? "." : "") + std::to_string(box->oid[i]);
-        install_sdh_config(&test_hooks);
-        set_subtree_replaced_handler(record_replaced);
-        chooser_code = 0, tree_clear = 1;
-        choosers.clear(), notices.clear(), replaced.clear();
-        ASSERT_EQ(0, box->model->ops->get_controllers(box));
-        ASSERT_EQ(0, box->model->ops->rescan_cards(box));
-        for (Card *c = box->cards; c; c = c->next)
-            if (c->card_type->builder)
-                ASSERT_EQ(0, c->card_type->builder(box, c)) << c->name;
-        ASSERT_TRUE(ui_records().empty()) << ui_messages();
-        view = {&controls, get_check, set_check, fill_list, get_list_index, set_list_index, get_text, set_text,
-                enable, show, nullptr};
-        sim_clear_log(&sim);
-    }
-    void TearDown() override
-    {
-        set_subtree_replaced_handler(nullptr);
-        install_sdh_config(nullptr);
-        current_box = nullptr;
-        if (box)
-            free_box(box);
-        sim_stop(&sim);
-        snmp_timing_defaults();
-    }
-    Card *slot(int s)
-    {
-        for (Card *c = box->cards; c; c = c->next)
-            if (c->slot == s && c->registered != 252)
-                return c;
-        return nullptr;
-    }
-    static HsEntry *nth(HsEntry *first, int n)
-    {
-        while (first && --n > 0)
-            first = first->next;
-        return first;
-    }
-    std::vector<std::string> sets() { return sim_log_brief(&sim, "SET"); }
-    std::string set_line(const std::string &suffix, long v) { return "SET " + P + "." + suffix + " INTEGER " + std::to_string(v); }
-    ColumnDialogRun port_run(const ColumnDialog *d, HsEntry *e)
-    {
-        port_context = {};
-        port_context.title = "Trib3 AUG1-01";
-        port_context.entry = e;
-        return column_dialog_port_run(d, box, &port_context);
-    }
-    ColumnDialogRun card_run(const ColumnDialog *d, Card *c)
-    {
-        card_context = {};
-        card_context.slot_name = "Trib5";
-        card_context.card = c;
-        return column_dialog_card_run(d, box, &card_context);
-    }
-
-    SimProcess sim;
-    Box *box = nullptr;
-    std::string P;
-    FakeControls controls;
-    DialogView view{};
-    PortDialogContext port_context{};
-    CardDialogContext card_context{};
+    void open(int version = 1, const char *profile = "z9400e-tog") { SdhSimTest::open(profile, version); }
+    ColumnDialogRun port_run(const ColumnDialog *d, HsEntry *e) { return SdhSimTest::port_run(d, e, "Trib3 AUG1-01"); }
+    ColumnDialogRun card_run(const ColumnDialog *d, Card *c) { return SdhSimTest::card_run(d, c, "Trib5"); }
 };
 
 // Slot 3: positions 1 and 2, position 3 answers noSuchName (v1) or
@@ -200,9 +88,7 @@ TEST_F(TogSim, TreeFromTheProbedPositions)
         EXPECT_EQ("AU4-01 AU4-02 AU4-03", labels(prtd->entries->next->child));
         EXPECT_EQ(nullptr, slot(6)->entries);
         EXPECT_TRUE(ui_records().empty()) << ui_messages();
-        TearDown();
-        box = nullptr;
-        P.clear();
+        close();
     }
 }
 
