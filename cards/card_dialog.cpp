@@ -290,7 +290,10 @@ int column_dialog_ok(ColumnDialogRun *run, const DialogView *view)
     begin_wait_cursor();
     if (dialog->range) {
         RangeWork work = {run, new_values};
-        apply_to_range(dialog->range->unit, from, through, apply_columns_to_unit, &work);
+        if (dialog->range->failure_message)
+            apply_to_range_reporting(dialog->range->failure_message, from, through, apply_columns_to_unit, &work);
+        else
+            apply_to_range(dialog->range->unit, from, through, apply_columns_to_unit, &work);
     } else {
         int32_t device_values[CARD_COLUMN_VALUES] = {};
         if (column_dialog_read(run, 0, device_values) == 0 && column_dialog_write(run, 0, new_values, device_values) == 0 &&
@@ -310,12 +313,17 @@ int check_range(int from, int through, int first, int last)
 
 int apply_to_range(int unit_kind, int from, int through, int (*apply)(void *context, int unit), void *context)
 {
+    return apply_to_range_reporting(unit_kind == RANGE_TSI ? "Failure applying settings to tsi%d.  Aborting."
+                                                           : "Failure applying settings to port %d.  Aborting.",
+                                    from, through, apply, context);
+}
+
+int apply_to_range_reporting(const char *failure_message, int from, int through,
+                             int (*apply)(void *context, int unit), void *context)
+{
     for (int unit = from; unit <= through; ++unit) {
         if (apply(context, unit)) {
-            if (unit_kind == RANGE_TSI)
-                show_message("Failure applying settings to tsi%d.  Aborting.", unit);
-            else
-                show_message("Failure applying settings to port %d.  Aborting.", unit);
+            show_message(failure_message, unit);
             return 1;
         }
     }

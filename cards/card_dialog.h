@@ -90,6 +90,9 @@ struct RangeSpec {
     // 1: the refusal message is given the valid limits (first, last) in
     // place of the typed range.
     int message_shows_limits = 0;
+    // The message of a unit that failed, given the unit (null: the port or
+    // tsi text of apply_to_range).
+    const char *failure_message = nullptr;
 };
 
 struct ColumnDialog {
@@ -177,6 +180,9 @@ int check_range(int from, int through, int first, int last);
 // tsi text) and returns 1. The units before it keep their settings.
 int apply_to_range(int unit_kind, int from, int through, int (*apply)(void *context, int unit),
                    void *context);
+// The same with the failure message given (its %d the unit).
+int apply_to_range_reporting(const char *failure_message, int from, int through,
+                             int (*apply)(void *context, int unit), void *context);
 
 // --- Cell array ---------------------------------------------------------------------
 

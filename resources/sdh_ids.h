@@ -46,3 +46,13 @@
 #define IDC_TRACE_NAME_TX            2032
 #define IDC_TRACE_NAME_RX            2033
 #define IDD_SDH_MSP                  232
+#define IDD_SDH_TOG_MODE             219
+#define IDD_SDH_TOG_HO_GRANULARITY   220
+#define IDD_SDH_TOG_HO_OVERHEAD      234
+#define IDD_SDH_TOG_LO_OVERHEAD      235
+#define IDD_SDH_TOG_DS3E3            236
+#define IDD_SDH_TOG_PDH_ENABLE       237
+#define IDD_SDH_TOG_E1_CONFIG        238
+#define IDD_SDH_TOG_T1_CONFIG        239
+#define IDC_TOG_KIND                 2040
+#define IDC_TOG_GROUP                2041

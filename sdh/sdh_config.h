@@ -201,6 +201,12 @@ uint8_t lo_default_for_ho(int ho, int sdh_naming);
 
 // --- Popups ---------------------------------------------------------------------
 
+// A popup whose first item is a structure change (change_text, run in place
+// of a dialog) followed by dialog items; without other items or a menu the
+// change runs at once. The change's or the dialog's result.
+int sdh_change_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y, const char *change_text,
+                     int (*change)(UiWindow, HsEntry *, const char *), const PopupItem *dialogs, int count);
+
 int e1_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y);
 int o9400x_e1_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y);
 int t1_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y);

@@ -15,6 +15,7 @@
 #include "core/snmp_access.h"
 #include "core/ui.h"
 #include "sdh/sdh_config.h"
+#include "sdh/sdh_tog.h"
 
 namespace {
 
@@ -215,26 +216,36 @@ int granularity_popup(UiWindow owner, HsEntry *entry, const char *title, int x, 
                       const char *overhead_text, int xcu)
 {
     const SdhPopupRow rows[] = {
-        {first_text, 0, nullptr, nullptr, nullptr},
         {overhead_text, POPUP_COLUMN_DIALOG, &ho_overhead_dialog[xcu], overhead_shown, nullptr},
     };
-    PopupItem items[2];
+    PopupItem items[1];
     int n = collect(rows, COUNT(rows), entry->card, entry, items);
-    if (n == 1 || !card_ui()->track_menu) {
-        return change(owner, entry, title);
-    }
-    const char *texts[2] = {items[0].text, items[1].text};
-    int command = card_ui()->track_menu(owner, texts, n, x, y);
-    if (command == POPUP_FIRST_COMMAND)
-        return change(owner, entry, title);
-    if (command == POPUP_FIRST_COMMAND + 1)
-        return run_port_popup(owner, entry, title, x, y, &items[1], 1);
-    return 0;
+    return sdh_change_popup(owner, entry, title, x, y, first_text, change, items, n);
 }
 
 }  // namespace
 
 // --- Hooks and helpers -------------------------------------------------------------------
+
+int sdh_change_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y, const char *change_text,
+                     int (*change)(UiWindow, HsEntry *, const char *), const PopupItem *dialogs, int count)
+{
+    const int max_dialogs = 8;
+    if (count > max_dialogs)
+        count = max_dialogs;
+    if (count <= 0 || !card_ui()->track_menu)
+        return change(owner, entry, title);
+    const char *texts[max_dialogs + 1] = {change_text};
+    for (int i = 0; i < count; i++)
+        texts[i + 1] = dialogs[i].text;
+    const int command = card_ui()->track_menu(owner, texts, count + 1, x, y);
+    if (command == POPUP_FIRST_COMMAND)
+        return change(owner, entry, title);
+    const int k = command - POPUP_FIRST_COMMAND - 1;
+    if (k >= 0 && k < count)
+        return run_port_popup(owner, entry, title, x, y, &dialogs[k], 1);
+    return 0;
+}
 
 const SdhShellHooks *sdh_shell_hooks() { return hooks; }
 
@@ -566,4 +577,5 @@ void install_sdh_config(const SdhShellHooks *shell)
     o9500_handlers.eth_card = o9500_eth_card_popup;
     o9500_handlers.wan_port = o9500_eth_wan_popup;
     set_mode_chooser(mode_chooser);
+    install_tog_config();
 }

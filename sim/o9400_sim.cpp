@@ -8,6 +8,7 @@
 // and the SSH switch.
 #include "sim/sim_family.h"
 #include "sim/o9400_sim_config.h"
+#include "sim/o9400_sim_tog.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -24,7 +25,7 @@ namespace {
 
 // --- The family descriptions ------------------------------------------------------
 
-enum Kind { K_EMPTY, K_E1, K_T1, K_E3, K_T3, K_T3M13, K_STM, K_ETH, K_FOM7, K_XCU, K_OTHER, K_IO, K_DS1V };
+enum Kind { K_EMPTY, K_E1, K_T1, K_E3, K_T3, K_T3M13, K_STM, K_ETH, K_FOM7, K_XCU, K_OTHER, K_IO, K_DS1V, K_TOG };
 
 struct CardKindRow {
     int code;
@@ -67,8 +68,8 @@ const CardKindRow o9400x_catalogue[] = {
     {33, "ETH-PRTD", 12, K_ETH, 0, 0},      {34, "E1-75ohm-NP", 13, K_OTHER, 0, 0},
     {35, "E1-75ohm-PRTD", 13, K_OTHER, 0, 0}, {36, "FOM7-NP", 14, K_FOM7, 7, 0},
     {37, "FOM7-PRTD", 14, K_FOM7, 7, 0},    {38, "T3-M13-NP", 15, K_T3M13, 3, 0},
-    {39, "T3-M13-PRTD", 15, K_T3M13, 3, 0}, {46, "TOG-NP", 17, K_OTHER, 0, 0},
-    {47, "TOG-PRTD", 17, K_OTHER, 0, 0},    {52, "PTN10G-NP", 24, K_OTHER, 1, 0},
+    {39, "T3-M13-PRTD", 15, K_T3M13, 3, 0}, {46, "TOG-NP", 17, K_TOG, 0, 0},
+    {47, "TOG-PRTD", 17, K_TOG, 0, 0},    {52, "PTN10G-NP", 24, K_OTHER, 1, 0},
     {53, "PTN10G-PRTD", 24, K_OTHER, 1, 0}, {0, nullptr, 0, 0, 0, 0},
 };
 
@@ -149,7 +150,7 @@ struct XcLayout {
     int columns[15];
     int extra;
 };
-const XcLayout layouts[9] = {
+const XcLayout layouts[10] = {
     {0, {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 22}, 21},
     {0, {7, 8, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 21, 22, 15}, 14},
     {1, {4, 5, 6, 7, 8, 9, 10, 13, 14, 15, 16, 17, 18, 19, 12}, 11},
@@ -160,6 +161,8 @@ const XcLayout layouts[9] = {
     {2, {5, 6, 7, 8, 9, 10, 11, 14, 15, 16, 17, 18, 19, 20, 13}, 12},
     // The O9500R's DS1 view (table 8): the STM/OC layout.
     {0, {7, 8, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 21, 22, 15}, 14},
+    // The TOG card's table P.10.11.1 (table 9).
+    {0, {6, 7, 8, 9, 10, 11, 12, 15, 16, 17, 18, 19, 20, 21, 14}, 13},
 };
 
 // --- State -------------------------------------------------------------------------
@@ -230,6 +233,7 @@ int table_of(const SlotState *c)
     case K_T3: case K_T3M13: return 6;
     case K_FOM7: return 7;
     case K_DS1V: return 8;
+    case K_TOG: return 9;
     default: return -1;
     }
 }
@@ -309,6 +313,8 @@ int check_endpoint(const Addr &a, int type)
             return R_RANGE;
         return type == (t1 ? 4 : 5) ? 0 : R_GRANULARITY;
     }
+    case K_TOG:
+        return o9400_sim_tog_check(s, port, sub, aug, au, ch, type);
     case K_FOM7:
         if (port < 1 || port > 7 || sub < 1 || sub > 4 || !all_na(3))
             return R_RANGE;
@@ -351,7 +357,7 @@ Addr step(const Addr &a, int type, int i)
     Addr r = a;
     const SlotState *c = card_of_unit(a[0]);
     int kind = c ? c->row->kind : K_OTHER;
-    if (kind == K_STM || kind == K_XCU) {
+    if (kind == K_STM || kind == K_XCU || kind == K_TOG) {
         if (type == 4 || type == 5)
             r[5] += i;
         else if (type == 2 || type == 3)
@@ -552,6 +558,8 @@ SimOid xc_root(int t)
 {
     if (t == 8)
         return p({1, 101, 22, 1});
+    if (t == 9)
+        return p({10, 11, 1});
     const oid *x = fam->xc_prefix[t];
     return x[3] ? p({x[0], x[1], x[2], x[3]}) : p({x[0], x[1], x[2]});
 }
@@ -739,6 +747,7 @@ struct ResetRow {
 const ResetRow reset_rows[] = {
     {K_STM, 2, 16, 3, 2}, {K_E1, 3, 7, 2, 1},  {K_T1, 4, 7, 2, 1},    {K_ETH, 5, 12, 2, 2},
     {K_E3, 6, 7, 2, 1},   {K_T3, 7, 7, 2, 1},  {K_T3M13, 7, 7, 2, 1}, {K_FOM7, 8, 9, 2, 1},
+    {K_TOG, 10, 14, 2, 2},
 };
 int card_reset_check(void *, const SimOid &, const SimValue &v) { return v.integer == 1 || v.integer == 2 || v.integer == 3 ? 0 : SNMP_ERR_WRONGVALUE; }
 void card_reset_after(void *ctx, const SimOid &, const SimValue &)
@@ -832,6 +841,11 @@ int build_slot(const SimCard *c, int s)
     }
     case K_FOM7:
         o9400_sim_put_card_config(SIM_CFG_FOM7, s, 7, 0, c, 0);
+        break;
+    case K_TOG:
+        // A PRTD pair keeps its objects on the odd slot, which stands for both.
+        if (r->code != 47 || s % 2 == 1)
+            o9400_sim_put_tog(s, unit, c, clear_where);
         break;
     case K_STM: {
         int augs = c ? (int)sim_card_attr_int(*c, "augs", r->augs) : r->augs;
@@ -1224,6 +1238,8 @@ int o9400_sim_build_family(const SimProfile &profile, const FamilyDesc *desc)
     build_group(fam->sncp_group, 22, 23, 24, fam->has_sncp_extra ? std::vector<oid>{fam->sncp_extra} : std::vector<oid>{});
     for (int t = 0; t < (fam->low_speed ? 9 : 8); t++)
         sim_register_subtree(xc_root(t), &xc_ops, (void *)(long)t);
+    if (fam->catalogue == o9400x_catalogue)
+        sim_register_subtree(xc_root(9), &xc_ops, (void *)(long)9);
 
     sim_put_int(p({1, 10, 1, 0}), 1, SIM_READ_WRITE);
     sim_hook(p({1, 10, 1, 0}), &store_hooks, nullptr);

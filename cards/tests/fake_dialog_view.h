@@ -17,6 +17,8 @@ struct FakeControls {
     std::map<int, int> enabled;
     std::map<int, std::vector<BindingChoice>> lists;
     std::map<int, int> list_index;
+    std::map<int, int> shown;
+    std::map<int, int> limits;
 };
 
 namespace fake_view {
@@ -36,6 +38,8 @@ inline void get_text(void *h, int ctrl, char *b, int size)
 }
 inline void set_text(void *h, int ctrl, const char *t) { fc(h).texts[ctrl] = t; }
 inline void enable(void *h, int ctrl, int on) { fc(h).enabled[ctrl] = on; }
+inline void show(void *h, int ctrl, int on) { fc(h).shown[ctrl] = on; }
+inline void limit_text(void *h, int ctrl, int n) { fc(h).limits[ctrl] = n; }
 }  // namespace fake_view
 
 inline DialogView fake_dialog_view(FakeControls *controls)

@@ -9,62 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "backends/families.h"
 #include "backends/o9400/o9400.h"
-#include "core/box.h"
 #include "core/clock.h"
-#include "core/models.h"
-#include "core/tests/snmp_test_support.h"
-#include "sdh/sdh_config.h"
+#include "sdh/tests/sdh_sim_fixture.h"
 #include "shell/device_config.h"
-#include "tests/support/sim_process.h"
-#include "tests/support/test_configs.h"
-#include "tests/support/ui_recorder.h"
 
 namespace {
 
-struct FakeControls {
-    std::map<int, int> checks;
-    std::map<int, std::string> texts;
-    std::map<int, int> enabled;
-    std::map<int, int> limits;
-    std::map<int, std::vector<BindingChoice>> lists;
-    std::map<int, int> list_index;
-};
-FakeControls &fc(void *h) { return *static_cast<FakeControls *>(h); }
-int get_check(void *h, int ctrl) { return fc(h).checks[ctrl]; }
-void set_check(void *h, int ctrl, int on) { fc(h).checks[ctrl] = on; }
-void fill_list(void *h, int ctrl, const BindingChoice *c, int n) { fc(h).lists[ctrl].assign(c, c + n); fc(h).list_index[ctrl] = -1; }
-int get_list_index(void *h, int ctrl) { return fc(h).list_index.count(ctrl) ? fc(h).list_index[ctrl] : -1; }
-void set_list_index(void *h, int ctrl, int i) { fc(h).list_index[ctrl] = i; }
-void get_text(void *h, int ctrl, char *b, int size) { snprintf(b, static_cast<size_t>(size), "%s", fc(h).texts[ctrl].c_str()); }
-void set_text(void *h, int ctrl, const char *t) { fc(h).texts[ctrl] = t; }
-void enable(void *h, int ctrl, int on) { fc(h).enabled[ctrl] = on; }
-void show(void *, int, int) {}
-void limit_text(void *h, int ctrl, int n) { fc(h).limits[ctrl] = n; }
-
-// The shell side: scripted chooser, recorded notices, a settable tree test.
-int chooser_code = 0;
-std::vector<int> choosers_opened;
-std::vector<std::string> notices;
-int tree_clear = 1;
-std::vector<Card *> replaced;
-int script_chooser(UiWindow, int id, SdhChooserParams *p)
-{
-    choosers_opened.push_back(id);
-    if (!chooser_code)
-        return 2;
-    p->code_out = (uint8_t)chooser_code;
-    return 1;
-}
-int record_notice(UiWindow, int id, const char *caption)
-{
-    notices.push_back(std::to_string(id) + " " + (caption ? caption : ""));
-    return 1;
-}
-int scripted_tree(HsEntry *) { return tree_clear; }
-void record_replaced(Card *card) { replaced.push_back(card); }
-const SdhShellHooks test_hooks = {script_chooser, record_notice, scripted_tree};
+using namespace sdh_test;
 
 int leaf_count(HsEntry *e)
 {
@@ -74,54 +26,10 @@ int leaf_count(HsEntry *e)
     return n;
 }
 
-class SdhConfigSim : public ::testing::Test {
+class SdhConfigSim : public SdhSimTest {
 protected:
     virtual const char *profile() { return "o9400r"; }
-    void SetUp() override
-    {
-        core_test_snmp_startup();
-        ui_records_clear();
-        snmp_timing().work_timeout_us = 400000;
-        snmp_timing().work_retries = 0;
-        snmp_timing().probe_timeout_us = 400000;
-        snmp_timing().probe_retries = 0;
-        ASSERT_EQ(0, sim_start(&sim, profile()));
-        DeviceConfig config = test_v1_config(sim.host);
-        box = AM_New_Box(nullptr, &config);
-        ASSERT_NE(nullptr, box);
-        current_box = box;
-        for (int i = 0; i < box->oid_base_len; i++)
-            P += (i ? "." : "") + std::to_string(box->oid[i]);
-        install_sdh_config(&test_hooks);
-        set_subtree_replaced_handler(record_replaced);
-        chooser_code = 0, tree_clear = 1;
-        choosers_opened.clear(), notices.clear(), replaced.clear();
-        ASSERT_EQ(0, box->model->ops->get_controllers(box));
-        ASSERT_EQ(0, box->model->ops->rescan_cards(box));
-        for (Card *c = box->cards; c; c = c->next)
-            if (c->card_type->builder)
-                ASSERT_EQ(0, c->card_type->builder(box, c)) << c->name;
-        ASSERT_TRUE(ui_records().empty()) << ui_messages();
-        view = {&controls, get_check, set_check, fill_list, get_list_index, set_list_index, get_text, set_text,
-                enable, show, limit_text};
-        sim_clear_log(&sim);
-    }
-    void TearDown() override
-    {
-        set_subtree_replaced_handler(nullptr);
-        install_sdh_config(nullptr);
-        current_box = nullptr;
-        free_box(box);
-        sim_stop(&sim);
-        snmp_timing_defaults();
-    }
-    Card *slot(int s)
-    {
-        for (Card *c = box->cards; c; c = c->next)
-            if (c->slot == s && c->registered != 252)
-                return c;
-        return nullptr;
-    }
+    void SetUp() override { open(profile()); }
     HsEntry *port_entry(Card *card, int port)
     {
         for (HsEntry *e = card->entries; e; e = e->next)
@@ -129,30 +37,6 @@ protected:
                 return e;
         return nullptr;
     }
-    std::vector<std::string> sets() { return sim_log_brief(&sim, "SET"); }
-    std::string o(const std::string &suffix) { return P + "." + suffix; }
-    ColumnDialogRun port_run(const ColumnDialog *d, HsEntry *e)
-    {
-        port_context = {};
-        port_context.title = "Trib3 Port-01";
-        port_context.entry = e;
-        return column_dialog_port_run(d, box, &port_context);
-    }
-    ColumnDialogRun card_run(const ColumnDialog *d, Card *c)
-    {
-        card_context = {};
-        card_context.slot_name = "Trib3";
-        card_context.card = c;
-        return column_dialog_card_run(d, box, &card_context);
-    }
-
-    SimProcess sim;
-    Box *box = nullptr;
-    std::string P;
-    FakeControls controls;
-    DialogView view{};
-    PortDialogContext port_context{};
-    CardDialogContext card_context{};
 };
 
 TEST_F(SdhConfigSim, E1TraceWriterSendsFiveVarbindsInOrder)
@@ -377,7 +261,7 @@ int fake_run(UiWindow, ColumnDialogRun *run)
 {
     if (column_dialog_open(run, ui_view))
         return 2;
-    FakeControls &c = fc(ui_view->handle);
+    FakeControls &c = fake_view::fc(ui_view->handle);
     dialog_texts.push_back(c.texts[sdh_radio_id(1, 1)] + "/" + c.texts[sdh_radio_id(1, 2)] + " " +
                            std::to_string(c.checks[sdh_radio_id(1, 1)]) + std::to_string(c.checks[sdh_radio_id(1, 2)]));
     c.checks[sdh_radio_id(1, 1)] = mapping_radio == 1;

@@ -24,33 +24,9 @@
 #include "tests/support/test_configs.h"
 #include "tests/wine_support/wine_check.h"
 #include "cards/wine_tests/card_popup_drive_win.h"
+#include "sdh/wine_tests/sdh_wine_device_win.h"
 
 namespace {
-
-// The tributary card of an OID slot (the controllers' pseudo cards, registered
-// 252, share slot numbers with them).
-Card *trib_card_at(int slot)
-{
-    for (Card *c = current_box->cards; c; c = c->next)
-        if (c->slot == slot && c->registered != 252)
-            return c;
-    return nullptr;
-}
-
-// The shell's choosers, notices and tree test, as the main window lends them.
-int chooser_adapter(UiWindow owner, int id, SdhChooserParams *p)
-{
-    ChooserParams params = {p->caption, p->mode_in, p->mode_out, p->code_in, p->code_out, p->option, p->option_enabled};
-    int result = chooser_dialog(static_cast<HWND>(owner), id, &params);
-    p->mode_out = params.mode_out;
-    p->code_out = params.code_out;
-    return result;
-}
-int notice_adapter(UiWindow owner, int id, const char *caption)
-{
-    return notice_dialog(static_cast<HWND>(owner), id, caption);
-}
-const SdhShellHooks shell_hooks = {chooser_adapter, notice_adapter, subtree_unmapped};
 
 // Clicks the chooser's radio of a code, then OK.
 struct ChooseCode {
@@ -70,9 +46,6 @@ int choose_code(HWND dialog, void *context)
     return IDOK;
 }
 
-int replaced_calls;
-void count_replaced(Card *) { ++replaced_calls; }
-
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
@@ -82,30 +55,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     log_path = getenv("TARVO_SIM_LOG");
     if (!wine_check(port && log_path, "run by with_sim.sh"))
         return wine_check_finish();
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = instance;
-    wc.lpszClassName = "sdh_config_owner";
-    RegisterClassA(&wc);
-    owner = CreateWindowA("sdh_config_owner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 500, 400,
-                          nullptr, nullptr, instance, nullptr);
-
-    bind_device_families();
-    install_sdh_config(&shell_hooks);
-    set_subtree_replaced_handler(count_replaced);
-    DeviceConfig config = test_v1_config(std::string("127.0.0.1:") + port);
-    current_box = AM_New_Box(owner, &config);
-    if (!wine_check(current_box != nullptr, "device opened"))
+    if (open_sdh_device(instance, port))
         return wine_check_finish();
-    prefix.clear();
-    for (int i = 0; i < current_box->oid_base_len; i++)
-        prefix += std::to_string(current_box->oid[i]) + ".";
-    const DeviceOps *ops = current_box->model->ops;
-    wine_check(ops->get_controllers(current_box) == 0 && ops->rescan_cards(current_box) == 0, "cards read");
-    for (Card *c = current_box->cards; c; c = c->next)
-        if (c->card_type->builder)
-            wine_check_int(c->name, c->card_type->builder(current_box, c), 0);
-    new_sets();
 
     // A menu item is reached with one arrow key more than its index.
     Card *e1 = trib_card_at(3);
@@ -150,9 +101,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         wine_check(stm->entries->child->child != nullptr, "the AUG was rebuilt");
     }
 
-    set_subtree_replaced_handler(nullptr);
-    free_box(current_box);
-    current_box = nullptr;
-    DestroyWindow(owner);
+    close_sdh_device();
     return wine_check_finish();
 }

@@ -1,0 +1,129 @@
+// The SDH configuration tests' fixture: tarvo-sim with a profile, a Box
+// over SNMPv1 or v3 with its cards built, the shell's hooks as a script
+// (chooser answer, recorded notices, a settable tree test, the "subtree
+// replaced" calls) and a fake set of controls.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "backends/families.h"
+#include "cards/tests/fake_dialog_view.h"
+#include "core/box.h"
+#include "core/models.h"
+#include "core/tests/snmp_test_support.h"
+#include "sdh/sdh_config.h"
+#include "tests/support/sim_process.h"
+#include "tests/support/test_configs.h"
+#include "tests/support/ui_recorder.h"
+
+namespace sdh_test {
+
+inline int chooser_code = 0;
+inline std::vector<int> choosers_opened;
+inline std::vector<SdhChooserParams> choosers;
+inline std::vector<std::string> notices;
+inline int tree_clear = 1;
+inline std::vector<Card *> replaced;
+
+inline int script_chooser(UiWindow, int id, SdhChooserParams *p)
+{
+    choosers_opened.push_back(id);
+    choosers.push_back(*p);
+    if (!chooser_code)
+        return 2;
+    p->code_out = (uint8_t)chooser_code;
+    return 1;
+}
+inline int record_notice(UiWindow, int id, const char *caption)
+{
+    notices.push_back(std::to_string(id) + " " + (caption ? caption : ""));
+    return 1;
+}
+inline int scripted_tree(HsEntry *) { return tree_clear; }
+inline void record_replaced(Card *card) { replaced.push_back(card); }
+inline const SdhShellHooks test_hooks = {script_chooser, record_notice, scripted_tree};
+
+class SdhSimTest : public ::testing::Test {
+protected:
+    void open(const char *profile, int version = 1)
+    {
+        core_test_snmp_startup();
+        ui_records_clear();
+        snmp_timing().work_timeout_us = 400000;
+        snmp_timing().work_retries = 0;
+        snmp_timing().probe_timeout_us = 400000;
+        snmp_timing().probe_retries = 0;
+        ASSERT_EQ(0, sim_start(&sim, profile));
+        DeviceConfig config = version == 3 ? test_v3_config(sim.host, "tarvo", 2, 2) : test_v1_config(sim.host);
+        box = AM_New_Box(nullptr, &config);
+        ASSERT_NE(nullptr, box);
+        current_box = box;
+        P.clear();
+        for (int i = 0; i < box->oid_base_len; i++)
+            P += (i ? "." : "") + std::to_string(box->oid[i]);
+        install_sdh_config(&test_hooks);
+        set_subtree_replaced_handler(record_replaced);
+        chooser_code = 0, tree_clear = 1;
+        choosers_opened.clear(), choosers.clear(), notices.clear(), replaced.clear();
+        ASSERT_EQ(0, box->model->ops->get_controllers(box));
+        ASSERT_EQ(0, box->model->ops->rescan_cards(box));
+        for (Card *c = box->cards; c; c = c->next)
+            if (c->card_type->builder)
+                ASSERT_EQ(0, c->card_type->builder(box, c)) << c->name;
+        ASSERT_TRUE(ui_records().empty()) << ui_messages();
+        view = fake_dialog_view(&controls);
+        view.show = fake_view::show;
+        view.limit_text = fake_view::limit_text;
+        sim_clear_log(&sim);
+    }
+    // Ends what open started; the fixture's TearDown calls it too.
+    void close()
+    {
+        set_subtree_replaced_handler(nullptr);
+        install_sdh_config(nullptr);
+        current_box = nullptr;
+        if (box)
+            free_box(box);
+        box = nullptr;
+        sim_stop(&sim);
+        snmp_timing_defaults();
+    }
+    void TearDown() override { close(); }
+    Card *slot(int s)
+    {
+        for (Card *c = box->cards; c; c = c->next)
+            if (c->slot == s && c->registered != 252)
+                return c;
+        return nullptr;
+    }
+    std::vector<std::string> sets() { return sim_log_brief(&sim, "SET"); }
+    std::string o(const std::string &suffix) { return P + "." + suffix; }
+    std::string set_line(const std::string &suffix, long v) { return "SET " + o(suffix) + " INTEGER " + std::to_string(v); }
+    ColumnDialogRun port_run(const ColumnDialog *d, HsEntry *e, const char *title = "Trib3 Port-01")
+    {
+        port_context = {};
+        port_context.title = title;
+        port_context.entry = e;
+        return column_dialog_port_run(d, box, &port_context);
+    }
+    ColumnDialogRun card_run(const ColumnDialog *d, Card *c, const char *slot_name = "Trib3")
+    {
+        card_context = {};
+        card_context.slot_name = slot_name;
+        card_context.card = c;
+        return column_dialog_card_run(d, box, &card_context);
+    }
+
+    SimProcess sim;
+    Box *box = nullptr;
+    std::string P;
+    FakeControls controls;
+    DialogView view{};
+    PortDialogContext port_context{};
+    CardDialogContext card_context{};
+};
+
+}  // namespace sdh_test
