@@ -176,8 +176,14 @@ int frame_open(ColumnDialogRun *run, const DialogView *view)
 void frame_command(ColumnDialogRun *run, const DialogView *view, int ctrl, int)
 {
     const FrameDialogShape &s = shape_of(run);
-    if (ctrl == s.copy_ports || ctrl == s.copy_slots || ctrl == s.copy_all || ctrl == s.copy_none)
-        enable_ranges(s, view);
+    const int copy[4] = {s.copy_ports, s.copy_slots, s.copy_all, s.copy_none};
+    if (ctrl != copy[0] && ctrl != copy[1] && ctrl != copy[2] && ctrl != copy[3])
+        return;
+    // The range boxes sit between the copy radios, which splits their
+    // automatic group: the clicked one alone stays checked.
+    for (int c : copy)
+        view->set_check(view->handle, c, c == ctrl);
+    enable_ranges(s, view);
 }
 
 int list_value(const DialogView *view, int ctrl, const BindingChoice *choices, int count)

@@ -250,8 +250,10 @@ TEST(SdhMapperFrameDialog, T1NeverWritesSsmAndCopyRadiosEnableTheirRanges)
     ColumnDialogRun run = column_dialog_port_run(&t1_mapper_dialog, t.box, &record);
     run.context = &ctx;
     ASSERT_EQ(0, column_dialog_open(&run, &view));
-    choose(c, {1010, 1011, 1012, 1013}, 1011);
+    c.checks[1011] = 1;  // the window checked the clicked radio; "Do not copy" still checked
     t1_mapper_dialog.command(&run, &view, 1011, 0);
+    EXPECT_EQ(0, c.checks[1013]) << "one copy radio at a time";
+    EXPECT_EQ(1, c.checks[1011]);
     EXPECT_EQ(0, c.enabled[IDC_MAPPER_FROM_PORT]);
     EXPECT_EQ(1, c.enabled[IDC_MAPPER_FROM_SLOT]);
     EXPECT_EQ(1, c.enabled[IDC_MAPPER_THROUGH_SLOT]);
