@@ -118,8 +118,8 @@ int checked_value(const DialogView *view, const BindingChoice *choices, int coun
 
 BindingChoice port_choices[MAPPER_T1_PORTS];
 BindingChoice slot_choices[MAPPER_VIRTUAL_SLOTS];
-char port_texts[MAPPER_T1_PORTS][8];
-char slot_texts[MAPPER_VIRTUAL_SLOTS][8];
+char port_texts[MAPPER_T1_PORTS][16];
+char slot_texts[MAPPER_VIRTUAL_SLOTS][16];
 
 void fill_ranges(const DialogView *view, int ports)
 {
