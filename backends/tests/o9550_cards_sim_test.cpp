@@ -81,6 +81,15 @@ HsEntry *nth(HsEntry *list, int index)
     return list;
 }
 
+// "P." of the open box as numeric text.
+std::string box_oid_text_prefix(const Box *box)
+{
+    std::string s;
+    for (int i = 0; i < box->oid_base_len; i++)
+        s += std::to_string(box->oid[i]) + ".";
+    return s;
+}
+
 int count(const HsEntry *list)
 {
     int n = 0;
@@ -170,4 +179,27 @@ TEST_F(O9550CardsSim, Cc4aAugProbesAndAPathMapOntoTheDs1View)
     EXPECT_EQ(3, tu12->peer[EP_PORT]);
     EXPECT_EQ(XC_BIDIRECTIONAL, tu12->xc_mode);
     EXPECT_EQ(EP_PATH_NONE, tu12->next->peer_type);
+}
+
+TEST_F(O9550CardsSim, DeadFrameTableIsAskedOnceAndReportedOnce)
+{
+    // Every frame-setup read of the mapper fails: one request, one message,
+    // and all 252 ports laid out as frame type 0 (ts01..ts31).
+    open({"--object", "P.1.3.1.1.2.1 integer 1 rw", "--fault", "error P.1.3.3.1 genErr"});
+    Card *ds0 = card(O9550_CODE_DS0_VIEW, 18, 18);
+    ASSERT_EQ(0, ds0->card_type->builder(box, ds0));
+    ASSERT_EQ(1u, ui_records().size()) << ui_messages();
+    EXPECT_NE(std::string::npos, ui_records()[0].text.find("A SNMP error occured with"));
+    int frame_reads = 0;
+    for (const SimLogEntry &e : sim_log(&sim))
+        frame_reads += e.oid.find(box_oid_text_prefix(box) + "1.3.3.1.3.") == 0;
+    EXPECT_EQ(1, frame_reads);
+    ASSERT_EQ(12, count(ds0->entries));
+    for (HsEntry *vs = ds0->entries; vs; vs = vs->next) {
+        ASSERT_EQ(21, count(vs->child));
+        for (HsEntry *port = vs->child; port; port = port->next) {
+            ASSERT_EQ(31, count(port->child));
+            EXPECT_EQ(1, port->child->channel);
+        }
+    }
 }
