@@ -4,8 +4,8 @@
 // DS0 map group P.1.5.2.2 with its sparse table P.1.5.2.3.1, the path,
 // clear and SNCP groups P.1.5.1.{1,2,4} with the path table P.1.5.1.3.1,
 // the SSH switch, the system reset and the transfer group P.1.11. The
-// mapper, CC4A granularity and card-module objects come from the card
-// module (o9550_sim_cards.cpp). Choices: sim/README.md.
+// mapper and CC4A granularity come from o9550_sim_mapper.cpp, the card
+// modules' objects from o9550_sim_cards.cpp. Choices: sim/README.md.
 #include "sim/o9550_sim.h"
 #include "sim/sim_family.h"
 
@@ -616,6 +616,8 @@ int o9550_sim_build(const SimProfile &profile)
     sim_hook(p({1, 11, 7, 0}), &transfer_hooks, nullptr);
     sim_put_str(p({1, 11, 8, 0}), "", SIM_READ_WRITE);
 
+    if (o9550_sim_build_mapper(profile) != 0)
+        return 1;
     if (o9550_sim_build_cards && o9550_sim_build_cards(profile) != 0)
         return 1;
     return 0;

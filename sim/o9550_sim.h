@@ -1,8 +1,8 @@
 // o9550_sim.h - what the O9550R simulator modules share: the family module
 // (sim/o9550_sim.cpp: card table, controllers, command groups, the DS0 and
 // path cross-connect tables, store/activate, resets, transfers) and the card
-// module (sim/o9550_sim_cards.cpp: mapper, CC4A granularity and the card
-// modules' own objects).
+// module of the mapper and controllers (sim/o9550_sim_mapper.cpp) and the
+// card module (sim/o9550_sim_cards.cpp: the card modules' own objects).
 #pragma once
 
 struct SimProfile;
@@ -12,6 +12,10 @@ struct SimProfile;
 // the store (read the installed codes from P.1.7.2.1.3.s). 0 ok, 1 failed
 // after sim_profile_error. Null: no card-side objects.
 extern int (*o9550_sim_build_cards)(const SimProfile &profile);
+
+// The mapper, CC4A granularity and sDTE/LS-Optical objects
+// (sim/o9550_sim_mapper.cpp), built after the card table; 0 ok, 1 failed.
+int o9550_sim_build_mapper(const SimProfile &profile);
 
 // Drops every row of both maps (and their stored copies) in the DS0 and
 // path tables: what the device does when the mapper type changes.

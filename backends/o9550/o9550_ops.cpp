@@ -498,7 +498,7 @@ int o9550_set_ssh_enabled(Box *box, uint8_t on)
 }
 
 const DeviceOps o9550_ops = {
-    /*  0 */ .rescan_cards = nullptr,
+    /*  0 */ .rescan_cards = o9550_rescan_cards,
     /*  1 */ .get_controllers = o9550_get_controllers,
     /*  2 */ .set_map_entry_raw = o9550_set_map_entry_raw,
     /*  3 */ .clear_map_entry_raw = o9550_clear_map_entry_raw,

@@ -327,9 +327,9 @@ TEST_F(O9550Ops, SingleWritesAndReads)
     EXPECT_EQ(0, o9550_get_mainboard_firmware_info(box, buffer, sizeof buffer));
     EXPECT_STREQ("V1.00.00", buffer);
     EXPECT_EQ(0, o9550_get_card_firmware_info(box, 1, buffer, sizeof buffer));
-    EXPECT_STREQ("FE1 firmware V1.02", buffer);
+    EXPECT_STREQ("V.35-A firmware V1.02", buffer);
     EXPECT_EQ(0, o9550_get_card_hardware_info(box, 1, buffer, sizeof buffer));
-    EXPECT_STREQ("FE1 hardware rev A", buffer);
+    EXPECT_STREQ("V.35-A hardware rev A", buffer);
     EXPECT_TRUE(ui_records().empty()) << ui_messages();
 
     // No answer: the state reads say so without a message; the others report.
