@@ -208,6 +208,9 @@ struct HsEntry {
     Card *card;
     int32_t popup_unchecked;
     EntryPopup popup;
+    // An inner node of the tree (a port or group that only holds others): it
+    // stays one even when it has no children, so it is never an endpoint.
+    int32_t inner_node;
 };
 
 // --- Cards -------------------------------------------------------------------

@@ -56,3 +56,7 @@
 #define IDD_SDH_TOG_T1_CONFIG        239
 #define IDC_TOG_KIND                 2040
 #define IDC_TOG_GROUP                2041
+// The O9550R family's E1/T1 mapper dialogs.
+#define IDD_MAPPER_TYPE              168
+#define IDD_MAPPER_E1                169
+#define IDD_MAPPER_T1                171

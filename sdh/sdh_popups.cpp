@@ -16,6 +16,7 @@
 #include "core/ui.h"
 #include "sdh/sdh_config.h"
 #include "sdh/sdh_tog.h"
+#include "sdh/sdh_mapper.h"
 
 namespace {
 
@@ -578,4 +579,5 @@ void install_sdh_config(const SdhShellHooks *shell)
     o9500_handlers.wan_port = o9500_eth_wan_popup;
     set_mode_chooser(mode_chooser);
     install_tog_config();
+    install_sdh_mapper();
 }

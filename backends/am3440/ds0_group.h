@@ -13,7 +13,7 @@
 struct Box;
 
 struct Ds0Layout {
-    unsigned long xc_table[4];  // P.xc_table.c.m.slot.port[.ts]: the DS0 row table
+    unsigned long xc_table[5];  // P.xc_table.c.m.slot.port[.ts]: the DS0 row table
     int xc_table_len;
     unsigned long group[3];     // P.group.c.0: the map command group
     int group_len;
