@@ -24,7 +24,7 @@ namespace {
 
 // --- The family descriptions ------------------------------------------------------
 
-enum Kind { K_EMPTY, K_E1, K_T1, K_E3, K_T3, K_T3M13, K_STM, K_ETH, K_FOM7, K_XCU, K_OTHER, K_IO, K_DS1V };
+enum Kind { K_EMPTY, K_E1, K_T1, K_E3, K_T3, K_T3M13, K_STM, K_ETH, K_FOM7, K_XCU, K_OTHER, K_IO, K_DS1V, K_PTN };
 
 struct CardKindRow {
     int code;
@@ -68,8 +68,8 @@ const CardKindRow o9400x_catalogue[] = {
     {35, "E1-75ohm-PRTD", 13, K_OTHER, 0, 0}, {36, "FOM7-NP", 14, K_FOM7, 7, 0},
     {37, "FOM7-PRTD", 14, K_FOM7, 7, 0},    {38, "T3-M13-NP", 15, K_T3M13, 3, 0},
     {39, "T3-M13-PRTD", 15, K_T3M13, 3, 0}, {46, "TOG-NP", 17, K_OTHER, 0, 0},
-    {47, "TOG-PRTD", 17, K_OTHER, 0, 0},    {52, "PTN10G-NP", 24, K_OTHER, 1, 0},
-    {53, "PTN10G-PRTD", 24, K_OTHER, 1, 0}, {0, nullptr, 0, 0, 0, 0},
+    {47, "TOG-PRTD", 17, K_OTHER, 0, 0},    {52, "PTN10G-NP", 24, K_PTN, 1, 4},
+    {53, "PTN10G-PRTD", 24, K_PTN, 1, 4},   {0, nullptr, 0, 0, 0, 0},
 };
 
 // The O9500R: the O9400R's SDH cards plus the low-speed I/O cards of slots
@@ -148,7 +148,7 @@ struct XcLayout {
     int columns[15];
     int extra;
 };
-const XcLayout layouts[9] = {
+const XcLayout layouts[10] = {
     {0, {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 22}, 21},
     {0, {7, 8, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 21, 22, 15}, 14},
     {1, {4, 5, 6, 7, 8, 9, 10, 13, 14, 15, 16, 17, 18, 19, 12}, 11},
@@ -158,6 +158,8 @@ const XcLayout layouts[9] = {
     {2, {5, 6, 7, 8, 9, 10, 11, 14, 15, 16, 17, 18, 19, 20, 13}, 12},
     {2, {5, 6, 7, 8, 9, 10, 11, 14, 15, 16, 17, 18, 19, 20, 13}, 12},
     // The O9500R's DS1 view (table 8): the STM/OC layout.
+    {0, {7, 8, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 21, 22, 15}, 14},
+    // The PTN10G's P.12.6.1 (table 9): the STM/OC layout.
     {0, {7, 8, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 21, 22, 15}, 14},
 };
 
@@ -229,6 +231,7 @@ int table_of(const SlotState *c)
     case K_T3: case K_T3M13: return 6;
     case K_FOM7: return 7;
     case K_DS1V: return 8;
+    case K_PTN: return 9;
     default: return -1;
     }
 }
@@ -236,14 +239,22 @@ int table_of(const SlotState *c)
 long obj(std::initializer_list<oid> tail, long fallback) { return sim_get_int(p(tail), fallback); }
 
 // The HO granularity of a position, 0 when the device has none.
+// The granularity table of an STM/OC, controller or PTN10G card.
+void granularity_table_of(const SlotState *c, oid *b, oid *t)
+{
+    *b = c->row->kind == K_XCU ? 1 : c->row->kind == K_PTN ? 12 : 2;
+    *t = c->row->kind == K_XCU ? 13 : c->row->kind == K_PTN ? 2 : 1;
+}
 int ho_of(const SlotState *c, int port, int aug)
 {
-    oid b = c->row->kind == K_XCU ? 1 : 2, t = c->row->kind == K_XCU ? 13 : 1;
+    oid b, t;
+    granularity_table_of(c, &b, &t);
     return (int)obj({b, t, 1, 4, (oid)c->slot, (oid)port, (oid)aug}, 0);
 }
 int lo_of(const SlotState *c, int port, int aug, int au)
 {
-    oid b = c->row->kind == K_XCU ? 1 : 2, t = c->row->kind == K_XCU ? 13 : 1;
+    oid b, t;
+    granularity_table_of(c, &b, &t);
     return (int)obj({b, t, 1, (oid)(4 + au), (oid)c->slot, (oid)port, (oid)aug}, 0);
 }
 
@@ -313,8 +324,9 @@ int check_endpoint(const Addr &a, int type)
             return R_RANGE;
         return type == 5 ? 0 : R_GRANULARITY;
     case K_STM:
+    case K_PTN:
     case K_XCU: {
-        int ports = c->row->kind == K_XCU ? 2 : c->ports;
+        int ports = c->row->kind == K_XCU ? 2 : c->row->kind == K_PTN ? 1 : c->ports;
         if (port < 1 || port > ports || sub != NA)
             return R_RANGE;
         int ho = ho_of(c, port, aug);
@@ -350,7 +362,7 @@ Addr step(const Addr &a, int type, int i)
     Addr r = a;
     const SlotState *c = card_of_unit(a[0]);
     int kind = c ? c->row->kind : K_OTHER;
-    if (kind == K_STM || kind == K_XCU) {
+    if (kind == K_STM || kind == K_XCU || kind == K_PTN) {
         if (type == 4 || type == 5)
             r[5] += i;
         else if (type == 2 || type == 3)
@@ -463,7 +475,7 @@ int do_clear()
         // The type only decides which byte steps; any path type of the entry's shape will do.
         const SlotState *c = card_of_unit(first[0]);
         int type = first[5] != NA ? 5 : first[4] != NA ? 3 : 6;
-        if (c && c->row->kind != K_STM && c->row->kind != K_XCU)
+        if (c && c->row->kind != K_STM && c->row->kind != K_XCU && c->row->kind != K_PTN)
             type = 5;
         Addr e = step(first, type, i);
         if (!card_of_unit(e[0]))
@@ -551,6 +563,8 @@ SimOid xc_root(int t)
 {
     if (t == 8)
         return p({1, 101, 22, 1});
+    if (t == 9)
+        return p({12, 6, 1});
     const oid *x = fam->xc_prefix[t];
     return x[3] ? p({x[0], x[1], x[2], x[3]}) : p({x[0], x[1], x[2]});
 }
@@ -658,7 +672,8 @@ int ho_check(void *ctx, const SimOid &, const SimValue &v)
     int aug = (int)(k & 0xff);
     if (v.integer == 2 || v.integer == 3 || v.integer == 4)
         return 0;
-    if (v.integer == 5 && fam->vc4_4c && (aug - 1) % 4 == 0)
+    const SlotState *c = card_of_unit((int)(k >> 16));
+    if (v.integer == 5 && fam->vc4_4c && (aug - 1) % 4 == 0 && !(c && c->row->kind == K_PTN))
         return 0;
     return SNMP_ERR_WRONGVALUE;
 }
@@ -738,6 +753,7 @@ struct ResetRow {
 const ResetRow reset_rows[] = {
     {K_STM, 2, 16, 3, 2}, {K_E1, 3, 7, 2, 1},  {K_T1, 4, 7, 2, 1},    {K_ETH, 5, 12, 2, 2},
     {K_E3, 6, 7, 2, 1},   {K_T3, 7, 7, 2, 1},  {K_T3M13, 7, 7, 2, 1}, {K_FOM7, 8, 9, 2, 1},
+    {K_PTN, 12, 5, 2, 1},
 };
 int card_reset_check(void *, const SimOid &, const SimValue &v) { return v.integer == 1 || v.integer == 2 || v.integer == 3 ? 0 : SNMP_ERR_WRONGVALUE; }
 void card_reset_after(void *ctx, const SimOid &, const SimValue &)
@@ -821,6 +837,13 @@ int build_slot(const SimCard *c, int s)
             for (int a = 1; a <= augs; a++)
                 put_granularity(2, 1, unit, s, port, a, c ? sim_card_attr(*c, "granularity", nullptr) : nullptr);
         o9400_sim_put_card_config(SIM_CFG_STM, s, ports, augs, c, 0);
+        break;
+    }
+    case K_PTN: {
+        // One port; positions 1..augs with the granularity spec (no VC4-4C).
+        int augs = c ? (int)sim_card_attr_int(*c, "augs", r->augs) : r->augs;
+        for (int a = 1; a <= augs && a <= 16; a++)
+            put_granularity(12, 2, unit, s, 1, a, c ? sim_card_attr(*c, "granularity", nullptr) : nullptr);
         break;
     }
     case K_IO:
@@ -1172,6 +1195,8 @@ int o9400_sim_build_family(const SimProfile &profile, const FamilyDesc *desc)
     build_group(fam->sncp_group, 22, 23, 24, fam->has_sncp_extra ? std::vector<oid>{fam->sncp_extra} : std::vector<oid>{});
     for (int t = 0; t < (fam->low_speed ? 9 : 8); t++)
         sim_register_subtree(xc_root(t), &xc_ops, (void *)(long)t);
+    if (fam->vc4_4c)
+        sim_register_subtree(xc_root(9), &xc_ops, (void *)(long)9);
 
     sim_put_int(p({1, 10, 1, 0}), 1, SIM_READ_WRITE);
     sim_hook(p({1, 10, 1, 0}), &store_hooks, nullptr);

@@ -75,6 +75,9 @@ struct SdhHandlers {
     EntryPopup xcu_port, xcu_aug, xcu_au3;
     EntryPopup wan_port;
     EntryPopup fom7_port, fom7_path;
+    // The b2g5 line cards' and the PTN10G card's AUG/HO and AU/TUG3 nodes.
+    EntryPopup b2g5_aug, b2g5_au3, ptn10g_aug, ptn10g_au3;
+    EntryPopup vcg;  // an 8GESW card's VCG node
 };
 
 // --- Command groups ---------------------------------------------------------------
@@ -163,6 +166,11 @@ struct SdhFamily {
                                   // nodes path nodes of the card's unit; E3/T3 ports fixed 1..3 with the
                                   // card handler only under SDH naming; PRTD rows mark no pair
     uint8_t walk_port_always;     // the by-path walker always puts the port into the row index
+    // The controllers' granularity table P.w.x.y.z (all zero: P.1.13.1), and
+    // their port layout from the grouping scalars P.1.2.1.{2,3,13}.0
+    // (0: two ports each).
+    unsigned long xcu_granularity[4] = {0, 0, 0, 0};
+    uint8_t xcu_grouping = 0;
 };
 
 // --- Lookups ------------------------------------------------------------------------
@@ -266,6 +274,8 @@ enum SdhCardKind {
     SDH_CARD_ETH,
     SDH_CARD_FOM7,
     SDH_CARD_XCU,
+    SDH_CARD_B2G5,    // the b2g5 STM/OC line cards (granularity P.10.1.1)
+    SDH_CARD_PTN10G,  // the PTN10G card (granularity P.12.2.1)
 };
 // One builder for every kind; protected_row: the PRTD/MSP variant (builds
 // only on an odd Card.slot).
@@ -331,3 +341,63 @@ int reset_fom7_card(Box *box, int slot, int cold);
 
 // E3 group 6, T3 group 7, on current_box.
 int set_mapping_mode(int group, Card *card, uint8_t mode);
+
+// --- Granularity tables of the card kinds ----------------------------------------------------
+
+// The kind argument of the granularity functions above (their `xcu` flag:
+// 0 STM/OC, 1 controller, and the further kinds).
+enum SdhGranularityKind {
+    SDH_GRAN_STM = 0,     // P.2.1.1
+    SDH_GRAN_XCU = 1,     // the family's controller table
+    SDH_GRAN_B2G5 = 2,    // P.10.1.1
+    SDH_GRAN_PTN10G = 3,  // P.12.2.1
+};
+// One row per position, index slot.port.position: column 4 HO, 5..7 LO.
+struct SdhGranularityTable {
+    unsigned long prefix[4];    // three sub-identifiers, or four when the fourth is nonzero
+    const char *probe_message;  // "... device only returned %d fields"
+    uint8_t positions;          // positions per port
+    uint8_t vc4_4c;             // HO 5 may exist (with the family's option)
+};
+// The table of a kind on a family (null family: the O9400R's).
+SdhGranularityTable sdh_granularity_table(const SdhFamily *f, int kind);
+// The probe of sdh_probe_granularity on the family's table of the kind.
+int sdh_probe_granularity_on(const SdhFamily *f, Box *box, int kind, uint8_t slot, uint8_t port, uint8_t aug,
+                             uint8_t *ho, uint8_t lo[3]);
+// The LO change of one AU-3/TUG-3 node: SET of column au + 4 of its
+// position, then its leaves rebuilt; 0, or 1 after the report (tree unchanged).
+int sdh_set_lo_granularity(const SdhFamily *f, Box *box, int kind, HsEntry *node, uint8_t lo);
+// The AUG and AU popups the family installs for a kind.
+EntryPopup sdh_aug_popup(const SdhFamily *f, int kind);
+EntryPopup sdh_au_popup(const SdhFamily *f, int kind);
+
+// The controllers' grouping g1, g2, g3 from P.1.2.1.2.0, P.1.2.1.3.0 and
+// P.1.2.1.13.0 (2, 2, 1 when unread); a failure or a short answer is reported.
+void sdh_get_xcu_grouping(Box *box, int *g1, int *g2, int *g3);
+// The ports of the controller in slot by the grouping.
+int sdh_xcu_port_count(int slot, int g1, int g2, int g3);
+
+// --- PTN10G --------------------------------------------------------------------------------
+
+// The PTN10G card of both families (its rows: Z9400E-VIR16/-PTN 52 NP and
+// 53 PRTD, R9500I-VOD 46 NP). The PRTD builder builds nothing on an even slot.
+int build_ptn10g_entries(Box *box, Card *card);
+int build_ptn10g_np_entries(Box *box, Card *card);
+int ptn_granularity_probe(Box *box, uint8_t slot, uint8_t port, uint8_t position, uint8_t *ho, uint8_t *lo1,
+                          uint8_t *lo2, uint8_t *lo3);
+// SET of columns 4..7 of the node's position, then its subtree rebuilt.
+int set_ptn10g_granularity(HsEntry *node, uint8_t ho, uint8_t lo1, uint8_t lo2, uint8_t lo3);
+int build_ptn10g_aug_entries(Box *box, Card *card, HsEntry *node, uint8_t lo1, uint8_t lo2, uint8_t lo3);
+// The Z9400E-VIR16/-PTN rows' reader of P.12.6.1.
+int read_ptn10g_xc(Box *box, HsEntry *first);
+// P.12.5.1.2.s = 2 cold, 1 warm.
+int reset_ptn10g_card(Box *box, int slot, int cold);
+// The HO change of a PTN10G position (chooser 148 through the HO hook, no
+// VC4-4C) and the LO change of one of its AU-3/TUG-3 nodes with the LO
+// value chosen: 1 when something changed or a write failed after its report.
+int sdh_change_ptn10g_granularity(UiWindow owner, HsEntry *node, const char *caption);
+// The LO write of a PTN10G AU-3/TUG-3 node under the wait cursor (0 or 1).
+int sdh_change_ptn10g_lo_granularity(HsEntry *node, uint8_t lo);
+// The PTN10G's popups, filled by the SDH configuration module.
+extern SdhHandlers ptn10g_handlers;
+extern const SdhFamily ptn10g_card_family;
