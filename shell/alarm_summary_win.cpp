@@ -61,6 +61,11 @@ void toggle_auto(HWND dialog, AlarmSummaryParams *p)
 }
 }
 
+namespace {
+// The backends' edit-text sink (core/ui.h) on this window's field.
+void write_edit_text(UiWindow edit, const char *text) { append_edit_text(edit, "%s", text); }
+}
+
 void append_edit_text(UiWindow edit, const char *format, ...)
 {
     char text[254];
@@ -129,6 +134,7 @@ int alarm_summary_dialog(HWND owner, Box *box, unsigned *refresh_delay)
     AlarmSummaryParams p = {box, font, 0, 0};
     unsigned d = refresh_delay ? *refresh_delay : 0;
     p.delay = d < ALARM_DELAY_MIN ? ALARM_DELAY_MIN : d > ALARM_DELAY_MAX ? ALARM_DELAY_MAX : (int)d;
+    edit_text_writer = write_edit_text;
     INT_PTR r = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_ALARM_SUMMARY), owner,
                                 alarm_summary_dlg_proc, (LPARAM)&p);
     if (refresh_delay)

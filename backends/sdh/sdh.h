@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "core/card.h"
 #include "core/code_text.h"
@@ -107,6 +108,30 @@ struct SdhCardPopupRow {
     CardPopup popup;
 };
 
+// A private object's suffix after P (up to seven sub-identifiers); the
+// operations add a column, slot or 0 behind the prefixes.
+struct SdhSuffix {
+    uint8_t len;
+    uint16_t id[7];
+};
+
+// Where a family keeps the objects the operations use. A family without a
+// table of its own gets the O9400R's suffixes (with its map_branch,
+// map_group and naming_branch).
+struct SdhObjects {
+    SdhSuffix card_table;       // P.card_table.c.s
+    SdhSuffix controller1, controller2, psu1, psu2, map_number, naming, multicast, version;  // scalars
+    SdhSuffix clear_map, sync, working, redundant, store, reset, ssh;                        // scalars
+    SdhSuffix groups;           // command groups P.groups.g.c.0
+    SdhSuffix transfer;         // file-transfer group P.transfer.c.0
+};
+
+// A registered code the scan takes as matching a row's group besides
+// equality; position 0 for any slot.
+struct SdhRegisteredAlias {
+    uint8_t registered, group, position;
+};
+
 struct SdhFamily {
     const char *name;
     const CardType *card_types;       // ends with the row of code 255
@@ -166,12 +191,24 @@ struct SdhFamily {
                                   // nodes path nodes of the card's unit; E3/T3 ports fixed 1..3 with the
                                   // card handler only under SDH naming; PRTD rows mark no pair
     uint8_t walk_port_always;     // the by-path walker always puts the port into the row index
+
+    // Families on a renumbered private MIB (null: the O9400R's suffixes).
+    const SdhObjects *objects;
+    // Path command groups whose result may read 99 ("processing"): re-read
+    // each second up to this many reads in all (0: 99 is a refusal).
+    uint16_t processing_reads;
+    // Further registered codes the scan accepts, ended by registered 0; may be null.
+    const SdhRegisteredAlias *registered_aliases;
     // The controllers' granularity table P.w.x.y.z (all zero: P.1.13.1), and
     // their port layout from the grouping scalars P.1.2.1.{2,3,13}.0
     // (0: two ports each).
     unsigned long xcu_granularity[4] = {0, 0, 0, 0};
     uint8_t xcu_grouping = 0;
 };
+
+// The objects table in force for a family (its own, or the O9400R's
+// suffixes built from its branches; f may be null for the O9400R's).
+SdhObjects sdh_family_objects(const SdhFamily *f);
 
 // --- Lookups ------------------------------------------------------------------------
 
@@ -214,6 +251,23 @@ int sdh_get_card_state(const SdhFamily *f, Box *box, uint8_t slot, const char **
 int sdh_get_ssh_enabled(Box *box, uint8_t *on);
 int sdh_set_ssh_enabled(Box *box, uint8_t on);
 
+// The operations above without a family argument, on a family's objects
+// (the ones above use the O9400R's suffixes).
+int sdh_family_store_map(const SdhFamily *f, Box *box, int what);
+int sdh_family_start_file_transfer(const SdhFamily *f, Box *box, uint32_t family_word, const char *server,
+                                   const char *file_name, uint8_t file_type, uint8_t slot);
+int sdh_family_reset_system(const SdhFamily *f, Box *box, int kind);
+int sdh_family_get_mainboard_firmware_info(const SdhFamily *f, Box *box, char *buffer, int capacity);
+int sdh_family_get_card_firmware_info(const SdhFamily *f, Box *box, uint8_t slot, char *buffer, int capacity);
+int sdh_family_get_working_controller(const SdhFamily *f, Box *box);
+int sdh_family_get_redundant_controller(const SdhFamily *f, Box *box);
+// An on/off switch object (2 on, 1 off): the getter reports a failed read
+// ("reading configuration") and gives 0; the setter writes on + 1.
+int sdh_get_switch(Box *box, const SdhSuffix &object, uint8_t *on);
+int sdh_set_switch(Box *box, const SdhSuffix &object, uint8_t on);
+// Writes P.object.tail into box->oid; the length, 0 when it does not fit.
+int sdh_object_oid(Box *box, const SdhSuffix &object, std::initializer_list<unsigned long> tail);
+
 // The six address bytes of an entry as the command groups send them (au 100
 // for type 6 and 7, channel 100 for types 2, 3, 6 and 7).
 void sdh_group_address(const HsEntry *entry, long out[ENDPOINT_ADDRESS_SIZE]);
@@ -242,6 +296,22 @@ int sdh_xc_parse(Box *box, HsEntry *entry, const variable_list *answer, int expe
 void sdh_normalise_peer(uint8_t peer[ENDPOINT_ADDRESS_SIZE], uint8_t peer_type, uint8_t own_type, int peer_type_16);
 // Marks an entry unmapped (all fifteen bytes 100) and read.
 void sdh_mark_unmapped(HsEntry *entry);
+
+// The walk and parse rules of a family whose tables answer in their own way.
+struct SdhWalkRules {
+    uint8_t port_always;           // the by-path row index always holds the port
+    uint8_t peer_type_16;          // get_xc_parse knows peer type 16
+    uint8_t settle_siblings;       // noSuchName settles the leaf and every later sibling as unmapped
+    uint8_t generr_at_end;         // genErr may mean the request ran past the table's last row
+    uint8_t stop_at_other_length;  // the parse ends at the first variable of another OID length
+    uint8_t wide_peer_types;       // peer types 15, 17, 24 and 25 clear aug, au and channel as 9 does
+};
+int sdh_read_xc_walk_rules(Box *box, HsEntry *leaf, const unsigned long *prefix, int prefix_len,
+                           const uint8_t *columns, SdhWalkerShape shape, const SdhWalkRules &rules);
+int sdh_xc_parse_rules(Box *box, HsEntry *entry, const variable_list *answer, int expected_len, int column_pos,
+                       const uint8_t *columns, const SdhWalkRules &rules, uint32_t *mask);
+void sdh_normalise_peer_rules(uint8_t peer[ENDPOINT_ADDRESS_SIZE], uint8_t peer_type, uint8_t own_type,
+                              const SdhWalkRules &rules);
 
 // --- Builders ---------------------------------------------------------------------------
 

@@ -8,7 +8,11 @@
 #include "backends//tests/am3440_test_support.h"
 
 #include "backends/o9400x/o9400x.h"
+#include "backends/o9505/o9505.h"
 #include "backends/o9505/o9505_cards.h"
+#include "backends/o9400/o9400.h"
+#include "backends/o9500/o9500.h"
+#include "cards/card_framework.h"
 
 namespace {
 
@@ -117,6 +121,71 @@ struct CardsFixture : ::testing::Test {
         device.objects[P({1, 2, 1, 13, 0})] = g3;
     }
 };
+
+// --- Table ----------------------------------------------------------------------------------
+
+TEST(O9505Table, RowsByCode)
+{
+    struct Case {
+        unsigned code;
+        const char *name;
+        unsigned group;
+        CardBuilder builder;
+        CrossConnectReader reader;
+        CardResetSender reset;
+        int fw, fpga;
+    } cases[] = {
+        {0, "IB", 0, build_timeslot_entries, o9505_LS_get_xc, nullptr, 0, 0},
+        {2, "E1-NP", 2, o9505_build_e1_entries, o9505_read_e1_xc, reset_e1_card, 12, 0},
+        {3, "E1-PRTD", 2, o9505_build_e1_prtd_entries, o9505_read_e1_xc, reset_e1_card, 12, 0},
+        {5, "T1-PRTD", 2, o9505_build_t1_prtd_entries, o9505_read_t1_xc, reset_t1_card, 12, 0},
+        {7, "E3-PRTD", 4, o9505_build_e3_prtd_entries, o9505_read_e3_xc, reset_e3_card, 13, 0},
+        {8, "T3-NP", 4, o9505_build_t3_entries, o9505_read_t3_xc, reset_t3_card, 13, 0},
+        {74, "STM4-VERTP", 6, o9505_build_stm_entries, o9505_read_stm_xc, reset_stm_card, 11, 0},
+        {20, "OC3-MSP(1+1)", 6, o9505_build_stm_msp_entries, o9505_read_stm_xc, reset_stm_card, 11, 0},
+        {27, "ETH-SW-PRTD", 10, o9400_build_eth_prtd_entries, o9505_read_eth_xc, reset_eth_card, 14, 0},
+        {34, "E1-75ohm-NP", 13, report_unsupported_card, nullptr, reset_e1_card, 12, 0},
+        {37, "FOM7-PRTD", 14, o9400_build_fom7_prtd_entries, o9505_read_fom7_xc, reset_fom7_card, 15, 0},
+        {39, "T3-M13-PRTD", 15, o9505_build_t3m13_prtd_entries, o9505_read_t3_xc, reset_t3_card, 13, 0},
+        {42, "4GESW-PRTD16", 16, report_unsupported_card, nullptr, nullptr, 0, 0},
+        {60, "STM4-b2g5-MSP(1+1)", 19, o9505_build_b2g5_msp_entries, o9505_read_b2g5_xc, reset_b2g5_card, 23, 24},
+        {70, "OC3-b2g5-VERTP", 19, o9505_build_b2g5_entries, o9505_read_b2g5_xc, reset_b2g5_card, 23, 24},
+        {46, "PTN10G-NP", 24, build_ptn10g_np_entries, o9505_read_ptn10g_xc, nullptr, 0, 0},
+        {54, "8GESW-PRTD16", 25, o9505_build_gesw8_prtd_entries, o9505_read_gesw8_xc, reset_gesw8_card, 21, 22},
+        {55, "8GESW-NP2", 26, o9505_build_gesw8_entries, o9505_read_gesw8_xc, reset_gesw8_card, 21, 22},
+        {108, "8-EM", 108, build_port_entries, o9505_LS_get_xc, reset_em_card, 216, 221},
+        {116, "Magneto", 116, build_port_entries, o9505_LS_get_xc, reset_mag_card, 215, 0},
+        {131, "GSHDSL-2", 131, o9505_build_port_entries, o9505_LS_get_xc, reset_gshdsl2_card, 183, 0},
+        {148, "Tri-E1", 148, o9505_build_port_entries, o9505_LS_get_xc, nullptr, 0, 0},
+        {251, "DS1_View", 251, o9505_build_ds1_view_entries, o9505_read_ds1_view_xc, nullptr, 0, 0},
+        {252, "XCU", 252, o9505_build_xcu_entries, o9505_read_xcu_xc, nullptr, 0, 0},
+        {253, "OH", 253, o9505_build_oh_entries, o9505_LS_get_xc, nullptr, 0, 0},
+        {12, "unknown", 255, report_unsupported_card, nullptr, nullptr, 0, 0},
+        {14, "unknown", 255, report_unsupported_card, nullptr, nullptr, 0, 0},
+        {200, "unknown", 255, report_unsupported_card, nullptr, nullptr, 0, 0},
+    };
+    for (const Case &c : cases) {
+        const CardType *r = find_card_type(o9505_card_types, c.code);
+        EXPECT_STREQ(c.name, r->name) << c.code;
+        EXPECT_EQ(c.group, r->group) << c.code;
+        EXPECT_EQ(c.builder, r->builder) << c.code;
+        EXPECT_EQ(c.reader, r->xc_reader) << c.code;
+        EXPECT_EQ(c.reset, r->reset) << c.code;
+        EXPECT_EQ(c.fw, r->firmware_code) << c.code;
+        EXPECT_EQ(c.fpga, r->fpga_code) << c.code;
+    }
+    // Every row is found by its own code, the last one is 255, and the kinds are the rows'.
+    for (int i = 0; i < O9505_CARD_TYPE_ROWS; i++)
+        EXPECT_EQ(&o9505_card_types[i], find_card_type(o9505_card_types, o9505_card_types[i].code)) << i;
+    EXPECT_EQ(255u, o9505_card_types[O9505_CARD_TYPE_ROWS - 1].code);
+    EXPECT_EQ(1, find_card_type(o9505_card_types, 6)->channel_kind);
+    EXPECT_EQ(0, find_card_type(o9505_card_types, 7)->channel_kind);
+    EXPECT_EQ(2, find_card_type(o9505_card_types, 111)->channel_kind);
+    EXPECT_EQ(1u, find_card_type(o9505_card_types, 142)->port_only & 0xff);
+    EXPECT_EQ(1, find_card_type(o9505_card_types, 137)->wide);
+    EXPECT_EQ(&o9505_handlers, o9505_family.handlers);
+    EXPECT_EQ(o9505_card_types, o9505_family.card_types);
+}
 
 // --- XCU ------------------------------------------------------------------------------------
 
