@@ -14,9 +14,13 @@
 namespace {
 const UINT_PTR REFRESH_TIMER = 1;
 
+// The backends' edit-text sink (core/ui.h) on this window's field.
+void write_edit_text(UiWindow edit, const char *text) { append_edit_text(edit, "%s", text); }
+
 void fill_summary(HWND dialog, AlarmSummaryParams *p)
 {
     HWND edit = GetDlgItem(dialog, IDC_ALARM_TEXT);
+    edit_text_writer = write_edit_text;
     begin_wait_cursor();
     SetWindowTextA(edit, "");
     const DeviceOps *ops = p->box && p->box->model ? p->box->model->ops : nullptr;
@@ -59,11 +63,6 @@ void toggle_auto(HWND dialog, AlarmSummaryParams *p)
         EnableWindow(GetDlgItem(dialog, IDC_ALARM_DELAY), TRUE);
     }
 }
-}
-
-namespace {
-// The backends' edit-text sink (core/ui.h) on this window's field.
-void write_edit_text(UiWindow edit, const char *text) { append_edit_text(edit, "%s", text); }
 }
 
 void append_edit_text(UiWindow edit, const char *format, ...)
@@ -134,7 +133,6 @@ int alarm_summary_dialog(HWND owner, Box *box, unsigned *refresh_delay)
     AlarmSummaryParams p = {box, font, 0, 0};
     unsigned d = refresh_delay ? *refresh_delay : 0;
     p.delay = d < ALARM_DELAY_MIN ? ALARM_DELAY_MIN : d > ALARM_DELAY_MAX ? ALARM_DELAY_MAX : (int)d;
-    edit_text_writer = write_edit_text;
     INT_PTR r = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_ALARM_SUMMARY), owner,
                                 alarm_summary_dlg_proc, (LPARAM)&p);
     if (refresh_delay)

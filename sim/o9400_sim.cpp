@@ -8,6 +8,7 @@
 // and the SSH switch.
 #include "sim/sim_family.h"
 #include "sim/o9400_sim_config.h"
+#include "sim/o9505_sim.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -124,6 +125,22 @@ struct FamilyDesc {
     // the DS0 table and map group, the DS1 view, map scalars P.1.102.x.0,
     // card states with 3 working and 1 empty.
     int low_speed;
+    // A family on a renumbered private MIB: its objects where the O9400R's
+    // suffixes would put them (null: none), the DS0 view's unit (0: 23) and
+    // an overhead card's unit (0: none), and the R9500I-VOD's additions (the
+    // "processing" answer of the path groups, the Telnet switch, the SFTP
+    // objects of the transfer group, the alarm collection).
+    const struct Renumber *renumber;
+    int ds0_view_unit;
+    int oh_unit;
+    int r9500i;
+};
+
+// One renumbering: an O9400R suffix prefix (exact: the whole suffix) and
+// where the family keeps it.
+struct Renumber {
+    std::vector<oid> from, to;
+    bool exact;
 };
 
 const FamilyDesc o9400_desc = {
@@ -139,7 +156,51 @@ const FamilyDesc o9400x_desc = {
 const FamilyDesc o9500_desc = {
     "o9500", o9500_catalogue, 9, 10, 4, 42, 6, {0, 0}, 0, 0, 0,
     {{1, 9, 8, 1}, {2, 27, 1}, {3, 10, 1}, {4, 10, 1}, {5, 17, 1}, {6, 9, 1}, {7, 9, 1}, {8, 11, 1}},
-    0, 17, 19, 4, 1,
+    0, 17, 19, 4, 1, nullptr, 0, 0, 0,
+};
+
+// The R9500I-VOD: the O9500R's device on its renumbered MIB.
+const CardKindRow o9505_catalogue[] = {
+    {1, "empty", 1, K_EMPTY, 0, 0},          {2, "E1-NP", 2, K_E1, 63, 0},
+    {3, "E1-PRTD", 2, K_E1, 63, 0},          {4, "T1-NP", 2, K_T1, 63, 0},
+    {5, "T1-PRTD", 2, K_T1, 63, 0},          {6, "E3-NP", 4, K_E3, 3, 0},
+    {7, "E3-PRTD", 4, K_E3, 3, 0},           {8, "T3-NP", 4, K_T3, 3, 0},
+    {9, "T3-PRTD", 4, K_T3, 3, 0},           {10, "STM4-NP", 6, K_STM, 1, 4},
+    {11, "STM4-MSP(1+1)", 6, K_STM, 1, 4},   {13, "STM1-NP", 6, K_STM, 2, 1},
+    {15, "STM1-MSP(1+1)", 6, K_STM, 2, 1},   {16, "OC12-NP", 6, K_STM, 1, 4},
+    {19, "OC3-NP", 6, K_STM, 2, 1},          {23, "ETH-SW-NP2", 10, K_ETH, 0, 0},
+    {29, "ETH-NP2", 12, K_ETH, 0, 0},        {36, "FOM7-NP", 14, K_FOM7, 0, 0},
+    {38, "T3-M13-NP", 15, K_T3M13, 3, 0},    {39, "T3-M13-PRTD", 15, K_T3M13, 3, 0},
+    {108, "8-EM", 108, K_IO, 8, 0},          {111, "12FXS", 111, K_IO, 12, 0},
+    {112, "12FXO", 112, K_IO, 12, 0},        {116, "Magneto", 116, K_IO, 12, 0},
+    {117, "OCU/DP", 117, K_IO, 8, 0},        {121, "Q-E1", 121, K_IO, 4, 0},
+    {122, "Q-T1", 122, K_IO, 4, 0},          {125, "V.35-A", 125, K_IO, 6, 0},
+    {131, "GSHDSL-2", 131, K_IO, 3, 0},      {132, "GSHDSL-4", 132, K_IO, 4, 0},
+    {137, "EIA530-A", 137, K_IO, 6, 0},      {138, "LS-Optical", 138, K_IO, 4, 0},
+    {140, "8RT-B", 140, K_IO, 4, 0},         {142, "RS232-8", 142, K_IO, 8, 0},
+    {152, "8DBRA", 152, K_IO, 4, 0},         {0, nullptr, 0, 0, 0, 0},
+};
+const Renumber o9505_renumber[] = {
+    {{1, 9, 8}, {1, 5, 1, 5}, false},          // the controllers' cross-connect table
+    {{1, 9}, {1, 5, 1}, false},                // the path command groups
+    {{1, 1, 1}, {1, 7, 2, 1}, false},          // the card table
+    {{1, 2, 1, 0}, {1, 7, 1, 1, 0}, true},     {{1, 2, 3, 0}, {1, 7, 1, 3, 0}, true},
+    {{1, 2, 4, 0}, {1, 7, 1, 4, 0}, true},     {{1, 2, 8, 0}, {1, 7, 1, 8, 0}, true},
+    {{1, 2, 9, 0}, {1, 7, 1, 9, 0}, true},     {{1, 2, 10, 0}, {1, 7, 1, 10, 0}, true},
+    {{1, 22, 1, 2}, {1, 7, 3, 1, 2}, false},   // power supplies
+    {{1, 42, 1, 0}, {1, 2, 1, 1, 0}, true},    // naming
+    {{1, 102, 12, 1}, {1, 5, 2, 12, 1}, false}, {{1, 102, 13}, {1, 5, 2, 13}, false},
+    {{1, 102, 1, 0}, {1, 5, 2, 1, 0}, true},   {{1, 102, 2, 0}, {1, 5, 2, 2, 0}, true},
+    {{1, 101}, {1, 3}, false},                 // multicast, mapper mode, DS1 view table
+    {{1, 10}, {1, 8}, false},                  // store, reset, SSH, Telnet
+    {{1, 40}, {1, 11}, false},                 // the transfer group
+    {{1, 13, 1}, {1, 2, 5, 1}, false},         // the controllers' granularity
+    {{}, {}, false},
+};
+const FamilyDesc o9505_desc = {
+    "o9505", o9505_catalogue, 9, 10, 4, 42, 3, {0, 0}, 0, 0, 0,
+    {{1, 9, 8, 1}, {2, 19, 1}, {3, 8, 1}, {4, 8, 1}, {5, 11, 1}, {6, 8, 1}, {7, 8, 1}, {8, 10, 1}},
+    1, 17, 19, 4, 1, o9505_renumber, 24, 23, 1,
 };
 
 // The fifteen read columns of each table (role order) and its extra column.
@@ -191,7 +252,20 @@ SlotState ds1_view;   // the O9500R's DS1 view (unit 11 on the path side)
 SlotState xcus[3];
 XcMap maps[MAPS + 1], backup[MAPS + 1];
 
-SimOid p(std::initializer_list<oid> tail) { return sim_oid_cat(sim_p(), tail); }
+SimOid p(std::initializer_list<oid> tail)
+{
+    std::vector<oid> t(tail);
+    for (const Renumber *r = fam ? fam->renumber : nullptr; r && !r->from.empty(); r++) {
+        if (t.size() < r->from.size() || (r->exact && t.size() != r->from.size()) ||
+            !std::equal(r->from.begin(), r->from.end(), t.begin()))
+            continue;
+        std::vector<oid> moved(r->to);
+        moved.insert(moved.end(), t.begin() + (long)r->from.size(), t.end());
+        t = moved;
+        break;
+    }
+    return sim_oid_cat(sim_p(), t);
+}
 const Addr NONE = {NA, NA, NA, NA, NA, NA};
 
 const CardKindRow *catalogue_row(const std::string &word)
@@ -439,6 +513,7 @@ Addr addr_at(oid group, oid first)
     return a;
 }
 long forced_result() { return sim_profile_param_int("xc_result", 0); }
+long processing_left = 0;
 
 int do_set()
 {
@@ -543,8 +618,21 @@ void execute_after(void *ctx, const SimOid &, const SimValue &)
     oid result_column = group == 1 ? 18 : group == 2 ? 10 : 24;
     sim_set_value(p({1, 9, group, result_column, 0}), sim_int(result));
     reset_extras(group);
+    processing_left = fam->r9500i ? sim_profile_param_int("xc_processing", 0) : 0;
 }
 const SimObjectHooks execute_hooks = {nullptr, execute_check, execute_after};
+
+// The R9500I-VOD answers 99 ("processing") for the next xc_processing reads
+// of a path group's result after each command.
+int result_read(void *, const SimOid &, SimValue *v)
+{
+    if (processing_left > 0) {
+        processing_left--;
+        *v = sim_int(99);
+    }
+    return SIM_OK;
+}
+const SimObjectHooks result_hooks = {result_read, nullptr, nullptr};
 
 void build_group(oid group, oid parameters, oid execute, oid result, std::vector<oid> extras)
 {
@@ -555,6 +643,8 @@ void build_group(oid group, oid parameters, oid execute, oid result, std::vector
     sim_put_int(p({1, 9, group, execute, 0}), 1, SIM_READ_WRITE);
     sim_hook(p({1, 9, group, execute, 0}), &execute_hooks, (void *)(long)group);
     sim_put_int(p({1, 9, group, result, 0}), R_DONE, SIM_READ_ONLY);
+    if (fam->r9500i)
+        sim_hook(p({1, 9, group, result, 0}), &result_hooks, nullptr);
 }
 
 // --- Cross-connect tables --------------------------------------------------------------
@@ -895,7 +985,9 @@ int ds0_check(const Ds0Addr &a)
     const int unit = a[0], port = a[1], ts = a[2];
     if (unit == 21)
         return port != 1 ? 1 : ts < 1 || ts > 32 ? 2 : 0;
-    if (unit == 23) {
+    if (fam->oh_unit && unit == fam->oh_unit)
+        return port < 33 || port > 35 ? 1 : ts < 1 || ts > 4 ? 2 : 0;
+    if (unit == (fam->ds0_view_unit ? fam->ds0_view_unit : 23)) {
         long mode = obj({1, 101, 11, 0}, 1);
         if (mode == 3)
             return 1;
@@ -1105,7 +1197,8 @@ int transfer_read(void *, const SimOid &o, SimValue *v)
         snprintf(buf, sizeof buf, "%3d%%", percent);
         *v = sim_str(buf);
     } else if (t >= total) {
-        v->integer = sim_profile_param_int("transfer_result", 1);
+        const long refused = fam->r9500i ? o9505_sim_sftp_refusal() : 0;
+        v->integer = refused ? refused : sim_profile_param_int("transfer_result", 1);
     } else {
         v->integer = t < total / 2 ? fam->running_early : fam->running_late;
     }
@@ -1216,6 +1309,12 @@ int o9400_sim_build_family(const SimProfile &profile, const FamilyDesc *desc)
     sim_hook(p({1, 40, 6, 0}), &transfer_hooks, nullptr);
     sim_put_int(p({1, 40, 7, 0}), 0, SIM_READ_WRITE);
     sim_put_str(p({1, 40, 8, 0}), "", SIM_READ_WRITE);
+    if (fam->r9500i) {
+        processing_left = 0;
+        sim_put_int(p({1, 10, 22, 0}), sim_profile_param_int("telnet", 2), SIM_READ_WRITE);
+        sim_hook(p({1, 10, 22, 0}), &map_number_hooks, nullptr);
+        return o9505_sim_build_extras(profile);
+    }
     return 0;
 }
 
@@ -1229,5 +1328,8 @@ SIM_FAMILY(o9400x_family);
 int o9500_sim_build(const SimProfile &profile) { return o9400_sim_build_family(profile, &o9500_desc); }
 const SimFamily o9500_family = {"o9500", o9500_sim_build};
 SIM_FAMILY(o9500_family);
+int o9505_sim_build(const SimProfile &profile) { return o9400_sim_build_family(profile, &o9505_desc); }
+const SimFamily o9505_family = {"o9505", o9505_sim_build};
+SIM_FAMILY(o9505_family);
 
 }  // namespace
