@@ -1,4 +1,5 @@
-// o9505_sim.cpp - the R9500I-VOD's additions in tarvo-sim: the active alarm
+// o9505_sim.cpp - the R9500I-VOD's additions in tarvo-sim: the controllers'
+// grouping scalars, the active alarm
 // collection (start, "collecting" until a configurable time has passed,
 // then the final state, the count and the rows), and the SFTP objects of
 // the transfer group with the password check the device makes: from
@@ -122,6 +123,11 @@ int o9505_sim_build_extras(const SimProfile &)
     const long count = sim_profile_param_int("caas_count", 3);
     sim_put_int(p({1, 6, 12, 1, 3, 0}), count, SIM_READ_ONLY);
     put_alarm_rows(count < 0 ? 0 : count > 5000 ? 5000 : count);
+
+    // The controllers' grouping g1, g2, g3, which lays out their ports.
+    sim_put_int(p({1, 2, 1, 2, 0}), sim_profile_param_int("xcu_g1", 2), SIM_READ_ONLY);
+    sim_put_int(p({1, 2, 1, 3, 0}), sim_profile_param_int("xcu_g2", 2), SIM_READ_ONLY);
+    sim_put_int(p({1, 2, 1, 13, 0}), sim_profile_param_int("xcu_g3", 1), SIM_READ_ONLY);
 
     sim_put_int(p({1, 11, 11, 0}), 1, SIM_READ_WRITE);
     sim_put_str(p({1, 11, 12, 0}), "", SIM_READ_WRITE);

@@ -89,6 +89,20 @@ std::vector<std::string> log_sets(const char *path)
 
 void truncate_log(const char *path) { std::ofstream(path, std::ios::trunc); }
 
+// A message box during the open would block the run: close it and count it.
+int messages_closed;
+BOOL CALLBACK close_dialog(HWND window, LPARAM)
+{
+    char cls[16] = "";
+    GetClassNameA(window, cls, sizeof cls);
+    if (strcmp(cls, "#32770") == 0 && IsWindowVisible(window) && IsWindowEnabled(window)) {
+        PostMessageA(window, WM_COMMAND, IDOK, 0);
+        messages_closed++;
+    }
+    return TRUE;
+}
+void CALLBACK close_messages(HWND, UINT, UINT_PTR, DWORD) { EnumThreadWindows(GetCurrentThreadId(), close_dialog, 0); }
+
 LRESULT CALLBACK parent_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
 }
 
@@ -117,6 +131,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     current_box = AM_New_Box(parent, &config);
     if (!wine_check(current_box != nullptr, "the simulated R9500I-VOD opens"))
         return wine_check_finish();
+    UINT_PTR closer = SetTimer(nullptr, 0, 200, close_messages);
     const DeviceOps *ops = current_box->model->ops;
     wine_check_int("controllers", ops->get_controllers(current_box), 0);
     wine_check_int("cards", ops->rescan_cards(current_box), 0);
@@ -124,6 +139,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     for (Card *k = current_box->cards; k; k = k->next)
         if (k->card_type && k->card_type->builder)
             built += k->card_type->builder(current_box, k) == 0;
+    KillTimer(nullptr, closer);
+    wine_check_int("no message during the open", messages_closed, 0);
     Card *e1 = card_named("E1-NP"), *stm = card_named("STM1-NP");
     if (!wine_check(e1 && stm && built > 0, "the E1 and STM-1 cards are built (%d trees)", built))
         return wine_check_finish();
