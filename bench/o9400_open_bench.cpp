@@ -10,6 +10,7 @@
 #include "backends/families.h"
 #include "backends/o9400x/o9400x.h"
 #include "backends/o9500/o9500.h"
+#include "backends/o9505/o9505.h"
 #include "core/box.h"
 #include "core/models.h"
 #include "core/snmp_exchange.h"
@@ -26,8 +27,10 @@ int read_leaves(Box *box, Card *card, HsEntry *e)
     for (; e; e = e->next) {
         if (e->child)
             failed |= read_leaves(box, card, e->child);
-        // Path leaves, and the DS0 endpoints of the O9500R's I/O cards and views.
-        else if ((e->is_path || card->card_type->xc_reader == o9500_LS_get_xc) && !e->xc_read)
+        // Path leaves, and the DS0 endpoints of the O9500R's and R9500I-VOD's I/O cards and views.
+        else if ((e->is_path || card->card_type->xc_reader == o9500_LS_get_xc ||
+                  card->card_type->xc_reader == o9505_LS_get_xc) &&
+                 !e->xc_read)
             failed |= card->card_type->xc_reader(box, e);
     }
     return failed;
@@ -58,7 +61,8 @@ int main()
     tarvo_snmp_startup();
     bind_device_families();
     int worst = 0;
-    for (const char *profile : {"o9400r", "z9400e-vir16", "d9400u-zoz", "o9500r"}) {
+    for (const char *profile : {"o9400r", "z9400e-vir16", "d9400u-zoz", "o9500r", "r9500i-vod", "r9500i-vod-v271",
+                                "r9500i-vod-v241"}) {
         SimProcess sim;
         if (sim_start(&sim, profile)) {
             fprintf(stderr, "o9400_open_bench: the simulator did not start\n");

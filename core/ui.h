@@ -25,3 +25,11 @@ int continue_cancel_dialog(UiWindow owner, const char *format, ...) __attribute_
 // Wait cursor around device exchanges; calls nest.
 void begin_wait_cursor();
 void end_wait_cursor();
+
+// Text appended at the end of an edit window (the alarm summary's field).
+// The shell installs its writer; native tests install a recorder; with none
+// the text is dropped.
+typedef void (*EditTextWriter)(UiWindow edit, const char *text);
+extern EditTextWriter edit_text_writer;
+// Formats (cut at 253 characters) and hands the text to edit_text_writer.
+void ui_append_edit_text(UiWindow edit, const char *format, ...) __attribute__((format(printf, 2, 3)));

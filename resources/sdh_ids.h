@@ -60,3 +60,19 @@
 #define IDD_MAPPER_TYPE              168
 #define IDD_MAPPER_E1                169
 #define IDD_MAPPER_T1                171
+
+// Dialog 253 "VCG Config" of the R9500I-VOD's 8GESW cards.
+#define IDD_VCG_CONFIG               253
+#define IDC_VCG_FROM                 1024
+#define IDC_VCG_THROUGH              1025
+#define IDC_VCG_STS3C                1037
+#define IDC_VCG_STS1                 1038
+#define IDC_VCG_VT2                  1039
+#define IDC_VCG_VT15                 1040
+#define IDC_VCG_TU3                  1041
+#define IDC_VCG_NON_LCAS             1042
+#define IDC_VCG_LCAS                 1043
+#define IDC_VCG_GFP                  1044
+#define IDC_VCG_LAPS                 1045
+#define IDC_VCG_BCP                  1046
+#define IDC_VCG_PROFILE              1081

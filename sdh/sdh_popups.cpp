@@ -17,6 +17,7 @@
 #include "sdh/sdh_config.h"
 #include "sdh/sdh_tog.h"
 #include "sdh/sdh_mapper.h"
+#include "sdh/sdh_card_popups.h"
 
 namespace {
 
@@ -580,4 +581,5 @@ void install_sdh_config(const SdhShellHooks *shell)
     set_mode_chooser(mode_chooser);
     install_tog_config();
     install_sdh_mapper();
+    install_card_popups();
 }

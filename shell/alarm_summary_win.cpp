@@ -14,9 +14,13 @@
 namespace {
 const UINT_PTR REFRESH_TIMER = 1;
 
+// The backends' edit-text sink (core/ui.h) on this window's field.
+void write_edit_text(UiWindow edit, const char *text) { append_edit_text(edit, "%s", text); }
+
 void fill_summary(HWND dialog, AlarmSummaryParams *p)
 {
     HWND edit = GetDlgItem(dialog, IDC_ALARM_TEXT);
+    edit_text_writer = write_edit_text;
     begin_wait_cursor();
     SetWindowTextA(edit, "");
     const DeviceOps *ops = p->box && p->box->model ? p->box->model->ops : nullptr;

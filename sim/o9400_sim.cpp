@@ -9,6 +9,7 @@
 #include "sim/sim_family.h"
 #include "sim/o9400_sim_config.h"
 #include "sim/o9400_sim_tog.h"
+#include "sim/o9505_sim.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -25,7 +26,7 @@ namespace {
 
 // --- The family descriptions ------------------------------------------------------
 
-enum Kind { K_EMPTY, K_E1, K_T1, K_E3, K_T3, K_T3M13, K_STM, K_ETH, K_FOM7, K_XCU, K_OTHER, K_IO, K_DS1V, K_TOG };
+enum Kind { K_EMPTY, K_E1, K_T1, K_E3, K_T3, K_T3M13, K_STM, K_ETH, K_FOM7, K_XCU, K_OTHER, K_IO, K_DS1V, K_TOG, K_PTN };
 
 struct CardKindRow {
     int code;
@@ -69,8 +70,8 @@ const CardKindRow o9400x_catalogue[] = {
     {35, "E1-75ohm-PRTD", 13, K_OTHER, 0, 0}, {36, "FOM7-NP", 14, K_FOM7, 7, 0},
     {37, "FOM7-PRTD", 14, K_FOM7, 7, 0},    {38, "T3-M13-NP", 15, K_T3M13, 3, 0},
     {39, "T3-M13-PRTD", 15, K_T3M13, 3, 0}, {46, "TOG-NP", 17, K_TOG, 0, 0},
-    {47, "TOG-PRTD", 17, K_TOG, 0, 0},    {52, "PTN10G-NP", 24, K_OTHER, 1, 0},
-    {53, "PTN10G-PRTD", 24, K_OTHER, 1, 0}, {0, nullptr, 0, 0, 0, 0},
+    {47, "TOG-PRTD", 17, K_TOG, 0, 0},    {52, "PTN10G-NP", 24, K_PTN, 1, 4},
+    {53, "PTN10G-PRTD", 24, K_PTN, 1, 4},   {0, nullptr, 0, 0, 0, 0},
 };
 
 // The O9500R: the O9400R's SDH cards plus the low-speed I/O cards of slots
@@ -126,6 +127,22 @@ struct FamilyDesc {
     // the DS0 table and map group, the DS1 view, map scalars P.1.102.x.0,
     // card states with 3 working and 1 empty.
     int low_speed;
+    // A family on a renumbered private MIB: its objects where the O9400R's
+    // suffixes would put them (null: none), the DS0 view's unit (0: 23) and
+    // an overhead card's unit (0: none), and the R9500I-VOD's additions (the
+    // "processing" answer of the path groups, the Telnet switch, the SFTP
+    // objects of the transfer group, the alarm collection).
+    const struct Renumber *renumber;
+    int ds0_view_unit;
+    int oh_unit;
+    int r9500i;
+};
+
+// One renumbering: an O9400R suffix prefix (exact: the whole suffix) and
+// where the family keeps it.
+struct Renumber {
+    std::vector<oid> from, to;
+    bool exact;
 };
 
 const FamilyDesc o9400_desc = {
@@ -141,7 +158,51 @@ const FamilyDesc o9400x_desc = {
 const FamilyDesc o9500_desc = {
     "o9500", o9500_catalogue, 9, 10, 4, 42, 6, {0, 0}, 0, 0, 0,
     {{1, 9, 8, 1}, {2, 27, 1}, {3, 10, 1}, {4, 10, 1}, {5, 17, 1}, {6, 9, 1}, {7, 9, 1}, {8, 11, 1}},
-    0, 17, 19, 4, 1,
+    0, 17, 19, 4, 1, nullptr, 0, 0, 0,
+};
+
+// The R9500I-VOD: the O9500R's device on its renumbered MIB.
+const CardKindRow o9505_catalogue[] = {
+    {1, "empty", 1, K_EMPTY, 0, 0},          {2, "E1-NP", 2, K_E1, 63, 0},
+    {3, "E1-PRTD", 2, K_E1, 63, 0},          {4, "T1-NP", 2, K_T1, 63, 0},
+    {5, "T1-PRTD", 2, K_T1, 63, 0},          {6, "E3-NP", 4, K_E3, 3, 0},
+    {7, "E3-PRTD", 4, K_E3, 3, 0},           {8, "T3-NP", 4, K_T3, 3, 0},
+    {9, "T3-PRTD", 4, K_T3, 3, 0},           {10, "STM4-NP", 6, K_STM, 1, 4},
+    {11, "STM4-MSP(1+1)", 6, K_STM, 1, 4},   {13, "STM1-NP", 6, K_STM, 2, 1},
+    {15, "STM1-MSP(1+1)", 6, K_STM, 2, 1},   {16, "OC12-NP", 6, K_STM, 1, 4},
+    {19, "OC3-NP", 6, K_STM, 2, 1},          {23, "ETH-SW-NP2", 10, K_ETH, 0, 0},
+    {29, "ETH-NP2", 12, K_ETH, 0, 0},        {36, "FOM7-NP", 14, K_FOM7, 0, 0},
+    {38, "T3-M13-NP", 15, K_T3M13, 3, 0},    {39, "T3-M13-PRTD", 15, K_T3M13, 3, 0},
+    {108, "8-EM", 108, K_IO, 8, 0},          {111, "12FXS", 111, K_IO, 12, 0},
+    {112, "12FXO", 112, K_IO, 12, 0},        {116, "Magneto", 116, K_IO, 12, 0},
+    {117, "OCU/DP", 117, K_IO, 8, 0},        {121, "Q-E1", 121, K_IO, 4, 0},
+    {122, "Q-T1", 122, K_IO, 4, 0},          {125, "V.35-A", 125, K_IO, 6, 0},
+    {131, "GSHDSL-2", 131, K_IO, 3, 0},      {132, "GSHDSL-4", 132, K_IO, 4, 0},
+    {137, "EIA530-A", 137, K_IO, 6, 0},      {138, "LS-Optical", 138, K_IO, 4, 0},
+    {140, "8RT-B", 140, K_IO, 4, 0},         {142, "RS232-8", 142, K_IO, 8, 0},
+    {152, "8DBRA", 152, K_IO, 4, 0},         {0, nullptr, 0, 0, 0, 0},
+};
+const Renumber o9505_renumber[] = {
+    {{1, 9, 8}, {1, 5, 1, 5}, false},          // the controllers' cross-connect table
+    {{1, 9}, {1, 5, 1}, false},                // the path command groups
+    {{1, 1, 1}, {1, 7, 2, 1}, false},          // the card table
+    {{1, 2, 1, 0}, {1, 7, 1, 1, 0}, true},     {{1, 2, 3, 0}, {1, 7, 1, 3, 0}, true},
+    {{1, 2, 4, 0}, {1, 7, 1, 4, 0}, true},     {{1, 2, 8, 0}, {1, 7, 1, 8, 0}, true},
+    {{1, 2, 9, 0}, {1, 7, 1, 9, 0}, true},     {{1, 2, 10, 0}, {1, 7, 1, 10, 0}, true},
+    {{1, 22, 1, 2}, {1, 7, 3, 1, 2}, false},   // power supplies
+    {{1, 42, 1, 0}, {1, 2, 1, 1, 0}, true},    // naming
+    {{1, 102, 12, 1}, {1, 5, 2, 12, 1}, false}, {{1, 102, 13}, {1, 5, 2, 13}, false},
+    {{1, 102, 1, 0}, {1, 5, 2, 1, 0}, true},   {{1, 102, 2, 0}, {1, 5, 2, 2, 0}, true},
+    {{1, 101}, {1, 3}, false},                 // multicast, mapper mode, DS1 view table
+    {{1, 10}, {1, 8}, false},                  // store, reset, SSH, Telnet
+    {{1, 40}, {1, 11}, false},                 // the transfer group
+    {{1, 13, 1}, {1, 2, 5, 1}, false},         // the controllers' granularity
+    {{}, {}, false},
+};
+const FamilyDesc o9505_desc = {
+    "o9505", o9505_catalogue, 9, 10, 4, 42, 3, {0, 0}, 0, 0, 0,
+    {{1, 9, 8, 1}, {2, 19, 1}, {3, 8, 1}, {4, 8, 1}, {5, 11, 1}, {6, 8, 1}, {7, 8, 1}, {8, 10, 1}},
+    1, 17, 19, 4, 1, o9505_renumber, 24, 23, 1,
 };
 
 // The fifteen read columns of each table (role order) and its extra column.
@@ -150,7 +211,7 @@ struct XcLayout {
     int columns[15];
     int extra;
 };
-const XcLayout layouts[10] = {
+const XcLayout layouts[11] = {
     {0, {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 22}, 21},
     {0, {7, 8, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 21, 22, 15}, 14},
     {1, {4, 5, 6, 7, 8, 9, 10, 13, 14, 15, 16, 17, 18, 19, 12}, 11},
@@ -163,6 +224,8 @@ const XcLayout layouts[10] = {
     {0, {7, 8, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 21, 22, 15}, 14},
     // The TOG card's table P.10.11.1 (table 9).
     {0, {6, 7, 8, 9, 10, 11, 12, 15, 16, 17, 18, 19, 20, 21, 14}, 13},
+    // The PTN10G's P.12.6.1 (table 10): the STM/OC layout.
+    {0, {7, 8, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 21, 22, 15}, 14},
 };
 
 // --- State -------------------------------------------------------------------------
@@ -193,7 +256,20 @@ SlotState ds1_view;   // the O9500R's DS1 view (unit 11 on the path side)
 SlotState xcus[3];
 XcMap maps[MAPS + 1], backup[MAPS + 1];
 
-SimOid p(std::initializer_list<oid> tail) { return sim_oid_cat(sim_p(), tail); }
+SimOid p(std::initializer_list<oid> tail)
+{
+    std::vector<oid> t(tail);
+    for (const Renumber *r = fam ? fam->renumber : nullptr; r && !r->from.empty(); r++) {
+        if (t.size() < r->from.size() || (r->exact && t.size() != r->from.size()) ||
+            !std::equal(r->from.begin(), r->from.end(), t.begin()))
+            continue;
+        std::vector<oid> moved(r->to);
+        moved.insert(moved.end(), t.begin() + (long)r->from.size(), t.end());
+        t = moved;
+        break;
+    }
+    return sim_oid_cat(sim_p(), t);
+}
 const Addr NONE = {NA, NA, NA, NA, NA, NA};
 
 const CardKindRow *catalogue_row(const std::string &word)
@@ -234,6 +310,7 @@ int table_of(const SlotState *c)
     case K_FOM7: return 7;
     case K_DS1V: return 8;
     case K_TOG: return 9;
+    case K_PTN: return 10;
     default: return -1;
     }
 }
@@ -241,14 +318,22 @@ int table_of(const SlotState *c)
 long obj(std::initializer_list<oid> tail, long fallback) { return sim_get_int(p(tail), fallback); }
 
 // The HO granularity of a position, 0 when the device has none.
+// The granularity table of an STM/OC, controller or PTN10G card.
+void granularity_table_of(const SlotState *c, oid *b, oid *t)
+{
+    *b = c->row->kind == K_XCU ? 1 : c->row->kind == K_PTN ? 12 : 2;
+    *t = c->row->kind == K_XCU ? 13 : c->row->kind == K_PTN ? 2 : 1;
+}
 int ho_of(const SlotState *c, int port, int aug)
 {
-    oid b = c->row->kind == K_XCU ? 1 : 2, t = c->row->kind == K_XCU ? 13 : 1;
+    oid b, t;
+    granularity_table_of(c, &b, &t);
     return (int)obj({b, t, 1, 4, (oid)c->slot, (oid)port, (oid)aug}, 0);
 }
 int lo_of(const SlotState *c, int port, int aug, int au)
 {
-    oid b = c->row->kind == K_XCU ? 1 : 2, t = c->row->kind == K_XCU ? 13 : 1;
+    oid b, t;
+    granularity_table_of(c, &b, &t);
     return (int)obj({b, t, 1, (oid)(4 + au), (oid)c->slot, (oid)port, (oid)aug}, 0);
 }
 
@@ -320,8 +405,9 @@ int check_endpoint(const Addr &a, int type)
             return R_RANGE;
         return type == 5 ? 0 : R_GRANULARITY;
     case K_STM:
+    case K_PTN:
     case K_XCU: {
-        int ports = c->row->kind == K_XCU ? 2 : c->ports;
+        int ports = c->row->kind == K_XCU ? 2 : c->row->kind == K_PTN ? 1 : c->ports;
         if (port < 1 || port > ports || sub != NA)
             return R_RANGE;
         int ho = ho_of(c, port, aug);
@@ -357,7 +443,7 @@ Addr step(const Addr &a, int type, int i)
     Addr r = a;
     const SlotState *c = card_of_unit(a[0]);
     int kind = c ? c->row->kind : K_OTHER;
-    if (kind == K_STM || kind == K_XCU || kind == K_TOG) {
+    if (kind == K_STM || kind == K_XCU || kind == K_TOG || kind == K_PTN) {
         if (type == 4 || type == 5)
             r[5] += i;
         else if (type == 2 || type == 3)
@@ -434,6 +520,7 @@ Addr addr_at(oid group, oid first)
     return a;
 }
 long forced_result() { return sim_profile_param_int("xc_result", 0); }
+long processing_left = 0;
 
 int do_set()
 {
@@ -470,7 +557,7 @@ int do_clear()
         // The type only decides which byte steps; any path type of the entry's shape will do.
         const SlotState *c = card_of_unit(first[0]);
         int type = first[5] != NA ? 5 : first[4] != NA ? 3 : 6;
-        if (c && c->row->kind != K_STM && c->row->kind != K_XCU)
+        if (c && c->row->kind != K_STM && c->row->kind != K_XCU && c->row->kind != K_PTN)
             type = 5;
         Addr e = step(first, type, i);
         if (!card_of_unit(e[0]))
@@ -538,8 +625,21 @@ void execute_after(void *ctx, const SimOid &, const SimValue &)
     oid result_column = group == 1 ? 18 : group == 2 ? 10 : 24;
     sim_set_value(p({1, 9, group, result_column, 0}), sim_int(result));
     reset_extras(group);
+    processing_left = fam->r9500i ? sim_profile_param_int("xc_processing", 0) : 0;
 }
 const SimObjectHooks execute_hooks = {nullptr, execute_check, execute_after};
+
+// The R9500I-VOD answers 99 ("processing") for the next xc_processing reads
+// of a path group's result after each command.
+int result_read(void *, const SimOid &, SimValue *v)
+{
+    if (processing_left > 0) {
+        processing_left--;
+        *v = sim_int(99);
+    }
+    return SIM_OK;
+}
+const SimObjectHooks result_hooks = {result_read, nullptr, nullptr};
 
 void build_group(oid group, oid parameters, oid execute, oid result, std::vector<oid> extras)
 {
@@ -550,6 +650,8 @@ void build_group(oid group, oid parameters, oid execute, oid result, std::vector
     sim_put_int(p({1, 9, group, execute, 0}), 1, SIM_READ_WRITE);
     sim_hook(p({1, 9, group, execute, 0}), &execute_hooks, (void *)(long)group);
     sim_put_int(p({1, 9, group, result, 0}), R_DONE, SIM_READ_ONLY);
+    if (fam->r9500i)
+        sim_hook(p({1, 9, group, result, 0}), &result_hooks, nullptr);
 }
 
 // --- Cross-connect tables --------------------------------------------------------------
@@ -560,6 +662,8 @@ SimOid xc_root(int t)
         return p({1, 101, 22, 1});
     if (t == 9)
         return p({10, 11, 1});
+    if (t == 10)
+        return p({12, 6, 1});
     const oid *x = fam->xc_prefix[t];
     return x[3] ? p({x[0], x[1], x[2], x[3]}) : p({x[0], x[1], x[2]});
 }
@@ -667,7 +771,8 @@ int ho_check(void *ctx, const SimOid &, const SimValue &v)
     int aug = (int)(k & 0xff);
     if (v.integer == 2 || v.integer == 3 || v.integer == 4)
         return 0;
-    if (v.integer == 5 && fam->vc4_4c && (aug - 1) % 4 == 0)
+    const SlotState *c = card_of_unit((int)(k >> 16));
+    if (v.integer == 5 && fam->vc4_4c && (aug - 1) % 4 == 0 && !(c && c->row->kind == K_PTN))
         return 0;
     return SNMP_ERR_WRONGVALUE;
 }
@@ -748,6 +853,7 @@ const ResetRow reset_rows[] = {
     {K_STM, 2, 16, 3, 2}, {K_E1, 3, 7, 2, 1},  {K_T1, 4, 7, 2, 1},    {K_ETH, 5, 12, 2, 2},
     {K_E3, 6, 7, 2, 1},   {K_T3, 7, 7, 2, 1},  {K_T3M13, 7, 7, 2, 1}, {K_FOM7, 8, 9, 2, 1},
     {K_TOG, 10, 14, 2, 2},
+    {K_PTN, 12, 5, 2, 1},
 };
 int card_reset_check(void *, const SimOid &, const SimValue &v) { return v.integer == 1 || v.integer == 2 || v.integer == 3 ? 0 : SNMP_ERR_WRONGVALUE; }
 void card_reset_after(void *ctx, const SimOid &, const SimValue &)
@@ -857,6 +963,13 @@ int build_slot(const SimCard *c, int s)
         o9400_sim_put_card_config(SIM_CFG_STM, s, ports, augs, c, 0);
         break;
     }
+    case K_PTN: {
+        // One port; positions 1..augs with the granularity spec (no VC4-4C).
+        int augs = c ? (int)sim_card_attr_int(*c, "augs", r->augs) : r->augs;
+        for (int a = 1; a <= augs && a <= 16; a++)
+            put_granularity(12, 2, unit, s, 1, a, c ? sim_card_attr(*c, "granularity", nullptr) : nullptr);
+        break;
+    }
     case K_IO:
         if (r->code == 121) {
             // The Q-E1 port rows the card's builder reads (column 3 the framing:
@@ -938,7 +1051,9 @@ int ds0_check(const Ds0Addr &a)
     const int unit = a[0], port = a[1], ts = a[2];
     if (unit == 21)
         return port != 1 ? 1 : ts < 1 || ts > 32 ? 2 : 0;
-    if (unit == 23) {
+    if (fam->oh_unit && unit == fam->oh_unit)
+        return port < 33 || port > 35 ? 1 : ts < 1 || ts > 4 ? 2 : 0;
+    if (unit == (fam->ds0_view_unit ? fam->ds0_view_unit : 23)) {
         long mode = obj({1, 101, 11, 0}, 1);
         if (mode == 3)
             return 1;
@@ -1148,7 +1263,8 @@ int transfer_read(void *, const SimOid &o, SimValue *v)
         snprintf(buf, sizeof buf, "%3d%%", percent);
         *v = sim_str(buf);
     } else if (t >= total) {
-        v->integer = sim_profile_param_int("transfer_result", 1);
+        const long refused = fam->r9500i ? o9505_sim_sftp_refusal() : 0;
+        v->integer = refused ? refused : sim_profile_param_int("transfer_result", 1);
     } else {
         v->integer = t < total / 2 ? fam->running_early : fam->running_late;
     }
@@ -1240,6 +1356,8 @@ int o9400_sim_build_family(const SimProfile &profile, const FamilyDesc *desc)
         sim_register_subtree(xc_root(t), &xc_ops, (void *)(long)t);
     if (fam->catalogue == o9400x_catalogue)
         sim_register_subtree(xc_root(9), &xc_ops, (void *)(long)9);
+    if (fam->vc4_4c)
+        sim_register_subtree(xc_root(10), &xc_ops, (void *)(long)10);
 
     sim_put_int(p({1, 10, 1, 0}), 1, SIM_READ_WRITE);
     sim_hook(p({1, 10, 1, 0}), &store_hooks, nullptr);
@@ -1259,6 +1377,12 @@ int o9400_sim_build_family(const SimProfile &profile, const FamilyDesc *desc)
     sim_hook(p({1, 40, 6, 0}), &transfer_hooks, nullptr);
     sim_put_int(p({1, 40, 7, 0}), 0, SIM_READ_WRITE);
     sim_put_str(p({1, 40, 8, 0}), "", SIM_READ_WRITE);
+    if (fam->r9500i) {
+        processing_left = 0;
+        sim_put_int(p({1, 10, 22, 0}), sim_profile_param_int("telnet", 2), SIM_READ_WRITE);
+        sim_hook(p({1, 10, 22, 0}), &map_number_hooks, nullptr);
+        return o9505_sim_build_extras(profile);
+    }
     return 0;
 }
 
@@ -1272,5 +1396,8 @@ SIM_FAMILY(o9400x_family);
 int o9500_sim_build(const SimProfile &profile) { return o9400_sim_build_family(profile, &o9500_desc); }
 const SimFamily o9500_family = {"o9500", o9500_sim_build};
 SIM_FAMILY(o9500_family);
+int o9505_sim_build(const SimProfile &profile) { return o9400_sim_build_family(profile, &o9505_desc); }
+const SimFamily o9505_family = {"o9505", o9505_sim_build};
+SIM_FAMILY(o9505_family);
 
 }  // namespace

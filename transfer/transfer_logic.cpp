@@ -1,6 +1,8 @@
 // File transfer without windows (see transfer_logic.h).
 #include "transfer/transfer_logic.h"
 
+#include "core/transfer_cipher.h"
+
 #include <openssl/evp.h>
 #include <stdio.h>
 #include <string.h>
@@ -14,11 +16,22 @@ FileTransferConfig file_transfer_config;
 const char *(*transfer_device_host_hook)();
 const char *(*transfer_device_file_hook)();
 
-// Placeholders with the devices' roles; a build for real devices sets the
-// values their firmware holds.
-uint8_t transfer_cipher_key[16] = {0x54, 0x61, 0x72, 0x76, 0x6f, 0x2d, 0x53, 0x46,
-                                   0x54, 0x50, 0x2d, 0x4b, 0x65, 0x79, 0x30, 0x31};
-uint8_t transfer_cipher_iv_tail[12] = {0x54, 0x61, 0x72, 0x76, 0x6f, 0x2d, 0x49, 0x56, 0x2d, 0x30, 0x30, 0x31};
+// Placeholders with the devices' roles (core/transfer_cipher.h, shared with
+// the simulator); a build for real devices sets the values their firmware
+// holds.
+uint8_t transfer_cipher_key[16] = {TRANSFER_CIPHER_DEFAULT_KEY[0],  TRANSFER_CIPHER_DEFAULT_KEY[1],
+                                   TRANSFER_CIPHER_DEFAULT_KEY[2],  TRANSFER_CIPHER_DEFAULT_KEY[3],
+                                   TRANSFER_CIPHER_DEFAULT_KEY[4],  TRANSFER_CIPHER_DEFAULT_KEY[5],
+                                   TRANSFER_CIPHER_DEFAULT_KEY[6],  TRANSFER_CIPHER_DEFAULT_KEY[7],
+                                   TRANSFER_CIPHER_DEFAULT_KEY[8],  TRANSFER_CIPHER_DEFAULT_KEY[9],
+                                   TRANSFER_CIPHER_DEFAULT_KEY[10], TRANSFER_CIPHER_DEFAULT_KEY[11],
+                                   TRANSFER_CIPHER_DEFAULT_KEY[12], TRANSFER_CIPHER_DEFAULT_KEY[13],
+                                   TRANSFER_CIPHER_DEFAULT_KEY[14], TRANSFER_CIPHER_DEFAULT_KEY[15]};
+uint8_t transfer_cipher_iv_tail[12] = {
+    TRANSFER_CIPHER_DEFAULT_IV_TAIL[0], TRANSFER_CIPHER_DEFAULT_IV_TAIL[1],  TRANSFER_CIPHER_DEFAULT_IV_TAIL[2],
+    TRANSFER_CIPHER_DEFAULT_IV_TAIL[3], TRANSFER_CIPHER_DEFAULT_IV_TAIL[4],  TRANSFER_CIPHER_DEFAULT_IV_TAIL[5],
+    TRANSFER_CIPHER_DEFAULT_IV_TAIL[6], TRANSFER_CIPHER_DEFAULT_IV_TAIL[7],  TRANSFER_CIPHER_DEFAULT_IV_TAIL[8],
+    TRANSFER_CIPHER_DEFAULT_IV_TAIL[9], TRANSFER_CIPHER_DEFAULT_IV_TAIL[10], TRANSFER_CIPHER_DEFAULT_IV_TAIL[11]};
 
 const char *transfer_name_message(int refusal)
 {
@@ -218,4 +231,10 @@ int transfer_status_button(TransferStatus *s)
         return 0;
     }
     return 1;
+}
+
+// The backends reach the cipher through core's hook (they do not stand on
+// this layer); it is in place whenever this module is part of the program.
+namespace {
+const bool cipher_installed = (transfer_password_cipher = encrypt_transfer_password, true);
 }

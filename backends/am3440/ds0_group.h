@@ -13,9 +13,9 @@
 struct Box;
 
 struct Ds0Layout {
-    unsigned long xc_table[5];  // P.xc_table.c.m.slot.port[.ts]: the DS0 row table
+    unsigned long xc_table[6];  // P.xc_table.c.m.slot.port[.ts]: the DS0 row table
     int xc_table_len;
-    unsigned long group[3];     // P.group.c.0: the map command group
+    unsigned long group[5];     // P.group.c.0: the map command group
     int group_len;
     const CodeText *map_error_texts;  // ends with code 0 (low bytes compared)
     // Reporter of SNMP failures: 1 the plain message box, 0 the main error dialog.

@@ -7,8 +7,6 @@
 #define ROW(code, group, name, fp, lp, ft, lt, kind, builder, reader, reset, fw)                                  \
     {code, group, name, fp, lp, ft, lt, 0, builder, reader, 0, kind, fw, 0, reset}
 
-// The PTN10G rows get their builder, reader and reset with their card
-// module; until then they show as headers without endpoints.
 const CardType o9400x_card_types[O9400X_CARD_TYPE_ROWS] = {
     ROW(1, 1, "empty", 0, 0, 0, 0, 1, nullptr, nullptr, nullptr, 0),
     ROW(2, 2, "E1-NP", 1, 63, 1, 1, 0, o9400x_build_e1_entries, o9400x_read_e1_xc, reset_e1_card, 12),
@@ -43,8 +41,8 @@ const CardType o9400x_card_types[O9400X_CARD_TYPE_ROWS] = {
     ROW(39, 15, "T3-M13-PRTD", 1, 3, 1, 1, 0, o9400x_build_t3m13_prtd_entries, o9400x_read_t3_xc, reset_t3_card, 13),
     ROW(46, 17, "TOG-NP", 0, 0, 1, 1, 0, build_tog_entries, read_tog_xc, reset_tog_card, 18),
     ROW(47, 17, "TOG-PRTD", 0, 0, 1, 1, 0, build_tog_prtd_entries, read_tog_xc, reset_tog_card, 18),
-    ROW(52, 24, "PTN10G-NP", 1, 1, 1, 1, 0, nullptr, nullptr, nullptr, 21),
-    ROW(53, 24, "PTN10G-PRTD", 1, 1, 1, 1, 0, nullptr, nullptr, nullptr, 21),
+    ROW(52, 24, "PTN10G-NP", 1, 1, 1, 1, 0, build_ptn10g_np_entries, read_ptn10g_xc, reset_ptn10g_card, 21),
+    ROW(53, 24, "PTN10G-PRTD", 1, 1, 1, 1, 0, build_ptn10g_entries, read_ptn10g_xc, reset_ptn10g_card, 21),
     ROW(252, 252, "XCU", 1, 28, 1, 31, 0, o9400x_build_xcu_entries, o9400x_read_xcu_xc, nullptr, 0),
     ROW(255, 255, "unknown", 0, 12, 1, 32, 0, report_unsupported_card, nullptr, nullptr, 0),
 };

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "core/card.h"
 #include "core/code_text.h"
@@ -75,6 +76,9 @@ struct SdhHandlers {
     EntryPopup xcu_port, xcu_aug, xcu_au3;
     EntryPopup wan_port;
     EntryPopup fom7_port, fom7_path;
+    // The b2g5 line cards' and the PTN10G card's AUG/HO and AU/TUG3 nodes.
+    EntryPopup b2g5_aug, b2g5_au3, ptn10g_aug, ptn10g_au3;
+    EntryPopup vcg;  // an 8GESW card's VCG node
 };
 
 // --- Command groups ---------------------------------------------------------------
@@ -102,6 +106,30 @@ struct SdhPseudoCard {
 struct SdhCardPopupRow {
     uint8_t code;
     CardPopup popup;
+};
+
+// A private object's suffix after P (up to seven sub-identifiers); the
+// operations add a column, slot or 0 behind the prefixes.
+struct SdhSuffix {
+    uint8_t len;
+    uint16_t id[7];
+};
+
+// Where a family keeps the objects the operations use. A family without a
+// table of its own gets the O9400R's suffixes (with its map_branch,
+// map_group and naming_branch).
+struct SdhObjects {
+    SdhSuffix card_table;       // P.card_table.c.s
+    SdhSuffix controller1, controller2, psu1, psu2, map_number, naming, multicast, version;  // scalars
+    SdhSuffix clear_map, sync, working, redundant, store, reset, ssh;                        // scalars
+    SdhSuffix groups;           // command groups P.groups.g.c.0
+    SdhSuffix transfer;         // file-transfer group P.transfer.c.0
+};
+
+// A registered code the scan takes as matching a row's group besides
+// equality; position 0 for any slot.
+struct SdhRegisteredAlias {
+    uint8_t registered, group, position;
 };
 
 struct SdhFamily {
@@ -163,7 +191,24 @@ struct SdhFamily {
                                   // nodes path nodes of the card's unit; E3/T3 ports fixed 1..3 with the
                                   // card handler only under SDH naming; PRTD rows mark no pair
     uint8_t walk_port_always;     // the by-path walker always puts the port into the row index
+
+    // Families on a renumbered private MIB (null: the O9400R's suffixes).
+    const SdhObjects *objects;
+    // Path command groups whose result may read 99 ("processing"): re-read
+    // each second up to this many reads in all (0: 99 is a refusal).
+    uint16_t processing_reads;
+    // Further registered codes the scan accepts, ended by registered 0; may be null.
+    const SdhRegisteredAlias *registered_aliases;
+    // The controllers' granularity table P.w.x.y.z (all zero: P.1.13.1), and
+    // their port layout from the grouping scalars P.1.2.1.{2,3,13}.0
+    // (0: two ports each).
+    unsigned long xcu_granularity[4] = {0, 0, 0, 0};
+    uint8_t xcu_grouping = 0;
 };
+
+// The objects table in force for a family (its own, or the O9400R's
+// suffixes built from its branches; f may be null for the O9400R's).
+SdhObjects sdh_family_objects(const SdhFamily *f);
 
 // --- Lookups ------------------------------------------------------------------------
 
@@ -206,6 +251,23 @@ int sdh_get_card_state(const SdhFamily *f, Box *box, uint8_t slot, const char **
 int sdh_get_ssh_enabled(Box *box, uint8_t *on);
 int sdh_set_ssh_enabled(Box *box, uint8_t on);
 
+// The operations above without a family argument, on a family's objects
+// (the ones above use the O9400R's suffixes).
+int sdh_family_store_map(const SdhFamily *f, Box *box, int what);
+int sdh_family_start_file_transfer(const SdhFamily *f, Box *box, uint32_t family_word, const char *server,
+                                   const char *file_name, uint8_t file_type, uint8_t slot);
+int sdh_family_reset_system(const SdhFamily *f, Box *box, int kind);
+int sdh_family_get_mainboard_firmware_info(const SdhFamily *f, Box *box, char *buffer, int capacity);
+int sdh_family_get_card_firmware_info(const SdhFamily *f, Box *box, uint8_t slot, char *buffer, int capacity);
+int sdh_family_get_working_controller(const SdhFamily *f, Box *box);
+int sdh_family_get_redundant_controller(const SdhFamily *f, Box *box);
+// An on/off switch object (2 on, 1 off): the getter reports a failed read
+// ("reading configuration") and gives 0; the setter writes on + 1.
+int sdh_get_switch(Box *box, const SdhSuffix &object, uint8_t *on);
+int sdh_set_switch(Box *box, const SdhSuffix &object, uint8_t on);
+// Writes P.object.tail into box->oid; the length, 0 when it does not fit.
+int sdh_object_oid(Box *box, const SdhSuffix &object, std::initializer_list<unsigned long> tail);
+
 // The six address bytes of an entry as the command groups send them (au 100
 // for type 6 and 7, channel 100 for types 2, 3, 6 and 7).
 void sdh_group_address(const HsEntry *entry, long out[ENDPOINT_ADDRESS_SIZE]);
@@ -234,6 +296,22 @@ int sdh_xc_parse(Box *box, HsEntry *entry, const variable_list *answer, int expe
 void sdh_normalise_peer(uint8_t peer[ENDPOINT_ADDRESS_SIZE], uint8_t peer_type, uint8_t own_type, int peer_type_16);
 // Marks an entry unmapped (all fifteen bytes 100) and read.
 void sdh_mark_unmapped(HsEntry *entry);
+
+// The walk and parse rules of a family whose tables answer in their own way.
+struct SdhWalkRules {
+    uint8_t port_always;           // the by-path row index always holds the port
+    uint8_t peer_type_16;          // get_xc_parse knows peer type 16
+    uint8_t settle_siblings;       // noSuchName settles the leaf and every later sibling as unmapped
+    uint8_t generr_at_end;         // genErr may mean the request ran past the table's last row
+    uint8_t stop_at_other_length;  // the parse ends at the first variable of another OID length
+    uint8_t wide_peer_types;       // peer types 15, 17, 24 and 25 clear aug, au and channel as 9 does
+};
+int sdh_read_xc_walk_rules(Box *box, HsEntry *leaf, const unsigned long *prefix, int prefix_len,
+                           const uint8_t *columns, SdhWalkerShape shape, const SdhWalkRules &rules);
+int sdh_xc_parse_rules(Box *box, HsEntry *entry, const variable_list *answer, int expected_len, int column_pos,
+                       const uint8_t *columns, const SdhWalkRules &rules, uint32_t *mask);
+void sdh_normalise_peer_rules(uint8_t peer[ENDPOINT_ADDRESS_SIZE], uint8_t peer_type, uint8_t own_type,
+                              const SdhWalkRules &rules);
 
 // --- Builders ---------------------------------------------------------------------------
 
@@ -266,6 +344,8 @@ enum SdhCardKind {
     SDH_CARD_ETH,
     SDH_CARD_FOM7,
     SDH_CARD_XCU,
+    SDH_CARD_B2G5,    // the b2g5 STM/OC line cards (granularity P.10.1.1)
+    SDH_CARD_PTN10G,  // the PTN10G card (granularity P.12.2.1)
 };
 // One builder for every kind; protected_row: the PRTD/MSP variant (builds
 // only on an odd Card.slot).
@@ -348,3 +428,62 @@ typedef int (*ModeChooser)(UiWindow owner, int template_id, const ModeChooserReq
 void set_mode_chooser(ModeChooser chooser);
 // The installed chooser's answer; 0 when none is installed.
 int sdh_choose_mode(UiWindow owner, int template_id, const ModeChooserRequest *request);
+// --- Granularity tables of the card kinds ----------------------------------------------------
+
+// The kind argument of the granularity functions above (their `xcu` flag:
+// 0 STM/OC, 1 controller, and the further kinds).
+enum SdhGranularityKind {
+    SDH_GRAN_STM = 0,     // P.2.1.1
+    SDH_GRAN_XCU = 1,     // the family's controller table
+    SDH_GRAN_B2G5 = 2,    // P.10.1.1
+    SDH_GRAN_PTN10G = 3,  // P.12.2.1
+};
+// One row per position, index slot.port.position: column 4 HO, 5..7 LO.
+struct SdhGranularityTable {
+    unsigned long prefix[4];    // three sub-identifiers, or four when the fourth is nonzero
+    const char *probe_message;  // "... device only returned %d fields"
+    uint8_t positions;          // positions per port
+    uint8_t vc4_4c;             // HO 5 may exist (with the family's option)
+};
+// The table of a kind on a family (null family: the O9400R's).
+SdhGranularityTable sdh_granularity_table(const SdhFamily *f, int kind);
+// The probe of sdh_probe_granularity on the family's table of the kind.
+int sdh_probe_granularity_on(const SdhFamily *f, Box *box, int kind, uint8_t slot, uint8_t port, uint8_t aug,
+                             uint8_t *ho, uint8_t lo[3]);
+// The LO change of one AU-3/TUG-3 node: SET of column au + 4 of its
+// position, then its leaves rebuilt; 0, or 1 after the report (tree unchanged).
+int sdh_set_lo_granularity(const SdhFamily *f, Box *box, int kind, HsEntry *node, uint8_t lo);
+// The AUG and AU popups the family installs for a kind.
+EntryPopup sdh_aug_popup(const SdhFamily *f, int kind);
+EntryPopup sdh_au_popup(const SdhFamily *f, int kind);
+
+// The controllers' grouping g1, g2, g3 from P.1.2.1.2.0, P.1.2.1.3.0 and
+// P.1.2.1.13.0 (2, 2, 1 when unread); a failure or a short answer is reported.
+void sdh_get_xcu_grouping(Box *box, int *g1, int *g2, int *g3);
+// The ports of the controller in slot by the grouping.
+int sdh_xcu_port_count(int slot, int g1, int g2, int g3);
+
+// --- PTN10G --------------------------------------------------------------------------------
+
+// The PTN10G card of both families (its rows: Z9400E-VIR16/-PTN 52 NP and
+// 53 PRTD, R9500I-VOD 46 NP). The PRTD builder builds nothing on an even slot.
+int build_ptn10g_entries(Box *box, Card *card);
+int build_ptn10g_np_entries(Box *box, Card *card);
+int ptn_granularity_probe(Box *box, uint8_t slot, uint8_t port, uint8_t position, uint8_t *ho, uint8_t *lo1,
+                          uint8_t *lo2, uint8_t *lo3);
+// SET of columns 4..7 of the node's position, then its subtree rebuilt.
+int set_ptn10g_granularity(HsEntry *node, uint8_t ho, uint8_t lo1, uint8_t lo2, uint8_t lo3);
+int build_ptn10g_aug_entries(Box *box, Card *card, HsEntry *node, uint8_t lo1, uint8_t lo2, uint8_t lo3);
+// The Z9400E-VIR16/-PTN rows' reader of P.12.6.1.
+int read_ptn10g_xc(Box *box, HsEntry *first);
+// P.12.5.1.2.s = 2 cold, 1 warm.
+int reset_ptn10g_card(Box *box, int slot, int cold);
+// The HO change of a PTN10G position (chooser 148 through the HO hook, no
+// VC4-4C) and the LO change of one of its AU-3/TUG-3 nodes with the LO
+// value chosen: 1 when something changed or a write failed after its report.
+int sdh_change_ptn10g_granularity(UiWindow owner, HsEntry *node, const char *caption);
+// The LO write of a PTN10G AU-3/TUG-3 node under the wait cursor (0 or 1).
+int sdh_change_ptn10g_lo_granularity(HsEntry *node, uint8_t lo);
+// The PTN10G's popups, filled by the SDH configuration module.
+extern SdhHandlers ptn10g_handlers;
+extern const SdhFamily ptn10g_card_family;

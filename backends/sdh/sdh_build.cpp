@@ -139,7 +139,7 @@ int build_t3m13(const SdhFamily *f, Box *box, Card *card)
     card->popup_unchecked = unchecked(f);
     if (!f->lean_nodes || (box && box->sdh_naming))
         card->popup = f->handlers->t3_card;
-    // The lean families' rows carry no port range: a T3-M13 card has ports 1..3.
+    // The lean families' rows carry no port range: their cards have ports 1..3.
     const int first = f->lean_nodes ? 1 : card->card_type->first_port;
     const int last = f->lean_nodes ? E3T3_PORTS : card->card_type->last_port;
     for (int p = first; p <= last; p++) {
@@ -210,29 +210,41 @@ int build_fom7(const SdhFamily *f, Box *box, Card *card)
     return 0;
 }
 
-bool ho_present(const SdhFamily *f, uint8_t ho)
+bool ho_present(const SdhFamily *f, int kind, uint8_t ho)
 {
-    return ho == HO_VC4 || ho == HO_AU3 || ho == HO_AU4_TUG3 || (ho == HO_VC4_4C && f->vc4_4c);
+    return ho == HO_VC4 || ho == HO_AU3 || ho == HO_AU4_TUG3 ||
+           (ho == HO_VC4_4C && f->vc4_4c && sdh_granularity_table(f, kind).vc4_4c);
 }
 
 // Port nodes with their AUG positions, probed one by one up to the first
 // absent one (a VC4-4C covers the next three).
-int build_positions(const SdhFamily *f, Box *box, Card *card, bool xcu)
+int build_positions(const SdhFamily *f, Box *box, Card *card, int kind)
 {
+    const bool xcu = kind == SDH_GRAN_XCU;
+    const bool ptn = kind == SDH_GRAN_PTN10G;
     int first = xcu ? 1 : card->card_type->first_port;
-    int last = xcu ? XCU_PORTS : sdh_last_port(card);
-    if (!xcu && has_code(f->one_port_codes, card->type)) {
+    int last = xcu ? XCU_PORTS : ptn ? card->card_type->last_port : sdh_last_port(card);
+    if (xcu && f->xcu_grouping) {
+        int g1, g2, g3;
+        sdh_get_xcu_grouping(box, &g1, &g2, &g3);
+        last = sdh_xcu_port_count(card->slot, g1, g2, g3);
+    }
+    if (!xcu && !ptn && has_code(f->one_port_codes, card->type)) {
         card->port_count = 1;
         last = 1;
     }
-    const int positions =
-        xcu ? (f->xcu_aug_positions ? f->xcu_aug_positions : XCU_AUG_POSITIONS) : STM_AUG_POSITIONS;
+    const int positions = xcu ? (f->xcu_aug_positions ? f->xcu_aug_positions : XCU_AUG_POSITIONS)
+                              : sdh_granularity_table(f, kind).positions;
+    // The PTN10G's nodes open their popups only while nothing below is mapped.
+    const int32_t aug_unchecked = ptn ? 0 : unchecked(f);
     for (int p = first; p <= last; p++) {
         HsEntry *port = inner_node(card, nullptr, (uint8_t)p);
         if (!port)
             return 1;
         set_hs_label(port, "Port-%02d", p);
-        if (f->lean_nodes) {
+        if (ptn) {
+            port->port = 0;  // the label only
+        } else if (f->lean_nodes) {
             // Controller ports are path nodes of the card's unit; line-card
             // ports carry only their label.
             if (xcu) {
@@ -247,8 +259,8 @@ int build_positions(const SdhFamily *f, Box *box, Card *card, bool xcu)
         }
         for (int a = 1; a <= positions;) {
             uint8_t ho = 0, lo[3] = {};
-            if (sdh_probe_granularity(box, xcu, card->slot, (uint8_t)p, (uint8_t)a, &ho, lo) != 0 ||
-                !ho_present(f, ho))
+            if (sdh_probe_granularity_on(f, box, kind, card->slot, (uint8_t)p, (uint8_t)a, &ho, lo) != 0 ||
+                !ho_present(f, kind, ho))
                 break;
             HsEntry *aug = inner_node(card, port, (uint8_t)p);
             if (!aug)
@@ -256,9 +268,9 @@ int build_positions(const SdhFamily *f, Box *box, Card *card, bool xcu)
             aug->aug = (uint8_t)a;
             aug->type = ho;
             set_hs_label(aug, "%s-%02d", sdh_label(box, SDH_LABEL_AUG1), a);
-            aug->popup_unchecked = unchecked(f);
-            aug->popup = xcu ? f->handlers->xcu_aug : f->handlers->stm_aug;
-            if (sdh_build_aug_entries(f, xcu, box, card, aug, lo) != 0)
+            aug->popup_unchecked = aug_unchecked;
+            aug->popup = sdh_aug_popup(f, kind);
+            if (sdh_build_aug_entries(f, kind, box, card, aug, lo) != 0)
                 return 1;
             a += ho == HO_VC4_4C ? 4 : 1;
         }
@@ -386,7 +398,7 @@ int sdh_build_lo_path_entries(Box *box, Card *card, HsEntry *node)
 
 int sdh_build_aug_entries(const SdhFamily *f, int xcu, Box *box, Card *card, HsEntry *aug, const uint8_t lo[3])
 {
-    if (aug->type == HO_VC4 || (aug->type == HO_VC4_4C && f->vc4_4c)) {
+    if (aug->type == HO_VC4 || (aug->type == HO_VC4_4C && f->vc4_4c && sdh_granularity_table(f, xcu).vc4_4c)) {
         const bool concatenated = aug->type == HO_VC4_4C;
         HsEntry *e = leaf(card, aug, concatenated ? ENDPOINT_VC4_4C : ENDPOINT_VC4, aug->port, EP_PATH_NONE, aug->aug,
                           EP_PATH_NONE, EP_PATH_NONE);
@@ -408,8 +420,8 @@ int sdh_build_aug_entries(const SdhFamily *f, int xcu, Box *box, Card *card, HsE
             set_hs_label(node, "%s-%02d", sdh_label(box, SDH_LABEL_AU3), i);
         else
             set_hs_label(node, "AU4-%02d", i);
-        node->popup_unchecked = unchecked(f);
-        node->popup = xcu ? f->handlers->xcu_au3 : f->handlers->stm_au3;
+        node->popup_unchecked = xcu == SDH_GRAN_PTN10G ? 0 : unchecked(f);
+        node->popup = sdh_au_popup(f, xcu);
         if (sdh_build_lo_path_entries(box, card, node) != 0)
             return 1;
     }
@@ -436,10 +448,12 @@ int sdh_build_card(const SdhFamily *f, SdhCardKind kind, int protected_row, Box 
     case SDH_CARD_E3: return build_e3t3(f, box, card, false);
     case SDH_CARD_T3: return build_e3t3(f, box, card, true);
     case SDH_CARD_T3M13: return build_t3m13(f, box, card);
-    case SDH_CARD_STM: return build_positions(f, box, card, false);
+    case SDH_CARD_STM: return build_positions(f, box, card, SDH_GRAN_STM);
     case SDH_CARD_ETH: return build_eth(f, box, card);
     case SDH_CARD_FOM7: return build_fom7(f, box, card);
-    case SDH_CARD_XCU: return build_positions(f, box, card, true);
+    case SDH_CARD_XCU: return build_positions(f, box, card, SDH_GRAN_XCU);
+    case SDH_CARD_B2G5: return build_positions(f, box, card, SDH_GRAN_B2G5);
+    case SDH_CARD_PTN10G: return build_positions(f, box, card, SDH_GRAN_PTN10G);
     }
     return 0;
 }

@@ -96,7 +96,7 @@
                                   uint8_t *lo2, uint8_t *lo3)                                                      \
     {                                                                                                               \
         uint8_t lo[3];                                                                                              \
-        int rc = sdh_probe_granularity(box, 1, slot, port, aug, ho, lo);                                           \
+        int rc = sdh_probe_granularity_on(&F, box, 1, slot, port, aug, ho, lo);                                       \
         *lo1 = lo[0], *lo2 = lo[1], *lo3 = lo[2];                                                                   \
         return rc;                                                                                                  \
     }                                                                                                               \

@@ -17,11 +17,14 @@ const char RETRY[] = "Retry Operation";
 
 HoGranularityChooser ho_chooser = nullptr;
 
-// P.1.13.1 (controller ports) or P.2.1.1 (STM/OC ports).
-void granularity_table(int xcu, unsigned long *branch, unsigned long *table)
+
+// P.table.column.slot.port.aug in box->oid; the length.
+int granularity_oid(Box *box, const SdhGranularityTable &t, unsigned long column, unsigned slot, unsigned port,
+                    unsigned aug)
 {
-    *branch = xcu ? 1 : 2;
-    *table = xcu ? 13 : 1;
+    const unsigned long *x = t.prefix;
+    return x[3] ? box_oid(box, x[0], x[1], x[2], x[3], column, slot, port, aug)
+                : box_oid(box, x[0], x[1], x[2], column, slot, port, aug);
 }
 
 bool ho_present(uint8_t ho) { return ho == HO_VC4 || ho == HO_AU3 || ho == HO_AU4_TUG3; }
@@ -60,14 +63,62 @@ int send_reset(Box *box, const ResetObject &r, int slot, int cold)
 }
 }
 
+SdhGranularityTable sdh_granularity_table(const SdhFamily *f, int kind)
+{
+    switch (kind) {
+    case SDH_GRAN_XCU:
+        if (f && f->xcu_granularity[0])
+            return {{f->xcu_granularity[0], f->xcu_granularity[1], f->xcu_granularity[2], f->xcu_granularity[3]},
+                    "Granularity probe, device only returned %d fields", 16, 1};
+        return {{1, 13, 1}, "Granularity probe, device only returned %d fields", 16, 1};
+    case SDH_GRAN_B2G5: return {{10, 1, 1}, "B2g5 Granularity probe, device only returned %d fields", 4, 1};
+    case SDH_GRAN_PTN10G: return {{12, 2, 1}, "PTN Granularity probe, device only returned %d fields", 16, 0};
+    default: return {{2, 1, 1}, "B155-622 Granularity probe, device only returned %d fields", 4, 1};
+    }
+}
+
+EntryPopup sdh_aug_popup(const SdhFamily *f, int kind)
+{
+    const SdhHandlers *h = f ? f->handlers : nullptr;
+    if (!h)
+        return nullptr;
+    switch (kind) {
+    case SDH_GRAN_XCU: return h->xcu_aug;
+    case SDH_GRAN_B2G5: return h->b2g5_aug;
+    case SDH_GRAN_PTN10G: return h->ptn10g_aug;
+    default: return h->stm_aug;
+    }
+}
+
+EntryPopup sdh_au_popup(const SdhFamily *f, int kind)
+{
+    const SdhHandlers *h = f ? f->handlers : nullptr;
+    if (!h)
+        return nullptr;
+    switch (kind) {
+    case SDH_GRAN_XCU: return h->xcu_au3;
+    case SDH_GRAN_B2G5: return h->b2g5_au3;
+    case SDH_GRAN_PTN10G: return h->ptn10g_au3;
+    default: return h->stm_au3;
+    }
+}
+
 int sdh_probe_granularity(Box *box, int xcu, uint8_t slot, uint8_t port, uint8_t aug, uint8_t *ho, uint8_t lo[3])
 {
+    return sdh_probe_granularity_on(nullptr, box, xcu, slot, port, aug, ho, lo);
+}
+
+int sdh_probe_granularity_on(const SdhFamily *f, Box *box, int kind, uint8_t slot, uint8_t port, uint8_t aug,
+                             uint8_t *ho, uint8_t lo[3])
+{
     *ho = lo[0] = lo[1] = lo[2] = 0;
-    unsigned long branch, table;
-    granularity_table(xcu, &branch, &table);
+    const SdhGranularityTable t = sdh_granularity_table(f, kind);
     netsnmp_pdu *request = snmp_pdu_create(SNMP_MSG_GET);
-    for (unsigned long c = 4; c <= 7; c++)
-        request_add_null(box, request, branch, table, 1, c, slot, port, aug);
+    for (unsigned long c = 4; c <= 7; c++) {
+        int len = granularity_oid(box, t, c, slot, port, aug);
+        if (len > 0)
+            snmp_add_null_var(request, box->oid, len);
+    }
     netsnmp_pdu *answer = nullptr;
     SnmpResult result = snmp_request(box->get_session, request, &answer);
     if (result == ((SnmpResult)SNMP_ERR_NOSUCHNAME << 16))
@@ -89,9 +140,7 @@ int sdh_probe_granularity(Box *box, int xcu, uint8_t slot, uint8_t port, uint8_t
     if (answer)
         snmp_free_pdu(answer);
     if (count != 4) {
-        show_error(xcu ? "Granularity probe, device only returned %d fields"
-                       : "B155-622 Granularity probe, device only returned %d fields",
-                   count);
+        show_error(t.probe_message, count);
         return 1;
     }
     return 0;
@@ -101,12 +150,16 @@ int sdh_set_granularity(const SdhFamily *f, Box *box, int xcu, HsEntry *aug, uin
                         uint8_t lo3)
 {
     Card *card = aug->card;
-    unsigned long branch, table;
-    granularity_table(xcu, &branch, &table);
+    const SdhGranularityTable t = sdh_granularity_table(f, xcu);
     const uint8_t values[4] = {ho, lo1, lo2, lo3};
     netsnmp_pdu *request = snmp_pdu_create(SNMP_MSG_SET);
-    for (int c = 0; c < 4; c++)
-        request_add_int(box, request, values[c], branch, table, 1, c + 4, card->slot, aug->port, aug->aug);
+    for (int c = 0; c < 4; c++) {
+        char text[8];
+        snprintf(text, sizeof text, "%d", values[c]);
+        int len = granularity_oid(box, t, c + 4, card->slot, aug->port, aug->aug);
+        if (len > 0)
+            snmp_add_var(request, box->oid, len, 'i', text);
+    }
     netsnmp_pdu *answer = nullptr;
     SnmpResult result = snmp_request(box->set_session, request, &answer);
     if (answer)
@@ -183,7 +236,7 @@ int sdh_change_granularity(const SdhFamily *f, Box *box, int xcu, UiWindow owner
     if (!ho_chooser)
         return 0;
     HoChooserRequest request = {caption, aug->type, 0, 0};
-    if (f->vc4_4c)
+    if (f->vc4_4c && sdh_granularity_table(f, xcu).vc4_4c)
         sdh_vc4_4c_option(box, xcu, aug, &request.option, &request.option_enabled);
     const int old_ho = aug->type;
     const int new_ho = ho_chooser(owner, &request);
@@ -219,7 +272,8 @@ int sdh_change_granularity(const SdhFamily *f, Box *box, int xcu, UiWindow owner
         for (int k = 0; k < 3; k++) {
             const uint8_t a = (uint8_t)(last->aug + 1);
             uint8_t ho = 0, los[3] = {};
-            if (sdh_probe_granularity(box, xcu, aug->card->slot, aug->port, a, &ho, los) != 0 || !ho_present(ho))
+            if (sdh_probe_granularity_on(f, box, xcu, aug->card->slot, aug->port, a, &ho, los) != 0 ||
+                !ho_present(ho))
                 continue;
             HsEntry *node = insert_aug_after(last);
             if (!node)
@@ -228,14 +282,70 @@ int sdh_change_granularity(const SdhFamily *f, Box *box, int xcu, UiWindow owner
             node->aug = a;
             node->type = ho;
             set_hs_label(node, "%s-%02d", sdh_label(box, SDH_LABEL_AUG1), a);
-            node->popup_unchecked = 1;
-            node->popup = xcu ? f->handlers->xcu_aug : f->handlers->stm_aug;
+            // As the builders make them: the lean families and the PTN10G
+            // open the popup only while nothing below is mapped.
+            node->popup_unchecked = f->lean_nodes || xcu == SDH_GRAN_PTN10G ? 0 : 1;
+            node->popup = sdh_aug_popup(f, xcu);
             sdh_build_aug_entries(f, xcu, box, node->card, node, los);
             last = node;
         }
     }
     end_wait_cursor();
     return 1;
+}
+
+int sdh_set_lo_granularity(const SdhFamily *f, Box *box, int kind, HsEntry *node, uint8_t lo)
+{
+    Card *card = node->card;
+    const SdhGranularityTable t = sdh_granularity_table(f, kind);
+    int len = granularity_oid(box, t, node->au + 4, card->slot, node->port, node->aug);
+    SnmpResult result = my_snmp_set_int(box->set_session, box->oid, len, lo);
+    if (result != 0) {
+        show_snmp_error(box, result, SETTING, RETRY);
+        return 1;
+    }
+    free_hs_children(node);
+    node->type = lo;
+    sdh_build_lo_path_entries(box, card, node);
+    return 0;
+}
+
+void sdh_get_xcu_grouping(Box *box, int *g1, int *g2, int *g3)
+{
+    *g1 = 2, *g2 = 2, *g3 = 1;
+    netsnmp_pdu *request = snmp_pdu_create(SNMP_MSG_GET);
+    request_add_null(box, request, 1, 2, 1, 2, 0);
+    request_add_null(box, request, 1, 2, 1, 3, 0);
+    request_add_null(box, request, 1, 2, 1, 13, 0);
+    netsnmp_pdu *answer = nullptr;
+    SnmpResult result = snmp_request(box->get_session, request, &answer);
+    if (result != 0) {
+        if (answer)
+            snmp_free_pdu(answer);
+        show_snmp_error(box, result, READING, RESCAN);
+        return;
+    }
+    int *out[3] = {g1, g2, g3};
+    int count = 0;
+    for (netsnmp_variable_list *var = answer ? answer->variables : nullptr; var; var = var->next_variable, count++)
+        if (count < 3 && variable_is_integer(var))
+            *out[count] = (int)*var->val.integer;
+    if (answer)
+        snmp_free_pdu(answer);
+    if (count < 3)
+        show_error("Get_XCU_Grouping, device returned %d fields, expected 3.", count);
+}
+
+int sdh_xcu_port_count(int slot, int g1, int g2, int g3)
+{
+    if (slot == 1)
+        return g3 == 2 ? 2 : g1 == 1 ? 1 : 2;
+    if (slot == 2) {
+        if (g3 == 2)
+            return (g1 == 2) + (g2 == 2);
+        return g2 == 1 ? 1 : 2;
+    }
+    return 2;
 }
 
 int reset_stm_card(Box *box, int slot, int cold) { return send_reset(box, {2, 16, 3, 2}, slot, cold); }

@@ -12,6 +12,7 @@
 
 #include "core/box.h"
 #include "core/box_io.h"
+#include "core/clock.h"
 #include "core/models.h"
 #include "core/snmp_access.h"
 
@@ -52,6 +53,68 @@ int write_int(Box *box, long value, const char *action, const char *advice, Part
 
 const char *model_name(const Box *box) { return box->model ? box->model->name : ""; }
 
+SdhSuffix suffix(std::initializer_list<uint16_t> ids)
+{
+    SdhSuffix s = {};
+    for (uint16_t id : ids)
+        s.id[s.len++] = id;
+    return s;
+}
+
+template <typename... Tail> int object_oid(Box *box, const SdhSuffix &o, Tail... tail)
+{
+    return sdh_object_oid(box, o, {(unsigned long)tail...});
+}
+template <typename... Tail> bool add_null(Box *box, netsnmp_pdu *pdu, const SdhSuffix &o, Tail... tail)
+{
+    int len = object_oid(box, o, tail...);
+    return len > 0 && snmp_add_null_var(pdu, box->oid, len) != nullptr;
+}
+template <typename... Tail>
+bool add_text(Box *box, netsnmp_pdu *pdu, char type, const char *value, const SdhSuffix &o, Tail... tail)
+{
+    int len = object_oid(box, o, tail...);
+    return len > 0 && snmp_add_var(pdu, box->oid, len, type, value) == 0;
+}
+template <typename... Tail> bool add_int(Box *box, netsnmp_pdu *pdu, long value, const SdhSuffix &o, Tail... tail)
+{
+    char text[24];
+    snprintf(text, sizeof text, "%ld", value);
+    return add_text(box, pdu, 'i', text, o, tail...);
+}
+template <typename... Tail> SnmpResult read_object_int(Box *box, int32_t *value, const SdhSuffix &o, Tail... tail)
+{
+    int length = sizeof *value;
+    int len = object_oid(box, o, tail...);
+    return my_snmp_get(box->get_session, box->oid, len, SNMP_TYPE_INTEGER, value, &length);
+}
+template <typename... Tail>
+int read_object_text(Box *box, char *buffer, int capacity, const SdhSuffix &o, Tail... tail)
+{
+    if (!buffer || capacity < 1)
+        return 1;
+    buffer[0] = '\0';
+    int length = capacity;
+    int len = object_oid(box, o, tail...);
+    SnmpResult result = my_snmp_get(box->get_session, box->oid, len, SNMP_TYPE_OCTET_STRING, buffer, &length);
+    if (result != 0) {
+        show_snmp_error(box, result, READING, RESCAN);
+        return 1;
+    }
+    return 0;
+}
+int write_object_int(Box *box, long value, const char *action, const char *advice, const SdhSuffix &o)
+{
+    int len = object_oid(box, o);
+    SnmpResult result = my_snmp_set_int(box->set_session, box->oid, len, (int32_t)value);
+    if (result != 0) {
+        show_snmp_error(box, result, action, advice);
+        return 1;
+    }
+    return 0;
+}
+const long RESULT_PROCESSING = 99;
+
 void fill_card(const SdhFamily *f, Card *card, uint8_t type)
 {
     card->type = type;
@@ -79,13 +142,14 @@ int add_controller_cards(const SdhFamily *f, Box *box)
 int write_command_group(const SdhFamily *f, Box *box, const SdhCommandGroup &g, const long *values, int count,
                         const char *action, int sncp)
 {
+    const SdhObjects o = sdh_family_objects(f);
     netsnmp_pdu *request = snmp_pdu_create(SNMP_MSG_SET);
     bool added = true;
     for (int c = 1; c <= count && added; c++)
-        added = request_add_int(box, request, values[c - 1], 1, 9, g.group, c, 0);
+        added = add_int(box, request, values[c - 1], o.groups, g.group, c, 0);
     for (int k = 0; k < g.extra_count && added; k++)
-        added = request_add_int(box, request, g.extra_value, 1, 9, g.group, g.extra_columns[k], 0);
-    added = added && request_add_int(box, request, EXECUTE, 1, 9, g.group, g.execute_column, 0);
+        added = add_int(box, request, g.extra_value, o.groups, g.group, g.extra_columns[k], 0);
+    added = added && add_int(box, request, EXECUTE, o.groups, g.group, g.execute_column, 0);
     if (!added) {
         snmp_free_pdu(request);
         show_snmp_error(box, SNMP_RESULT_BAD_TYPE, action, RETRY);
@@ -102,7 +166,13 @@ int write_command_group(const SdhFamily *f, Box *box, const SdhCommandGroup &g, 
         return 1;
     }
     int32_t value = 0;
-    SnmpResult result = read_int(box, &value, 1, 9, g.group, g.result_column, 0);
+    SnmpResult result = read_object_int(box, &value, o.groups, g.group, g.result_column, 0);
+    // A device still working on the command answers exactly 99: asked again
+    // each second, up to the family's number of reads in all.
+    for (int reads = 1; result == 0 && value == RESULT_PROCESSING && reads < f->processing_reads; reads++) {
+        tarvo_sleep_ms(1000);
+        result = read_object_int(box, &value, o.groups, g.group, g.result_column, 0);
+    }
     if (result != 0) {
         show_snmp_error(box, result, action, RETRY);
         return 1;
@@ -249,10 +319,15 @@ CardPopup card_popup_of(const SdhFamily *f, uint8_t type)
     return nullptr;
 }
 
-bool registered_matches(const Card *card)
+bool registered_matches(const SdhFamily *f, const Card *card)
 {
     const uint32_t group = card->card_type->group;
-    return card->registered == group || (card->registered == CARD_CLASS_T3_M13 && group == CARD_CLASS_E3T3);
+    if (card->registered == group || (card->registered == CARD_CLASS_T3_M13 && group == CARD_CLASS_E3T3))
+        return true;
+    for (const SdhRegisteredAlias *a = f->registered_aliases; a && a->registered; a++)
+        if (card->registered == a->registered && group == a->group && (!a->position || card->position == a->position))
+            return true;
+    return false;
 }
 
 void add_mismatch(char *list, size_t capacity, const Box *box, const Card *card)
@@ -271,13 +346,14 @@ int sdh_rescan_cards(const SdhFamily *f, Box *box)
         columns[2] = 5;
         column_count = 3;
     }
+    const SdhObjects objects = sdh_family_objects(f);
     netsnmp_pdu *request = snmp_pdu_create(SNMP_MSG_GET);
     int request_len = 0;
     int slot_count = 0;
     for (const uint8_t *s = slots; *s; s++, slot_count++)
         for (int k = 0; k < column_count; k++) {
-            request_add_null(box, request, 1, 1, 1, columns[k], *s);
-            request_len = box_oid(box, 1, 1, 1, columns[k], *s);
+            add_null(box, request, objects.card_table, columns[k], *s);
+            request_len = object_oid(box, objects.card_table, columns[k], *s);
         }
     netsnmp_pdu *answer = nullptr;
     SnmpResult result = snmp_request(box->get_session, request, &answer);
@@ -297,7 +373,7 @@ int sdh_rescan_cards(const SdhFamily *f, Box *box)
         const uint8_t requested_slot = slots[index / column_count];
         const bool integer = variable_is_integer(var);
         if (role == 0) {
-            if (card && f->registered_mismatch && !registered_matches(card))
+            if (card && f->registered_mismatch && !registered_matches(f, card))
                 add_mismatch(mismatch, sizeof mismatch, box, card);
             card = nullptr;
             if (integer) {
@@ -337,7 +413,7 @@ int sdh_rescan_cards(const SdhFamily *f, Box *box)
             }
         }
         if (role == column_count - 1 && requested_slot == XCU_AFTER_OID_SLOT && !middle_added) {
-            if (card && f->registered_mismatch && !registered_matches(card))
+            if (card && f->registered_mismatch && !registered_matches(f, card))
                 add_mismatch(mismatch, sizeof mismatch, box, card);
             card = nullptr;
             middle_added = true;
@@ -347,7 +423,7 @@ int sdh_rescan_cards(const SdhFamily *f, Box *box)
             }
         }
     }
-    if (rc == 0 && card && f->registered_mismatch && !registered_matches(card))
+    if (rc == 0 && card && f->registered_mismatch && !registered_matches(f, card))
         add_mismatch(mismatch, sizeof mismatch, box, card);
     if (answer)
         snmp_free_pdu(answer);
@@ -397,20 +473,18 @@ int sdh_get_controllers(const SdhFamily *f, Box *box)
     box->multicast_1n = 0;
     box->displayed_map = box->active_map = 0;
 
+    const SdhObjects o = sdh_family_objects(f);
     netsnmp_pdu *request = snmp_pdu_create(SNMP_MSG_GET);
-    request_add_null(box, request, 1, 2, 1, 0);
-    request_add_null(box, request, 1, 2, 4, 0);
-    request_add_null(box, request, 1, 22, 1, 2, 1);
-    request_add_null(box, request, 1, 22, 1, 2, 2);
-    if (f->map_group)
-        request_add_null(box, request, 1, f->map_group, 1, 0);
-    else
-        request_add_null(box, request, 1, 9, f->map_branch, 1, 0);
-    request_add_null(box, request, 1, f->naming_branch, 1, 0);
+    add_null(box, request, o.controller1);
+    add_null(box, request, o.controller2);
+    add_null(box, request, o.psu1);
+    add_null(box, request, o.psu2);
+    add_null(box, request, o.map_number);
+    add_null(box, request, o.naming);
     const int expected = f->controllers_extended ? CONTROLLER_VARS_EXTENDED : CONTROLLER_VARS;
     if (f->controllers_extended) {
-        request_add_null(box, request, 1, 101, 1, 0);
-        request_add_null(box, request, 1, 2, 3, 0);
+        add_null(box, request, o.multicast);
+        add_null(box, request, o.version);
     }
     netsnmp_pdu *answer = nullptr;
     SnmpResult result = snmp_request(box->get_session, request, &answer);
@@ -449,9 +523,7 @@ int sdh_get_controllers(const SdhFamily *f, Box *box)
 
 int sdh_clear_map(const SdhFamily *f, Box *box, int map)
 {
-    if (f->map_group)
-        return write_int(box, (uint8_t)map, "clearing map entries", RETRY, 1, f->map_group, 2, 0);
-    return write_int(box, (uint8_t)map, "clearing map entries", RETRY, 1, 9, f->map_branch, 2, 0);
+    return write_object_int(box, (uint8_t)map, "clearing map entries", RETRY, sdh_family_objects(f).clear_map);
 }
 
 int sdh_set_map_entries(const SdhFamily *f, Box *box, HsEntry *dst, HsEntry *src, CrossConnectType direction,
@@ -490,33 +562,41 @@ int sdh_set_sncp_map_entries(const SdhFamily *f, Box *box, HsEntry *dst, HsEntry
     return write_command_group(f, box, f->sncp_group, v, 22, "setting SNCP map entries", 1);
 }
 
-int sdh_store_map(Box *box, int what)
+int sdh_store_map(Box *box, int what) { return sdh_family_store_map(nullptr, box, what); }
+
+int sdh_family_store_map(const SdhFamily *f, Box *box, int what)
 {
-    return write_int(box, what, what == 2 ? "retrieving map" : "storing map", RETRY, 1, 10, 1, 0);
+    return write_object_int(box, what, what == 2 ? "retrieving map" : "storing map", RETRY,
+                            sdh_family_objects(f).store);
 }
 
 int sdh_activate_map(const SdhFamily *f, Box *box)
 {
-    if (f->map_group)
-        return write_int(box, box->active_map, "activating map", RETRY, 1, f->map_group, 1, 0);
-    return write_int(box, box->active_map, "activating map", RETRY, 1, 9, f->map_branch, 1, 0);
+    return write_object_int(box, box->active_map, "activating map", RETRY, sdh_family_objects(f).map_number);
 }
 
 int sdh_start_file_transfer(Box *box, uint32_t family_word, const char *server, const char *file_name,
                             uint8_t file_type, uint8_t slot)
 {
+    return sdh_family_start_file_transfer(nullptr, box, family_word, server, file_name, file_type, slot);
+}
+
+int sdh_family_start_file_transfer(const SdhFamily *f, Box *box, uint32_t family_word, const char *server,
+                                   const char *file_name, uint8_t file_type, uint8_t slot)
+{
+    const SdhSuffix t = sdh_family_objects(f).transfer;
     netsnmp_pdu *request = snmp_pdu_create(SNMP_MSG_SET);
     const char *address = server ? server : "";
     bool added;
     if ((family_word & 0xffff) == AF_INET6_WINSOCK)
-        added = request_add_text(box, request, 's', address, 1, 40, 8, 0);
+        added = add_text(box, request, 's', address, t, 8, 0);
     else
-        added = request_add_text(box, request, 'a', address, 1, 40, 1, 0);
-    added = added && request_add_text(box, request, 's', file_name ? file_name : "", 1, 40, 2, 0);
-    added = added && request_add_int(box, request, file_type, 1, 40, 3, 0);
+        added = add_text(box, request, 'a', address, t, 1, 0);
+    added = added && add_text(box, request, 's', file_name ? file_name : "", t, 2, 0);
+    added = added && add_int(box, request, file_type, t, 3, 0);
     if (slot)
-        added = added && request_add_int(box, request, slot, 1, 40, 7, 0);
-    added = added && request_add_int(box, request, 1, 1, 40, 4, 0);
+        added = added && add_int(box, request, slot, t, 7, 0);
+    added = added && add_int(box, request, 1, t, 4, 0);
     if (!added) {
         // An address that is not dotted IPv4 text never reaches the device.
         snmp_free_pdu(request);
@@ -536,9 +616,10 @@ int sdh_start_file_transfer(Box *box, uint32_t family_word, const char *server, 
 
 const char *sdh_poll_file_transfer(const SdhFamily *f, Box *box, int *state, int *percent)
 {
+    const SdhSuffix t = sdh_family_objects(f).transfer;
     netsnmp_pdu *request = snmp_pdu_create(SNMP_MSG_GET);
-    request_add_null(box, request, 1, 40, 6, 0);
-    request_add_null(box, request, 1, 40, 5, 0);
+    add_null(box, request, t, 6, 0);
+    add_null(box, request, t, 5, 0);
     netsnmp_pdu *answer = nullptr;
     SnmpResult result = snmp_request(box->get_session, request, &answer);
     if (result != 0) {
@@ -576,30 +657,43 @@ const char *sdh_poll_file_transfer(const SdhFamily *f, Box *box, int *state, int
     return sdh_transfer_status_text(f, status);
 }
 
-int sdh_reset_system(Box *box, int kind)
+int sdh_reset_system(Box *box, int kind) { return sdh_family_reset_system(nullptr, box, kind); }
+
+int sdh_family_reset_system(const SdhFamily *f, Box *box, int kind)
 {
-    return write_int(box, kind, "sending reset command", " ", 1, 10, 3, 0);
+    return write_object_int(box, kind, "sending reset command", " ", sdh_family_objects(f).reset);
 }
 
 int sdh_get_mainboard_firmware_info(Box *box, char *buffer, int capacity)
 {
-    return read_text(box, buffer, capacity, 1, 2, 3, 0);
+    return sdh_family_get_mainboard_firmware_info(nullptr, box, buffer, capacity);
+}
+
+int sdh_family_get_mainboard_firmware_info(const SdhFamily *f, Box *box, char *buffer, int capacity)
+{
+    return read_object_text(box, buffer, capacity, sdh_family_objects(f).version);
 }
 
 int sdh_get_card_firmware_info(Box *box, uint8_t slot, char *buffer, int capacity)
 {
-    return read_text(box, buffer, capacity, 1, 1, 1, 6, slot);
+    return sdh_family_get_card_firmware_info(nullptr, box, slot, buffer, capacity);
+}
+
+int sdh_family_get_card_firmware_info(const SdhFamily *f, Box *box, uint8_t slot, char *buffer, int capacity)
+{
+    return read_object_text(box, buffer, capacity, sdh_family_objects(f).card_table, 6, slot);
 }
 
 int sdh_get_card_hardware_info(const SdhFamily *f, Box *box, uint8_t slot, char *buffer, int capacity)
 {
-    return read_text(box, buffer, capacity, 1, 1, 1, f->hardware_text_column, slot);
+    return read_object_text(box, buffer, capacity, sdh_family_objects(f).card_table, f->hardware_text_column,
+                            slot);
 }
 
 int sdh_get_sync_status(const SdhFamily *f, Box *box, const char **text)
 {
     int32_t value = 0;
-    if (read_int(box, &value, 1, 2, 8, 0) != 0) {
+    if (read_object_int(box, &value, sdh_family_objects(f).sync) != 0) {
         *text = NO_RESPONSE;
         return -1;
     }
@@ -607,19 +701,29 @@ int sdh_get_sync_status(const SdhFamily *f, Box *box, const char **text)
     return value == IN_SYNC;
 }
 
-int sdh_get_working_controller(Box *box) { return box_read_state(box, 1, 2, 9, 0); }
+int sdh_get_working_controller(Box *box) { return sdh_family_get_working_controller(nullptr, box); }
 
-int sdh_get_redundant_controller(Box *box)
+int sdh_family_get_working_controller(const SdhFamily *f, Box *box)
 {
-    int value = box_read_state(box, 1, 2, 10, 0);
-    return value < 0 ? -1 : value == 2;
+    int32_t value = 0;
+    return read_object_int(box, &value, sdh_family_objects(f).working) != 0 ? -1 : value;
+}
+
+int sdh_get_redundant_controller(Box *box) { return sdh_family_get_redundant_controller(nullptr, box); }
+
+int sdh_family_get_redundant_controller(const SdhFamily *f, Box *box)
+{
+    int32_t value = 0;
+    if (read_object_int(box, &value, sdh_family_objects(f).redundant) != 0)
+        return -1;
+    return value == 2;
 }
 
 int sdh_get_card_state(const SdhFamily *f, Box *box, uint8_t slot, const char **text)
 {
     static const char *const states[] = {"unknownState", "working", "cardTypeMismatch", "empty", "unplugged"};
     int32_t value = 0;
-    if (read_int(box, &value, 1, 1, 1, f->card_state_column, slot) != 0) {
+    if (read_object_int(box, &value, sdh_family_objects(f).card_table, f->card_state_column, slot) != 0) {
         *text = NO_RESPONSE;
         return -1;
     }
@@ -631,10 +735,12 @@ int sdh_get_card_state(const SdhFamily *f, Box *box, uint8_t slot, const char **
     return value == CARD_WORKING;
 }
 
-int sdh_get_ssh_enabled(Box *box, uint8_t *on)
+int sdh_get_ssh_enabled(Box *box, uint8_t *on) { return sdh_get_switch(box, sdh_family_objects(nullptr).ssh, on); }
+
+int sdh_get_switch(Box *box, const SdhSuffix &object, uint8_t *on)
 {
     int32_t value = 0;
-    SnmpResult result = read_int(box, &value, 1, 10, 10, 0);
+    SnmpResult result = read_object_int(box, &value, object);
     if (result != 0) {
         *on = 0;
         show_snmp_error(box, result, READING, RESCAN);
@@ -644,7 +750,55 @@ int sdh_get_ssh_enabled(Box *box, uint8_t *on)
     return 0;
 }
 
-int sdh_set_ssh_enabled(Box *box, uint8_t on)
+int sdh_set_ssh_enabled(Box *box, uint8_t on) { return sdh_set_switch(box, sdh_family_objects(nullptr).ssh, on); }
+
+int sdh_set_switch(Box *box, const SdhSuffix &object, uint8_t on)
 {
-    return write_int(box, on + 1, "setting configuration", RETRY, 1, 10, 10, 0);
+    return write_object_int(box, on + 1, "setting configuration", RETRY, object);
+}
+
+int sdh_object_oid(Box *box, const SdhSuffix &object, std::initializer_list<unsigned long> tail)
+{
+    unsigned long parts[16];
+    int n = 0;
+    for (int i = 0; i < object.len && i < 7; i++)
+        parts[n++] = object.id[i];
+    for (unsigned long t : tail)
+        if (n < 16)
+            parts[n++] = t;
+    return box_oid_suffix(box, parts, n);
+}
+
+SdhObjects sdh_family_objects(const SdhFamily *f)
+{
+    if (f && f->objects)
+        return *f->objects;
+    // The O9400R's private MIB, with the branches a family of it moves.
+    const uint16_t map_branch = f ? f->map_branch : 4;
+    const uint16_t naming_branch = f ? f->naming_branch : 42;
+    SdhObjects o = {};
+    o.card_table = suffix({1, 1, 1});
+    o.controller1 = suffix({1, 2, 1, 0});
+    o.controller2 = suffix({1, 2, 4, 0});
+    o.psu1 = suffix({1, 22, 1, 2, 1});
+    o.psu2 = suffix({1, 22, 1, 2, 2});
+    if (f && f->map_group) {
+        o.map_number = suffix({1, f->map_group, 1, 0});
+        o.clear_map = suffix({1, f->map_group, 2, 0});
+    } else {
+        o.map_number = suffix({1, 9, map_branch, 1, 0});
+        o.clear_map = suffix({1, 9, map_branch, 2, 0});
+    }
+    o.naming = suffix({1, naming_branch, 1, 0});
+    o.multicast = suffix({1, 101, 1, 0});
+    o.version = suffix({1, 2, 3, 0});
+    o.sync = suffix({1, 2, 8, 0});
+    o.working = suffix({1, 2, 9, 0});
+    o.redundant = suffix({1, 2, 10, 0});
+    o.store = suffix({1, 10, 1, 0});
+    o.reset = suffix({1, 10, 3, 0});
+    o.ssh = suffix({1, 10, 10, 0});
+    o.groups = suffix({1, 9});
+    o.transfer = suffix({1, 40});
+    return o;
 }

@@ -79,8 +79,18 @@ void sdh_mark_unmapped(HsEntry *entry)
 
 void sdh_normalise_peer(uint8_t peer[ENDPOINT_ADDRESS_SIZE], uint8_t peer_type, uint8_t own, int peer_type_16)
 {
+    SdhWalkRules rules = {};
+    rules.peer_type_16 = (uint8_t)peer_type_16;
+    sdh_normalise_peer_rules(peer, peer_type, own, rules);
+}
+
+void sdh_normalise_peer_rules(uint8_t peer[ENDPOINT_ADDRESS_SIZE], uint8_t peer_type, uint8_t own,
+                              const SdhWalkRules &rules)
+{
+    const int peer_type_16 = rules.peer_type_16;
     const bool own_au = own == ENDPOINT_TU3 || own == ENDPOINT_AU3;
-    if (peer_type == 9 || peer_type == 11 || peer_type == 13 || peer_type == 14) {
+    const bool wide = rules.wide_peer_types && (peer_type == 15 || peer_type == 17 || peer_type == 24 || peer_type == 25);
+    if (peer_type == 9 || peer_type == 11 || peer_type == 13 || peer_type == 14 || wide) {
         peer[EP_AUG] = peer[EP_AU] = peer[EP_CHANNEL] = EP_PATH_NONE;
         if (peer_type == 14 && own_au)
             peer[EP_SUB] = EP_PATH_NONE;
@@ -98,14 +108,25 @@ void sdh_normalise_peer(uint8_t peer[ENDPOINT_ADDRESS_SIZE], uint8_t peer_type, 
 int sdh_xc_parse(Box *box, HsEntry *entry, const variable_list *answer, int expected_len, int column_pos,
                  const uint8_t *columns, int peer_type_16, uint32_t *mask_out)
 {
+    SdhWalkRules rules = {};
+    rules.peer_type_16 = (uint8_t)peer_type_16;
+    return sdh_xc_parse_rules(box, entry, answer, expected_len, column_pos, columns, rules, mask_out);
+}
+
+int sdh_xc_parse_rules(Box *box, HsEntry *entry, const variable_list *answer, int expected_len, int column_pos,
+                       const uint8_t *columns, const SdhWalkRules &rules, uint32_t *mask_out)
+{
     uint8_t values[SDH_XC_ROLES] = {};
     uint32_t mask = 0;
     int n = 0;
     for (const netsnmp_variable_list *var = answer; var && n < SDH_XC_ROLES; var = var->next_variable, n++) {
         // Only an OID of exactly the row's length can be one of its columns;
         // a longer one with the same prefix belongs to another table.
-        if (var->name_length != (size_t)expected_len)
+        if (var->name_length != (size_t)expected_len) {
+            if (rules.stop_at_other_length)
+                break;
             continue;
+        }
         for (int k = 0; k < SDH_XC_ROLES; k++) {
             box->oid[column_pos] = columns[k];
             if (snmp_oid_compare(var->name, var->name_length, box->oid, (size_t)expected_len) != 0)
@@ -128,8 +149,8 @@ int sdh_xc_parse(Box *box, HsEntry *entry, const variable_list *answer, int expe
         return 1;
     }
     store_roles(entry, values);
-    sdh_normalise_peer(entry->peer, entry->peer_type, entry->type, peer_type_16);
-    sdh_normalise_peer(entry->peer2, entry->peer2_type, entry->type, peer_type_16);
+    sdh_normalise_peer_rules(entry->peer, entry->peer_type, entry->type, rules);
+    sdh_normalise_peer_rules(entry->peer2, entry->peer2_type, entry->type, rules);
     entry->xc_read = 1;
     return 1;
 }
@@ -137,6 +158,45 @@ int sdh_xc_parse(Box *box, HsEntry *entry, const variable_list *answer, int expe
 int sdh_read_xc_walk(Box *box, HsEntry *leaf, const unsigned long *prefix, int prefix_len, const uint8_t *columns,
                      SdhWalkerShape shape, int peer_type_16, int port_always)
 {
+    SdhWalkRules rules = {};
+    rules.peer_type_16 = (uint8_t)peer_type_16;
+    rules.port_always = (uint8_t)port_always;
+    return sdh_read_xc_walk_rules(box, leaf, prefix, prefix_len, columns, shape, rules);
+}
+
+namespace {
+const SnmpResult NO_SUCH_NAME = (SnmpResult)SNMP_ERR_NOSUCHNAME << 16;
+const SnmpResult GEN_ERR = (SnmpResult)SNMP_ERR_GENERR << 16;
+
+// After a genErr: one GETNEXT of the first role column from the same row
+// index. Only when the column holds no row after the request's (the
+// device's quirk of answering genErr past the end of the table) is the
+// genErr the table's end; a row behind it means a real fault.
+bool generr_is_table_end(Box *box, int column_pos, int request_len, const uint8_t *columns)
+{
+    box->oid[column_pos] = columns[0];
+    netsnmp_pdu *probe = snmp_pdu_create(SNMP_MSG_GETNEXT);
+    snmp_add_null_var(probe, box->oid, (size_t)request_len);
+    netsnmp_pdu *answer = nullptr;
+    SnmpResult result = snmp_request(box->get_session, probe, &answer);
+    if (result == GEN_ERR || result == NO_SUCH_NAME)
+        return true;
+    bool end = result == 0;
+    if (result == 0 && answer && answer->variables) {
+        const netsnmp_variable_list *v = answer->variables;
+        end = !(v->name_length > (size_t)column_pos &&
+                snmp_oid_compare(v->name, (size_t)column_pos + 1, box->oid, (size_t)column_pos + 1) == 0);
+    }
+    if (answer)
+        snmp_free_pdu(answer);
+    return end;
+}
+}
+
+int sdh_read_xc_walk_rules(Box *box, HsEntry *leaf, const unsigned long *prefix, int prefix_len,
+                           const uint8_t *columns, SdhWalkerShape shape, const SdhWalkRules &rules)
+{
+    const int port_always = rules.port_always;
     if (!box || !leaf)
         return SDH_XC_READ_OK;
     const int base = box->oid_base_len;
@@ -152,8 +212,14 @@ int sdh_read_xc_walk(Box *box, HsEntry *leaf, const unsigned long *prefix, int p
     }
     netsnmp_pdu *answer = nullptr;
     SnmpResult result = snmp_request(box->get_session, request, &answer);
-    if (result == ((SnmpResult)SNMP_ERR_NOSUCHNAME << 16)) {
-        sdh_mark_unmapped(leaf);
+    bool table_end = result == NO_SUCH_NAME;
+    if (result == GEN_ERR && rules.generr_at_end)
+        table_end = generr_is_table_end(box, column_pos, request_len, columns);
+    if (table_end) {
+        // No row follows: the leaf is unmapped, and on a family whose tables
+        // hold every mapped endpoint so are its later siblings.
+        for (HsEntry *e = leaf; e; e = rules.settle_siblings ? e->next : nullptr)
+            sdh_mark_unmapped(e);
         return SDH_XC_READ_OK;
     }
     if (result != 0) {
@@ -165,7 +231,7 @@ int sdh_read_xc_walk(Box *box, HsEntry *leaf, const unsigned long *prefix, int p
     for (HsEntry *entry = leaf; entry; entry = entry->next) {
         const int expected_len = put_row_index(box, column_pos + 1, entry, shape, 0, port_always);
         uint32_t mask = 0;
-        if (sdh_xc_parse(box, entry, vars, expected_len, column_pos, columns, peer_type_16, &mask) != 0) {
+        if (sdh_xc_parse_rules(box, entry, vars, expected_len, column_pos, columns, rules, &mask) != 0) {
             if (mask != SDH_XC_COMPLETE)
                 rc = SDH_XC_READ_INCOMPLETE;
             break;

@@ -1,0 +1,95 @@
+// The "Active Alarm Summary" dialog against a simulated R9500I-VOD: the
+// family's get_alarm_summary writes the device's rows into the dialog's
+// field through the edit-text sink on opening and again on Refresh, each
+// time after starting a new collection (the start SET in the request log).
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "backends/families.h"
+#include "core/box.h"
+#include "core/models.h"
+#include "resources/resource.h"
+#include "shell/alarm_summary_win.h"
+#include "tests/support/test_configs.h"
+#include "tests/wine_support/wine_check.h"
+
+namespace {
+std::string text_of(HWND w)
+{
+    int n = GetWindowTextLengthA(w);
+    std::string s(n + 1, '\0');
+    GetWindowTextA(w, &s[0], n + 1);
+    s.resize(n);
+    return s;
+}
+
+int count_in_log(const char *log, const std::string &what)
+{
+    std::ifstream in(log);
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line))
+        n += line.find(what) != std::string::npos;
+    return n;
+}
+
+LRESULT CALLBACK plain_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
+{
+    wine_check_start();
+    const char *port = getenv("TARVO_SIM_PORT");
+    const char *log = getenv("TARVO_SIM_LOG");
+    if (!wine_check(port && log, "run by with_sim.sh"))
+        return wine_check_finish();
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    tarvo_snmp_startup();
+    bind_device_families();
+
+    WNDCLASSA c = {};
+    c.lpfnWndProc = plain_proc;
+    c.hInstance = instance;
+    c.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+    c.lpszClassName = "alarm_sim_owner";
+    RegisterClassA(&c);
+    HWND owner = CreateWindowExA(0, "alarm_sim_owner", "Tarvo", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 0, 0, 640,
+                                 480, nullptr, nullptr, instance, nullptr);
+    main_window = owner;
+    DeviceConfig config = test_v1_config(std::string("127.0.0.1:") + port);
+    current_box = AM_New_Box(owner, &config);
+    if (!wine_check(current_box != nullptr, "the simulated R9500I-VOD opens"))
+        return wine_check_finish();
+    wine_check(current_box->model->ops->get_alarm_summary != nullptr, "the family fills slot 18");
+
+    HFONT font = CreateFontA(-15, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "Courier");
+    AlarmSummaryParams p = {current_box, font, 0, 30};
+    HWND dialog = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_ALARM_SUMMARY), owner, alarm_summary_dlg_proc,
+                                     (LPARAM)&p);
+    if (!wine_check(dialog != nullptr, "the Active Alarm Summary dialog opens"))
+        return wine_check_finish();
+    HWND text = GetDlgItem(dialog, IDC_ALARM_TEXT);
+    const char *want = "=== 3 active alarms ===\r\n"
+                       "  1: Trib1, LOS 2026-12-19 05:00:01 critical \r\n"
+                       "  2: Trib2, AIS 2026-12-19 05:00:02 major \r\n"
+                       "  3: Slot11, LOF 2026-12-19 05:00:03 minor \r\n";
+    wine_check_text("the device's alarms", text_of(text).c_str(), want);
+    wine_check_int("one collection started", count_in_log(log, "1.6.12.1.1.0"), 1);
+    wine_screenshot("alarm_summary_r9500i_vod");
+
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    wine_check_text("Refresh shows them again", text_of(text).c_str(), want);
+    wine_check_int("a second collection started", count_in_log(log, "1.6.12.1.1.0"), 2);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    DestroyWindow(dialog);
+    DeleteObject(font);
+    free_box(current_box);
+    current_box = nullptr;
+    return wine_check_finish();
+}
