@@ -208,6 +208,9 @@ struct HsEntry {
     Card *card;
     int32_t popup_unchecked;
     EntryPopup popup;
+    // A grouping node (port, AUG, AU, VCG) that is no endpoint even while it
+    // has no children, so it is neither selected nor read as one.
+    int32_t inner;
 };
 
 // --- Cards -------------------------------------------------------------------

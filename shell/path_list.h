@@ -80,8 +80,8 @@ struct PathList {
 // A fresh list record of one side, nothing selected, top row 1.
 void init_path_list(PathList *list, int side);
 
-// 1 for a node without children: an endpoint.
-inline int is_endpoint(const HsEntry *e) { return e->child == nullptr; }
+// 1 for a node without children that is not a grouping node: an endpoint.
+inline int is_endpoint(const HsEntry *e) { return e->child == nullptr && !e->inner; }
 // 1 when the peer slot byte names a peer (neither 100 nor 0xff).
 int endpoint_mapped(const HsEntry *e);
 // 1 for an SNCP add/drop path endpoint.
