@@ -208,8 +208,9 @@ struct HsEntry {
     Card *card;
     int32_t popup_unchecked;
     EntryPopup popup;
-    // An inner node of the tree (a port or group that only holds others): it
-    // stays one even when it has no children, so it is never an endpoint.
+    // An inner node of the tree (a port, AUG, AU or VCG that only holds
+    // others): it stays one even when it has no children, so it is never
+    // selected, exported or read as an endpoint.
     int32_t inner_node;
 };
 

@@ -10,6 +10,7 @@
 #include "sim/o9400_sim_config.h"
 #include "sim/o9400_sim_tog.h"
 #include "sim/o9505_sim.h"
+#include "sim/o9505_sim_cards.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -180,7 +181,11 @@ const CardKindRow o9505_catalogue[] = {
     {131, "GSHDSL-2", 131, K_IO, 3, 0},      {132, "GSHDSL-4", 132, K_IO, 4, 0},
     {137, "EIA530-A", 137, K_IO, 6, 0},      {138, "LS-Optical", 138, K_IO, 4, 0},
     {140, "8RT-B", 140, K_IO, 4, 0},         {142, "RS232-8", 142, K_IO, 8, 0},
-    {152, "8DBRA", 152, K_IO, 4, 0},         {0, nullptr, 0, 0, 0, 0},
+    {152, "8DBRA", 152, K_IO, 4, 0},         {46, "PTN10G-NP", 24, K_PTN, 1, 4},
+    {52, "8GESW-NP8", 25, K_OTHER, 0, 0},    {53, "8GESW-NP16", 25, K_OTHER, 0, 0},
+    {54, "8GESW-PRTD16", 25, K_OTHER, 0, 0}, {55, "8GESW-NP2", 26, K_OTHER, 0, 0},
+    {56, "8GESW-NP4", 26, K_OTHER, 0, 0},    {57, "8GESW-PRTD4", 26, K_OTHER, 0, 0},
+    {0, nullptr, 0, 0, 0, 0},
 };
 const Renumber o9505_renumber[] = {
     {{1, 9, 8}, {1, 5, 1, 5}, false},          // the controllers' cross-connect table
@@ -1381,6 +1386,8 @@ int o9400_sim_build_family(const SimProfile &profile, const FamilyDesc *desc)
         processing_left = 0;
         sim_put_int(p({1, 10, 22, 0}), sim_profile_param_int("telnet", 2), SIM_READ_WRITE);
         sim_hook(p({1, 10, 22, 0}), &map_number_hooks, nullptr);
+        if (o9505_sim_build_cards(profile) != 0)
+            return 1;
         return o9505_sim_build_extras(profile);
     }
     return 0;

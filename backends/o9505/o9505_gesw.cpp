@@ -51,6 +51,7 @@ int build_gesw8(Box *box, Card *card)
             return 1;
         set_hs_label(vcg, "VCG-%02d", v);
         vcg->port = (uint8_t)v;
+        vcg->inner_node = 1;  // a VCG without members is no endpoint
         vcg->popup_unchecked = 0;
         vcg->popup = o9505_handlers.vcg;
         if (o9505_build_vcg_members(box, vcg) != 0)

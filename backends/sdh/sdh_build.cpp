@@ -50,8 +50,10 @@ int read_mode(Box *box, uint8_t *mode, int lo, int hi, uint8_t fallback, Parts..
 HsEntry *inner_node(Card *card, HsEntry *parent, uint8_t port)
 {
     HsEntry *e = NewHsEntry(card, parent);
-    if (e)
+    if (e) {
         e->port = port;
+        e->inner_node = 1;  // a port or position left without children is still no endpoint
+    }
     return e;
 }
 

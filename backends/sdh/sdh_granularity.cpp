@@ -205,7 +205,7 @@ int sdh_paths_unmapped(Box *box, HsEntry *node)
                 return 0;
             continue;
         }
-        if (!e->is_path)
+        if (!e->is_path || e->inner_node)
             continue;
         if (!e->xc_read && e->card && e->card->card_type && e->card->card_type->xc_reader)
             e->card->card_type->xc_reader(box, e);
@@ -279,6 +279,7 @@ int sdh_change_granularity(const SdhFamily *f, Box *box, int xcu, UiWindow owner
             if (!node)
                 break;
             node->port = aug->port;
+            node->inner_node = 1;
             node->aug = a;
             node->type = ho;
             set_hs_label(node, "%s-%02d", sdh_label(box, SDH_LABEL_AUG1), a);

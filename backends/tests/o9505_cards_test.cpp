@@ -216,6 +216,7 @@ TEST_F(CardsFixture, XcuGroupingPortsAndAugProbing)
     EXPECT_EQ(nullptr, xcu2->entries->next);
     HsEntry *port = xcu2->entries;
     EXPECT_EQ(1, port->is_path);  // an XCU port is a path node of the card's unit
+    EXPECT_EQ(1, port->inner_node);    // ... and no endpoint, even without AUGs
     EXPECT_EQ(2, port->slot);
     EXPECT_EQ((std::vector<int>{15, 52}), augs(port));
     EXPECT_STREQ("VC4-4C", port->child->child->label);
@@ -505,6 +506,7 @@ TEST_F(GeswFixture, BuilderModesMembersAndPrtd)
     for (HsEntry *v = c->entries; v; v = v->next)
         counts.push_back(v->child_count * 10 + v->type);
     EXPECT_EQ((std::vector<int>{85, 633, 241, 0}), counts);
+    EXPECT_EQ(1, c->entries->next->next->next->inner_node);  // the memberless VCG is no endpoint
     EXPECT_STREQ("VCG-01", c->entries->label);
     EXPECT_EQ("  VC4-01 6 1.1.100.100.100", tree(c)[1]);
     EXPECT_EQ(5, c->entries->child->slot);
