@@ -46,3 +46,7 @@
 #define IDC_TRACE_NAME_TX            2032
 #define IDC_TRACE_NAME_RX            2033
 #define IDD_SDH_MSP                  232
+// The O9550R family's E1/T1 mapper dialogs.
+#define IDD_MAPPER_TYPE              168
+#define IDD_MAPPER_E1                169
+#define IDD_MAPPER_T1                171

@@ -14,6 +14,7 @@
 #include "core/snmp_access.h"
 #include "core/ui.h"
 #include "sdh/sdh_config.h"
+#include "sdh/sdh_mapper.h"
 
 namespace {
 
@@ -547,4 +548,5 @@ void install_sdh_config(const SdhShellHooks *shell)
     o9400x_handlers.xcu_aug = o9400x_xcu_aug_popup;
     o9400x_handlers.xcu_au3 = o9400x_xcu_au3_popup;
     set_ho_granularity_chooser(ho_chooser);
+    install_sdh_mapper();
 }

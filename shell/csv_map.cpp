@@ -181,6 +181,8 @@ int walk_tree(Box *box, std::string *out, HsEntry *first, WalkProgress *progress
                 return r;
             continue;
         }
+        if (e->inner_node)
+            continue;  // a group without endpoints below it
         HsEntry *peer, *peer2;
         if (read_with_peers(box, e, &peer, &peer2))
             return WALK_READ_FAILED;
@@ -239,6 +241,8 @@ HsEntry *match_endpoint_path(HsEntry *first, char *const group[CSV_GROUP_FIELDS]
                 return nullptr;
             return match_endpoint_path(e->child, group, column + 1);
         }
+        if (e->inner_node)
+            return nullptr;
         if (column == CSV_GROUP_FIELDS - 1 || !group[column + 1][0])
             return e;
         return nullptr;

@@ -747,3 +747,38 @@ TEST(O9550Mapper, CopyCommandsSendTheirColumnsInOrder)
     EXPECT_EQ(1, copy_mapper_frame_to_all(1, 1));
     ASSERT_EQ(1u, shown().size());
 }
+
+TEST(O9550Cc4a, ShortProbeAnswerIsReportedWithItsCount)
+{
+    O9550Box t;
+    use_scripted_exchange([](void *, netsnmp_pdu *request, netsnmp_pdu **response) {
+        netsnmp_pdu *pdu = make_response();
+        int n = 0;
+        for (netsnmp_variable_list *v = request->variables; v && n < 3; v = v->next_variable, n++)
+            add_integer(pdu, Oid(v->name, v->name + v->name_length), 3);
+        *response = pdu;
+        return STAT_SUCCESS;
+    });
+    uint8_t ho = 0, lo1 = 0, lo2 = 0, lo3 = 0;
+    EXPECT_EQ(1, o9550_probe_cc4a_granularity(t.box, 2, 1, 3, &ho, &lo1, &lo2, &lo3));
+    ASSERT_EQ(1u, shown().size());
+    EXPECT_EQ("show_error: Granularity probe, device only returned 3 fields", shown()[0]);
+    ASSERT_EQ(1u, seen_requests().size());
+    EXPECT_EQ(oid_text(P({1, 2, 6, 1, 4, 2, 1, 3})), oid_text(seen_requests()[0].vars[0].name));
+    EXPECT_EQ(oid_text(P({1, 2, 6, 1, 7, 2, 1, 3})), oid_text(seen_requests()[0].vars[3].name));
+}
+
+TEST(O9550SdhReader, FirstTuOfAnAuAsksWithoutTheChannel)
+{
+    O9550Box t;
+    set_aug(t.device, 1, 2, 1, HO_AU3, LO_TU12, LO_TU12, LO_TU12);
+    Card *card = add_card(t.box, O9550_CODE_CC4A, 1, 1);
+    ASSERT_EQ(0, card->card_type->builder(t.box, card));
+    HsEntry *tu = card->entries->next->child->child->child;  // Port-02 AUG1-01 AU3-01 TU12-01
+    ASSERT_NE(nullptr, tu);
+    seen_requests().clear();
+    EXPECT_EQ(0, o9550_read_sdh_xc(t.box, tu));
+    EXPECT_EQ(oid_text(P({1, 5, 1, 3, 1, 7, 1, 1, 2, 1, 1})), oid_text(seen_requests()[0].vars[0].name));
+    for (HsEntry *e = tu; e; e = e->next)
+        EXPECT_EQ(1, e->xc_read) << "no rows: the whole run is unmapped";
+}
