@@ -25,7 +25,7 @@ int read_leaves(Box *box, Card *card, HsEntry *e)
     for (; e; e = e->next) {
         if (e->child)
             failed |= read_leaves(box, card, e->child);
-        else if (!e->xc_read)
+        else if (!e->xc_read && !e->inner_node)
             failed |= card->card_type->xc_reader(box, e);
     }
     return failed;
