@@ -132,10 +132,14 @@ int build(const SimProfile &profile)
     sim_put_int(p({1, 3, 2, 7, 0}), 1, SIM_READ_WRITE);
     sim_hook(p({1, 3, 2, 7, 0}), &copy_hooks, nullptr);
 
-    // CC4A granularity rows: AUGs 1..4 of ports 1 and 2 of each controller.
+    // CC4A granularity rows, only when the profile asks for them (AUGs 1..4
+    // of ports 1 and 2 of each controller); without them every AUG probe
+    // answers noSuchName and the tests add the rows they need as objects.
     int ho = 4, lo[3] = {5, 5, 5};
-    sscanf(sim_profile_param("cc4a_granularity", "4:5:5:5"), "%d:%d:%d:%d", &ho, &lo[0], &lo[1], &lo[2]);
-    for (oid s = 1; s <= 2; s++) {
+    const char *granularity = sim_profile_param("cc4a_granularity", nullptr);
+    if (granularity && sscanf(granularity, "%d:%d:%d:%d", &ho, &lo[0], &lo[1], &lo[2]) != 4)
+        return sim_profile_error(0, "bad cc4a_granularity \"%s\"", granularity);
+    for (oid s = 1; s <= 2 && granularity; s++) {
         if (!obj({1, 7, 1, s == 1 ? 1u : 4u, 0}, 0))
             continue;
         for (oid port = 1; port <= 2; port++)

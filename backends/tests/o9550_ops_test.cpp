@@ -319,8 +319,10 @@ TEST_F(O9550Ops, SingleWritesAndReads)
     EXPECT_STREQ("unSync", text);
     EXPECT_EQ(1, o9550_get_card_state(box, 1, &text));
     EXPECT_STREQ("working", text);
+    sim_set_faults(&sim, {"value P.1.7.2.1.5.16 integer 13"});
     EXPECT_EQ(0, o9550_get_card_state(box, 16, &text));
-    EXPECT_STREQ("empty", text);
+    EXPECT_STREQ("cardTypeMismatch", text);
+    sim_set_faults(&sim, {});
     EXPECT_EQ(1, o9550_get_working_controller(box));
     EXPECT_EQ(1, o9550_get_redundant_controller(box));
     char buffer[64];

@@ -97,7 +97,7 @@ TEST_F(O9550Scan, O9550RReadsSixteenSlotsInOneRequest)
     EXPECT_EQ("GET " + P + ".1.7.2.1.2.16", gets[31]);
     EXPECT_EQ(seqs.front(), seqs.back());
     std::vector<std::string> want = LEADING;
-    const int codes[16] = {25, 26, 4, 8, 11, 12, 16, 28, 43, 52, 50, 45, 38, 42, 31, 1};
+    const int codes[16] = {25, 26, 4, 8, 11, 12, 16, 21, 43, 52, 50, 45, 38, 42, 31, 28};
     for (int s = 1; s <= 16; s++)
         want.push_back(std::to_string(codes[s - 1]) + "@" + std::to_string(s) + "/" + std::to_string(s) + "/" +
                        std::to_string(s + 4));

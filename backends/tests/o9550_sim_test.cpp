@@ -23,7 +23,7 @@ namespace {
 
 class O9550Sim : public ::testing::Test {
 protected:
-    void open(const char *profile)
+    void open(const char *profile, std::vector<std::string> args = {})
     {
         core_test_snmp_startup();
         ui_records_clear();
@@ -31,7 +31,7 @@ protected:
         snmp_timing().work_retries = 0;
         snmp_timing().probe_timeout_us = 400000;
         snmp_timing().probe_retries = 0;
-        ASSERT_EQ(0, sim_start(&sim, profile));
+        ASSERT_EQ(0, sim_start(&sim, profile, args));
         DeviceConfig config = test_v1_config(sim.host);
         box = AM_New_Box(nullptr, &config);
         ASSERT_NE(nullptr, box);
@@ -57,9 +57,11 @@ protected:
     static void leaves(HsEntry *e, std::vector<HsEntry *> *out)
     {
         for (; e; e = e->next) {
+            // Inner nodes without children (a CC4A port without AUGs) are
+            // no endpoints.
             if (e->child)
                 leaves(e->child, out);
-            else
+            else if (!e->inner_node)
                 out->push_back(e);
         }
     }
@@ -121,7 +123,8 @@ protected:
 
 TEST_F(O9550Sim, OpenReadMapUnmapClearActivate)
 {
-    open("o9550r");
+    // Every AUG of the controllers an AU-4 with three TUG-3s of TU-12s.
+    open("o9550r", {"--param", "cc4a_granularity=4:5:5:5"});
     EXPECT_TRUE(ui_records().empty()) << ui_messages();
     ASSERT_GT(read_all(), 50);
     EXPECT_EQ(0, mapped());
