@@ -1,8 +1,8 @@
 // The O9550R card support against tarvo-sim over UDP: the card modules'
 // trees of the profile's I/O cards from the family's table, a two-way DS0
-// map between a V.35-A port and an sDTE card read back by the family's DS0 reader
-// on both sides (port byte 254 in the rows), the CC4A AUG probes with a
-// missing AUG, and a path map from a CC4A TU12 onto a DS1_View leaf read back
+// map between a Q-E1 port and an sDTE card read back by the family's DS0 reader
+// on both sides (port byte 254 in the rows), the CC4A AUG probes with an
+// absent AUG, and a path map from a CC4A TU12 onto a DS1_View leaf read back
 // by the path reader on both sides.
 #include <gtest/gtest.h>
 
@@ -103,16 +103,16 @@ int count(const HsEntry *list)
 TEST_F(O9550CardsSim, IoCardTreesAndATwoWayDs0MapReadBackOnBothSides)
 {
     open();
-    Card *qe1 = card(25, 1, 1);  // V.35-A
+    Card *qe1 = card(21, 8, 8);
     Card *ib = card(O9550_CODE_IB, 17, 17);
     Card *sdte = card(O9550_CODE_SDTE, 11, 11);
     for (Card *c : {qe1, ib, sdte})
         ASSERT_EQ(0, c->card_type->builder(box, c)) << c->name << ui_messages();
-    ASSERT_EQ(6, count(qe1->entries));
+    ASSERT_EQ(4, count(qe1->entries));
     EXPECT_EQ(32, count(ib->entries));
 
-    // V.35-A port 1 ts1..3 <-> the sDTE's ts5..7, one command for both ways.
-    ASSERT_EQ(0, o9550_set_map_entry_raw(box, 1, 1, 1, 11, EP_NO_PORT, 5, CHANNEL_DATA, 3, 0)) << ui_messages();
+    // Q-E1 port 1 ts1..3 <-> the sDTE's ts5..7, one command for both ways.
+    ASSERT_EQ(0, o9550_set_map_entry_raw(box, 8, 1, 1, 11, EP_NO_PORT, 5, CHANNEL_DATA, 3, 0)) << ui_messages();
     read_all(sdte->entries);
     read_all(qe1->entries);
     read_all(ib->entries);
@@ -123,7 +123,7 @@ TEST_F(O9550CardsSim, IoCardTreesAndATwoWayDs0MapReadBackOnBothSides)
         HsEntry *e = nth(sdte->entries, t);
         ASSERT_EQ(1, e->xc_read);
         if (e->channel >= 5 && e->channel <= 7) {
-            EXPECT_EQ(1, e->peer[EP_SLOT]) << e->label;
+            EXPECT_EQ(8, e->peer[EP_SLOT]) << e->label;
             EXPECT_EQ(1, e->peer[EP_PORT]);
             EXPECT_EQ(e->channel - 4, e->peer[EP_CHANNEL]);
         } else {
@@ -140,8 +140,8 @@ TEST_F(O9550CardsSim, IoCardTreesAndATwoWayDs0MapReadBackOnBothSides)
 TEST_F(O9550CardsSim, Cc4aAugProbesAndAPathMapOntoTheDs1View)
 {
     // CTRL1 port 1 carries four AUGs (the profile's word3 2): AUG 1 is AU3
-    // with TU12s, AUG 2 is missing on the device; the mapper is E1.
-    std::vector<std::string> args = {"--fault", "missing P.1.2.6.1.4.1.1.2"};
+    // with TU12s, AUG 2 is absent; the mapper is E1.
+    std::vector<std::string> args = {"--object", "P.1.3.1.1.2.1 integer 1 rw"};
     const char *const aug1[] = {"4 integer 3", "5 integer 5", "6 integer 5", "7 integer 5"};
     for (const char *a : aug1) {
         std::string text = std::string("P.1.2.6.1.") + a;
@@ -157,8 +157,7 @@ TEST_F(O9550CardsSim, Cc4aAugProbesAndAPathMapOntoTheDs1View)
     HsEntry *port1 = ctrl1->entries;
     ASSERT_NE(nullptr, port1->child);
     EXPECT_STREQ("AUG1-01", port1->child->label);
-    ASSERT_NE(nullptr, port1->child->next);
-    EXPECT_STREQ("AUG1-03", port1->child->next->label) << "the missing AUG is not shown, the next is probed";
+    EXPECT_EQ(nullptr, port1->child->next) << "absent AUGs are not shown";
     HsEntry *tu12 = port1->child->child->child;  // AU3-01 TU12-01
     ASSERT_NE(nullptr, tu12);
     EXPECT_STREQ("TU12-01", tu12->label);
