@@ -16,6 +16,7 @@
 #include "shell/map_dialogs.h"
 #include "shell/map_dialogs_win.h"
 #include "shell/path_list.h"
+#include "backends/o9550/o9550_cards.h"
 #include "sdh/sdh_config.h"
 #include "shell/map_view.h"
 #include "shell/map_view_win.h"
@@ -251,9 +252,19 @@ static int sdh_notice_adapter(UiWindow owner, int template_id, const char *capti
 }
 static const SdhShellHooks sdh_shell = {sdh_chooser_adapter, sdh_notice_adapter, subtree_unmapped};
 
+// A mapper-type change reshapes the whole device: read it again and offer
+// Store for the changed map.
+static void mapper_type_changed(Box *)
+{
+    map_modified = 1;
+    update_store_activate_menu();
+    start_reread_chain();
+}
+
 int register_other_window_classes(HINSTANCE instance)
 {
     install_sdh_config(&sdh_shell);
+    o9550_mapper_type_changed = mapper_type_changed;
     serial_console_hook = main_hooks.serial_console;
     if (main_hooks.register_view_classes && main_hooks.register_view_classes(instance))
         return 1;
