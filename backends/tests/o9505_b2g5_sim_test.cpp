@@ -1,9 +1,10 @@
 // The R9500I-VOD's b2g5 line card and 8GESW cross-connects against tarvo-sim
 // over UDP: the trees the builders make of the device's granularity and
 // VCG objects, a path map onto a b2g5 leaf read back by its reader with
-// the table's genErr past its last row taken as the end (and nothing
-// reported), an 8GESW VCG member mapped and read back, the device refusing
-// a member type change on that VCG, and a granularity change on a b2g5 AUG.
+// the table's genErr past its last row taken as the end (nothing reported)
+// while one with a row behind it is reported, an 8GESW VCG member mapped
+// and read back, the device refusing a member type change on that VCG, a
+// granularity change on a b2g5 AUG and the card's reset.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -134,6 +135,16 @@ TEST_F(O9505B2g5Sim, PathMapOntoAB2g5LeafReadsBackAndThePastEndGenErrIsTheEnd)
     EXPECT_EQ("GETNEXT " + P + ".10.19.1.7.1.1.2.1.1", next[15]);
     EXPECT_EQ("", ui_messages());
 
+    // A genErr with a row behind it is a device fault: reported, the leaf
+    // left unread.
+    sim_set_faults(&sim, {"error P.10.19.1.22 genErr count=1 on=getnext"});
+    tu12->xc_read = 0;
+    EXPECT_EQ(SDH_XC_READ_FAILED, o9505_read_b2g5_xc(box, tu12));
+    EXPECT_EQ(0, tu12->xc_read);
+    EXPECT_EQ(1u, ui_records().size()) << ui_messages();
+    sim_set_faults(&sim, {});
+    ui_records_clear();
+
     // The E1 end reads back too.
     e1_leaf->xc_read = 0;
     o9505_read_e1_xc(box, e1_leaf);
@@ -180,7 +191,7 @@ TEST_F(O9505B2g5Sim, VcgMemberMapReadsBackAndTheDeviceRefusesItsTypeChange)
     EXPECT_EQ(63, vcg2->child_count);
 }
 
-TEST_F(O9505B2g5Sim, GranularityChangeOnAB2g5AugWritesOnePduAndRebuilds)
+TEST_F(O9505B2g5Sim, GranularityChangeOnAB2g5AugWritesOnePduAndRebuildsAndTheCardResets)
 {
     HsEntry *aug = b2g5->entries->next->child;  // port 2, AUG 1
     sim_clear_log(&sim);
@@ -204,6 +215,13 @@ TEST_F(O9505B2g5Sim, GranularityChangeOnAB2g5AugWritesOnePduAndRebuilds)
     EXPECT_EQ(1, o9505_set_b2g5_granularity(aug, 9, 6, 6, 6));
     EXPECT_NE("", ui_messages());
     EXPECT_EQ(6, aug->child->type);
+
+    // The card's reset: 3 cold, 2 warm, both taken.
+    sim_clear_log(&sim);
+    ASSERT_EQ(0, b2g5->card_type->reset(box, 1, 1)) << ui_messages();
+    ASSERT_EQ(0, b2g5->card_type->reset(box, 1, 0)) << ui_messages();
+    EXPECT_EQ((std::vector<std::string>{"SET " + P + ".10.16.1.2.1 INTEGER 3", "SET " + P + ".10.16.1.2.1 INTEGER 2"}),
+              sim_log_brief(&sim, "SET"));
 }
 
 }  // namespace
