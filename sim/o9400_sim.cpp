@@ -27,7 +27,8 @@ namespace {
 
 // --- The family descriptions ------------------------------------------------------
 
-enum Kind { K_EMPTY, K_E1, K_T1, K_E3, K_T3, K_T3M13, K_STM, K_ETH, K_FOM7, K_XCU, K_OTHER, K_IO, K_DS1V, K_TOG, K_PTN };
+enum Kind { K_EMPTY, K_E1, K_T1, K_E3, K_T3, K_T3M13, K_STM, K_ETH, K_FOM7, K_XCU, K_OTHER, K_IO, K_DS1V, K_TOG, K_PTN,
+           K_B2G5, K_GESW8 };
 
 struct CardKindRow {
     int code;
@@ -182,9 +183,16 @@ const CardKindRow o9505_catalogue[] = {
     {137, "EIA530-A", 137, K_IO, 6, 0},      {138, "LS-Optical", 138, K_IO, 4, 0},
     {140, "8RT-B", 140, K_IO, 4, 0},         {142, "RS232-8", 142, K_IO, 8, 0},
     {152, "8DBRA", 152, K_IO, 4, 0},         {46, "PTN10G-NP", 24, K_PTN, 1, 4},
-    {52, "8GESW-NP8", 25, K_OTHER, 0, 0},    {53, "8GESW-NP16", 25, K_OTHER, 0, 0},
-    {54, "8GESW-PRTD16", 25, K_OTHER, 0, 0}, {55, "8GESW-NP2", 26, K_OTHER, 0, 0},
-    {56, "8GESW-NP4", 26, K_OTHER, 0, 0},    {57, "8GESW-PRTD4", 26, K_OTHER, 0, 0},
+    {52, "8GESW-NP8", 25, K_GESW8, 0, 0},    {53, "8GESW-NP16", 25, K_GESW8, 0, 0},
+    {54, "8GESW-PRTD16", 25, K_GESW8, 0, 0}, {55, "8GESW-NP2", 26, K_GESW8, 0, 0},
+    {56, "8GESW-NP4", 26, K_GESW8, 0, 0},    {57, "8GESW-PRTD4", 26, K_GESW8, 0, 0},
+    // The b2g5 line cards (registered 19): their own granularity, table and reset.
+    {60, "STM4-b2g5-MSP(1+1)", 19, K_B2G5, 1, 4}, {61, "STM4-b2g5-VERTP", 19, K_B2G5, 1, 4},
+    {62, "STM4-b2g5-NP", 19, K_B2G5, 1, 4}, {63, "OC12-b2g5-MSP(1+1)", 19, K_B2G5, 1, 4},
+    {64, "OC12-b2g5-VERTP", 19, K_B2G5, 1, 4}, {65, "OC12-b2g5-NP", 19, K_B2G5, 1, 4},
+    {66, "STM1-b2g5-MSP(1+1)", 19, K_B2G5, 2, 1}, {67, "STM1-b2g5-VERTP", 19, K_B2G5, 2, 1},
+    {68, "STM1-b2g5-NP", 19, K_B2G5, 2, 1}, {69, "OC3-b2g5-MSP(1+1)", 19, K_B2G5, 2, 1},
+    {70, "OC3-b2g5-VERTP", 19, K_B2G5, 2, 1}, {71, "OC3-b2g5-NP", 19, K_B2G5, 2, 1},
     {0, nullptr, 0, 0, 0, 0},
 };
 const Renumber o9505_renumber[] = {
@@ -216,7 +224,7 @@ struct XcLayout {
     int columns[15];
     int extra;
 };
-const XcLayout layouts[11] = {
+const XcLayout layouts[13] = {
     {0, {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 22}, 21},
     {0, {7, 8, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 21, 22, 15}, 14},
     {1, {4, 5, 6, 7, 8, 9, 10, 13, 14, 15, 16, 17, 18, 19, 12}, 11},
@@ -231,6 +239,10 @@ const XcLayout layouts[11] = {
     {0, {6, 7, 8, 9, 10, 11, 12, 15, 16, 17, 18, 19, 20, 21, 14}, 13},
     // The PTN10G's P.12.6.1 (table 10): the STM/OC layout.
     {0, {7, 8, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 21, 22, 15}, 14},
+    // The R9500I-VOD's b2g5 P.10.19.1 (table 11): the controllers' layout.
+    {0, {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 22}, 21},
+    // The R9500I-VOD's 8GESW P.13.12.1 (table 12): by VCG and member.
+    {2, {5, 6, 7, 8, 9, 10, 11, 14, 15, 16, 17, 18, 19, 20, 13}, 12},
 };
 
 // --- State -------------------------------------------------------------------------
@@ -288,6 +300,9 @@ const CardKindRow *catalogue_row(const std::string &word)
     return nullptr;
 }
 
+// The one-port VERTP rows of the b2g5 cards.
+bool is_b2g5_vertp(int code) { return code == 61 || code == 64 || code == 67 || code == 70; }
+
 // The card behind an address's slot byte (the unit): 1, 2 controllers, 3..10 tributaries.
 const SlotState *card_of_unit(int unit)
 {
@@ -316,6 +331,8 @@ int table_of(const SlotState *c)
     case K_DS1V: return 8;
     case K_TOG: return 9;
     case K_PTN: return 10;
+    case K_B2G5: return 11;
+    case K_GESW8: return 12;
     default: return -1;
     }
 }
@@ -326,7 +343,7 @@ long obj(std::initializer_list<oid> tail, long fallback) { return sim_get_int(p(
 // The granularity table of an STM/OC, controller or PTN10G card.
 void granularity_table_of(const SlotState *c, oid *b, oid *t)
 {
-    *b = c->row->kind == K_XCU ? 1 : c->row->kind == K_PTN ? 12 : 2;
+    *b = c->row->kind == K_XCU ? 1 : c->row->kind == K_PTN ? 12 : c->row->kind == K_B2G5 ? 10 : 2;
     *t = c->row->kind == K_XCU ? 13 : c->row->kind == K_PTN ? 2 : 1;
 }
 int ho_of(const SlotState *c, int port, int aug)
@@ -409,10 +426,15 @@ int check_endpoint(const Addr &a, int type)
         if (port < 1 || port > 7 || sub < 1 || sub > 4 || !all_na(3))
             return R_RANGE;
         return type == 5 ? 0 : R_GRANULARITY;
+    case K_GESW8:
+        return o9505_sim_gesw8_check(s, c->row->code, port, sub, aug, au, ch, type);
     case K_STM:
+    case K_B2G5:
     case K_PTN:
     case K_XCU: {
         int ports = c->row->kind == K_XCU ? 2 : c->row->kind == K_PTN ? 1 : c->ports;
+        if (c->row->kind == K_B2G5 && is_b2g5_vertp(c->row->code))
+            ports = 1;
         if (port < 1 || port > ports || sub != NA)
             return R_RANGE;
         int ho = ho_of(c, port, aug);
@@ -448,7 +470,7 @@ Addr step(const Addr &a, int type, int i)
     Addr r = a;
     const SlotState *c = card_of_unit(a[0]);
     int kind = c ? c->row->kind : K_OTHER;
-    if (kind == K_STM || kind == K_XCU || kind == K_TOG || kind == K_PTN) {
+    if (kind == K_STM || kind == K_XCU || kind == K_TOG || kind == K_PTN || kind == K_B2G5) {
         if (type == 4 || type == 5)
             r[5] += i;
         else if (type == 2 || type == 3)
@@ -562,7 +584,7 @@ int do_clear()
         // The type only decides which byte steps; any path type of the entry's shape will do.
         const SlotState *c = card_of_unit(first[0]);
         int type = first[5] != NA ? 5 : first[4] != NA ? 3 : 6;
-        if (c && c->row->kind != K_STM && c->row->kind != K_XCU && c->row->kind != K_PTN)
+        if (c && c->row->kind != K_STM && c->row->kind != K_XCU && c->row->kind != K_PTN && c->row->kind != K_B2G5)
             type = 5;
         Addr e = step(first, type, i);
         if (!card_of_unit(e[0]))
@@ -669,6 +691,10 @@ SimOid xc_root(int t)
         return p({10, 11, 1});
     if (t == 10)
         return p({12, 6, 1});
+    if (t == 11)
+        return p({10, 19, 1});
+    if (t == 12)
+        return p({13, 12, 1});
     const oid *x = fam->xc_prefix[t];
     return x[3] ? p({x[0], x[1], x[2], x[3]}) : p({x[0], x[1], x[2]});
 }
@@ -746,6 +772,11 @@ int xc_get_next(void *ctx, const SimOid &after, SimOid *next, SimValue *out)
     return 1;
 }
 const SimSubtreeOps xc_ops = {xc_get, xc_get_next, nullptr, nullptr, nullptr};
+
+// The b2g5 cards answer genErr to a GETNEXT that runs from inside their
+// table past its last row (b2g5_generr=0 turns the quirk off).
+int b2g5_past_end(void *, const SimOid &) { return sim_profile_param_int("b2g5_generr", 1) ? SNMP_ERR_GENERR : 0; }
+const SimSubtreeOps b2g5_xc_ops = {xc_get, xc_get_next, nullptr, nullptr, nullptr, b2g5_past_end};
 
 // --- Granularity and modes ---------------------------------------------------------------
 
@@ -859,6 +890,7 @@ const ResetRow reset_rows[] = {
     {K_E3, 6, 7, 2, 1},   {K_T3, 7, 7, 2, 1},  {K_T3M13, 7, 7, 2, 1}, {K_FOM7, 8, 9, 2, 1},
     {K_TOG, 10, 14, 2, 2},
     {K_PTN, 12, 5, 2, 1},
+    {K_B2G5, 10, 16, 3, 2},
 };
 int card_reset_check(void *, const SimOid &, const SimValue &v) { return v.integer == 1 || v.integer == 2 || v.integer == 3 ? 0 : SNMP_ERR_WRONGVALUE; }
 void card_reset_after(void *ctx, const SimOid &, const SimValue &)
@@ -966,6 +998,15 @@ int build_slot(const SimCard *c, int s)
             for (int a = 1; a <= augs; a++)
                 put_granularity(2, 1, unit, s, port, a, c ? sim_card_attr(*c, "granularity", nullptr) : nullptr);
         o9400_sim_put_card_config(SIM_CFG_STM, s, ports, augs, c, 0);
+        break;
+    }
+    case K_B2G5: {
+        // As the STM/OC cards, on the b2g5 granularity table P.10.1.1.
+        int augs = c ? (int)sim_card_attr_int(*c, "augs", r->augs) : r->augs;
+        int ports = is_b2g5_vertp(r->code) ? 1 : st.ports;
+        for (int port = 1; port <= ports && port <= 255; port++)
+            for (int a = 1; a <= augs && a <= 16; a++)
+                put_granularity(10, 1, unit, s, port, a, c ? sim_card_attr(*c, "granularity", nullptr) : nullptr);
         break;
     }
     case K_PTN: {
@@ -1363,6 +1404,10 @@ int o9400_sim_build_family(const SimProfile &profile, const FamilyDesc *desc)
         sim_register_subtree(xc_root(9), &xc_ops, (void *)(long)9);
     if (fam->vc4_4c)
         sim_register_subtree(xc_root(10), &xc_ops, (void *)(long)10);
+    if (fam->r9500i) {
+        sim_register_subtree(xc_root(11), &b2g5_xc_ops, (void *)(long)11);
+        sim_register_subtree(xc_root(12), &xc_ops, (void *)(long)12);
+    }
 
     sim_put_int(p({1, 10, 1, 0}), 1, SIM_READ_WRITE);
     sim_hook(p({1, 10, 1, 0}), &store_hooks, nullptr);
@@ -1408,3 +1453,15 @@ const SimFamily o9505_family = {"o9505", o9505_sim_build};
 SIM_FAMILY(o9505_family);
 
 }  // namespace
+
+// (R9500I-VOD family edit) Whether any cross-connect of either map ends
+// on port `port` of the card in OID slot `slot`.
+int o9400_sim_slot_port_mapped(int slot, int port)
+{
+    const int unit = slot >= 11 ? slot : slot + 2;
+    for (int m = 1; m <= MAPS; m++)
+        for (const auto &row : maps[m])
+            if (row.first[0] == unit && row.first[1] == port)
+                return 1;
+    return 0;
+}

@@ -5,7 +5,10 @@
 // (attributes vcg_type 4, lcas 1, encap 1, profile 1; "vcg_types=5,3,1"
 // sets the first VCGs' member types one by one) and its reset
 // P.13.11.1.2.s. The member type, LCAS and encapsulation are writable and
-// checked against their value sets; the profile is read-only.
+// checked against their value sets (a member type change on a VCG with
+// a mapped member is refused with inconsistentValue); the profile is
+// read-only. The cards' path endpoints (P.13.12.1 rows: port = VCG,
+// sub = member) are checked here for the path groups of o9400_sim.cpp.
 #include "sim/o9505_sim_cards.h"
 
 #include <stdio.h>
@@ -30,7 +33,14 @@ int vcg_count(long mode)
     }
 }
 
-int check_type(void *, const SimOid &, const SimValue &v) { return v.integer >= 1 && v.integer <= 5 ? 0 : SNMP_ERR_WRONGVALUE; }
+// A member type change on a VCG with mapped members is refused (ctx: slot << 8 | VCG).
+int check_type(void *ctx, const SimOid &, const SimValue &v)
+{
+    if (v.integer < 1 || v.integer > 5)
+        return SNMP_ERR_WRONGVALUE;
+    const long k = (long)ctx;
+    return o9400_sim_slot_port_mapped((int)(k >> 8), (int)(k & 0xff)) ? SNMP_ERR_INCONSISTENTVALUE : 0;
+}
 int check_lcas(void *, const SimOid &, const SimValue &v) { return v.integer == 1 || v.integer == 2 ? 0 : SNMP_ERR_WRONGVALUE; }
 int check_encap(void *, const SimOid &, const SimValue &v)
 {
@@ -85,7 +95,7 @@ int o9505_sim_build_cards(const SimProfile &profile)
             if (at && *at)
                 t = strtol(at, nullptr, 10);
             sim_put_int(p({13, 3, 1, 3, s, (oid)v}), t, SIM_READ_WRITE);
-            sim_hook(p({13, 3, 1, 3, s, (oid)v}), &type_hooks, nullptr);
+            sim_hook(p({13, 3, 1, 3, s, (oid)v}), &type_hooks, (void *)(long)(s << 8 | (oid)v));
             sim_put_int(p({13, 3, 1, 4, s, (oid)v}), sim_card_attr_int(c, "lcas", 1), SIM_READ_WRITE);
             sim_hook(p({13, 3, 1, 4, s, (oid)v}), &lcas_hooks, nullptr);
             sim_put_int(p({13, 3, 1, 5, s, (oid)v}), sim_card_attr_int(c, "encap", 1), SIM_READ_WRITE);
@@ -94,4 +104,19 @@ int o9505_sim_build_cards(const SimProfile &profile)
         }
     }
     return 0;
+}
+
+int o9505_sim_gesw8_check(int s, int code, int port, int sub, int aug, int au, int ch, int type)
+{
+    enum { NA = 100, R_RANGE = 3, R_GRANULARITY = 9 };
+    const long mode = sim_get_int(p({13, 1, 1, 2, (oid)s}), 0);
+    if (port < 1 || port > vcg_count(mode) || aug != NA || au != NA || ch != NA)
+        return R_RANGE;
+    const long member = sim_get_int(p({13, 3, 1, 3, (oid)s, (oid)port}), 0);
+    // a members of type 5, b of types 1 and 2, 63 of types 3 and 4.
+    const int a = code == 52 ? 8 : code == 53 || code == 54 ? 16 : code == 56 || code == 57 ? 4 : 2;
+    const int n = member == 5 ? a : member == 1 || member == 2 ? 3 * a : member == 3 || member == 4 ? 63 : 0;
+    if (sub < 1 || sub > n)
+        return R_RANGE;
+    return type == member + 1 ? 0 : R_GRANULARITY;
 }

@@ -141,6 +141,10 @@ struct SimSubtreeOps {
     void (*commit)(void *ctx, const SimOid &o, const SimValue &v);
     // SET step 3; may be NULL.
     void (*after_set)(void *ctx, const SimOid &o, const SimValue &v);
+    // (R9500I-VOD family edit) A GETNEXT from inside the subtree that finds
+    // nothing after `after` in it: an error-status the device answers
+    // instead of moving on past the subtree, or 0 to move on.  May be NULL.
+    int (*past_end)(void *ctx, const SimOid &after);
 };
 // The subtree at root is answered by ops only: plain objects below root are
 // hidden.  ops must outlive the simulator.

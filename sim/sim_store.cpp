@@ -465,8 +465,16 @@ int store_get_next(const SimOid &after, SimOid *next, SimValue *out)
             continue;
         SimOid n;
         SimValue v;
-        if (s.ops->get_next(s.ctx, after, &n, &v) != SIM_OK)
+        if (s.ops->get_next(s.ctx, after, &n, &v) != SIM_OK) {
+            // (R9500I-VOD family edit) The device's answer past the end of a table.
+            int past = s.ops->past_end && sim_oid_has_prefix(after, s.root) ? s.ops->past_end(s.ctx, after) : 0;
+            if (past) {
+                *next = after;
+                *out = SimValue();
+                return past;
+            }
             continue;
+        }
         // (AM3440 family edit) A subtree marked with sim_subtree_allow_alias
         // may answer a row at or before `after`: the device reads an alias
         // index (s.254.x) as the row it stands for (s.1.x).
