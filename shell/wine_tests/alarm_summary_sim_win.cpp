@@ -15,6 +15,7 @@
 #include "resources/resource.h"
 #include "shell/alarm_summary_win.h"
 #include "tests/support/test_configs.h"
+#include "tests/wine_support/sim_drive.h"
 #include "tests/wine_support/wine_check.h"
 
 namespace {
@@ -36,34 +37,17 @@ int count_in_log(const char *log, const std::string &what)
         n += line.find(what) != std::string::npos;
     return n;
 }
-
-LRESULT CALLBACK plain_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     wine_check_start();
-    const char *port = getenv("TARVO_SIM_PORT");
-    const char *log = getenv("TARVO_SIM_LOG");
-    if (!wine_check(port && log, "run by with_sim.sh"))
+    SimRun run;
+    if (sim_run_start(&run))
         return wine_check_finish();
-    WSADATA wsa;
-    WSAStartup(MAKEWORD(2, 2), &wsa);
-    tarvo_snmp_startup();
-    bind_device_families();
-
-    WNDCLASSA c = {};
-    c.lpfnWndProc = plain_proc;
-    c.hInstance = instance;
-    c.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
-    c.lpszClassName = "alarm_sim_owner";
-    RegisterClassA(&c);
-    HWND owner = CreateWindowExA(0, "alarm_sim_owner", "Tarvo", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 0, 0, 640,
-                                 480, nullptr, nullptr, instance, nullptr);
-    main_window = owner;
-    DeviceConfig config = test_v1_config(std::string("127.0.0.1:") + port);
-    current_box = AM_New_Box(owner, &config);
-    if (!wine_check(current_box != nullptr, "the simulated R9500I-VOD opens"))
+    const char *log = run.log;
+    HWND owner = sim_test_parent(instance, "alarm_sim_owner", "Tarvo", 640, 480, COLOR_WINDOW + 1);
+    if (!open_sim_box(owner, run, "R9500I-VOD"))
         return wine_check_finish();
     wine_check(current_box->model->ops->get_alarm_summary != nullptr, "the family fills slot 18");
 
@@ -89,7 +73,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     DestroyWindow(dialog);
     DeleteObject(font);
-    free_box(current_box);
-    current_box = nullptr;
+    close_sim_box(owner);
     return wine_check_finish();
 }
