@@ -43,12 +43,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     wine_check_start();
     SimRun run;
-    if (sim_run_start(&run))
+    HWND owner = start_sim_test(instance, &run, {"alarm_sim_owner", "Tarvo", 640, 480, COLOR_WINDOW + 1}, "R9500I-VOD");
+    if (!owner)
         return wine_check_finish();
     const char *log = run.log;
-    HWND owner = sim_test_parent(instance, "alarm_sim_owner", "Tarvo", 640, 480, COLOR_WINDOW + 1);
-    if (!open_sim_box(owner, run, "R9500I-VOD"))
-        return wine_check_finish();
     wine_check(current_box->model->ops->get_alarm_summary != nullptr, "the family fills slot 18");
 
     HFONT font = CreateFontA(-15, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,

@@ -46,13 +46,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     wine_check_start();
     SimRun run;
-    if (sim_run_start(&run))
+    HWND parent = start_sim_test(instance, &run, {"map_view_r9500i_parent", "Tarvo map view", 722, 634, 0},
+                                 "R9500I-VOD", register_map_view_classes, "classes registered");
+    if (!parent)
         return wine_check_finish();
     const char *log = run.log;
-    wine_check_int("classes registered", register_map_view_classes(instance), 0);
-    HWND parent = sim_test_parent(instance, "map_view_r9500i_parent", "Tarvo map view", 722, 634);
-    if (!open_sim_box(parent, run, "R9500I-VOD"))
-        return wine_check_finish();
     // A message box during the open would block the run: close it and count it.
     start_closing_messages();
     int built = scan_and_build(current_box).built;

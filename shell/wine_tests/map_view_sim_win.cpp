@@ -42,14 +42,12 @@ HsEntry *port_node(int slot, int port)
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     wine_check_start();
-    SimRun run;
-    if (sim_run_start(&run))  // the model table reaches the families as in the program
+    SimRun run;  // the model table reaches the families as in the program
+    HWND parent = start_sim_test(instance, &run, {"map_view_test_parent", "Tarvo map view", 722, 634, 0}, "AM3440-A",
+                                 register_map_view_classes, "classes registered");
+    if (!parent)
         return wine_check_finish();
     const char *log = run.log;
-    wine_check_int("classes registered", register_map_view_classes(instance), 0);
-    HWND parent = sim_test_parent(instance, "map_view_test_parent", "Tarvo map view", 722, 634);
-    if (!open_sim_box(parent, run, "AM3440-A"))
-        return wine_check_finish();
     // The scan and the builders report what the profile puts in on purpose (a
     // registered-code mismatch, unsupported cards): close every such message.
     start_closing_messages();

@@ -41,13 +41,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     wine_check_start();
     SimRun run;
-    if (sim_run_start(&run))
+    HWND parent = start_sim_test(instance, &run, {"o9500_map_view_test_parent", "Tarvo map view (O9500R)", 722, 634, 0},
+                                 "O9500R", register_map_view_classes, "classes registered");
+    if (!parent)
         return wine_check_finish();
     const char *log = run.log;
-    wine_check_int("classes registered", register_map_view_classes(instance), 0);
-    HWND parent = sim_test_parent(instance, "o9500_map_view_test_parent", "Tarvo map view (O9500R)", 722, 634);
-    if (!open_sim_box(parent, run, "O9500R"))
-        return wine_check_finish();
     // Any message box a read or a map puts up is closed and counted.
     start_closing_messages();
     wine_check_int("every builder succeeds", scan_and_build(current_box).failed, 0);

@@ -33,13 +33,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     wine_check_start();
     SimRun run;
-    if (sim_run_start(&run))
+    HWND parent = start_sim_test(instance, &run, {"map_view_test_parent", "Tarvo O9550R map view", 722, 634, 0},
+                                 "O9550R", register_map_view_classes, "classes registered");
+    if (!parent)
         return wine_check_finish();
     const char *log = run.log;
-    wine_check_int("classes registered", register_map_view_classes(instance), 0);
-    HWND parent = sim_test_parent(instance, "map_view_test_parent", "Tarvo O9550R map view", 722, 634);
-    if (!open_sim_box(parent, run, "O9550R"))
-        return wine_check_finish();
     // A message box would block the test: any is closed and counted (the
     // profile opens without one).
     start_closing_messages();

@@ -128,13 +128,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     wine_check_start();
     SimRun run;
-    if (sim_run_start(&run))
+    HWND parent = start_sim_test(instance, &run, {"ring_test_parent", "Tarvo", 300, 100, 0}, "AM3440-C",
+                                 register_ring_classes, "ring classes registered");
+    if (!parent)
         return wine_check_finish();
     const char *log = run.log;
-    wine_check_int("ring classes registered", register_ring_classes(instance), 0);
-    HWND parent = sim_test_parent(instance, "ring_test_parent", "Tarvo", 300, 100);
-    if (!open_sim_box(parent, run, "AM3440-C"))
-        return wine_check_finish();
     start_closing_messages();
     scan_and_build(current_box);
     stop_closing_messages();

@@ -70,5 +70,19 @@ void truncate_log(const char *log);
 // The texts, each followed by separator, for a check's message.
 std::string joined(const std::vector<std::string> &texts, const char *separator = " ");
 
+// A test's parent window.
+struct SimTestWindow {
+    const char *class_name;
+    const char *caption;
+    int width, height;
+    int brush;  // 0: COLOR_BTNFACE + 1
+};
+// The whole start of a test against the simulator: sim_run_start, the
+// test's window classes (register_classes, checked as register_check, when
+// given), the parent window and the device opened as current_box. Returns
+// the parent, or null once a failed check ended the start.
+HWND start_sim_test(HINSTANCE instance, SimRun *run, const SimTestWindow &window, const char *what,
+                    int (*register_classes)(HINSTANCE) = nullptr, const char *register_check = nullptr);
+
 // Frees current_box, destroys parent and forgets the main window.
 void close_sim_box(HWND parent);

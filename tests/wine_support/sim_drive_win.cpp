@@ -79,6 +79,18 @@ Box *open_sim_box(HWND parent, const SimRun &run, const char *what)
     return current_box;
 }
 
+HWND start_sim_test(HINSTANCE instance, SimRun *run, const SimTestWindow &window, const char *what,
+                    int (*register_classes)(HINSTANCE), const char *register_check)
+{
+    if (sim_run_start(run))
+        return nullptr;
+    if (register_classes)
+        wine_check_int(register_check, register_classes(instance), 0);
+    HWND parent = sim_test_parent(instance, window.class_name, window.caption, window.width, window.height,
+                                  window.brush ? window.brush : COLOR_BTNFACE + 1);
+    return open_sim_box(parent, *run, what) ? parent : nullptr;
+}
+
 void start_closing_messages()
 {
     messages_closed = 0;
