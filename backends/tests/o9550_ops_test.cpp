@@ -57,13 +57,6 @@ protected:
         return value;
     }
     void controllers() { ASSERT_EQ(0, o9550_get_controllers(box)) << ui_messages(); }
-    std::vector<std::string> texts()
-    {
-        std::vector<std::string> out;
-        for (const UiRecord &r : ui_records())
-            out.push_back(r.text);
-        return out;
-    }
     static HsEntry path(uint8_t type, uint8_t slot, uint8_t port, uint8_t aug, uint8_t au, uint8_t channel)
     {
         HsEntry e{};

@@ -47,13 +47,6 @@ protected:
                 return c;
         return nullptr;
     }
-    std::vector<std::string> texts()
-    {
-        std::vector<std::string> out;
-        for (const UiRecord &r : ui_records())
-            out.push_back(r.text);
-        return out;
-    }
     const std::vector<std::string> LEADING = {"252@1/1/1", "252@2/2/2", "251@3/3/3", "250@18/18/4"};
 };
 

@@ -146,6 +146,14 @@ protected:
         return "SET " + P + "." + suffix + " INTEGER " + std::to_string(v);
     }
     std::vector<std::string> sets() { return sim_log_brief(&sim, "SET"); }
+    // The texts the UI sink recorded, in order.
+    std::vector<std::string> texts()
+    {
+        std::vector<std::string> out;
+        for (const UiRecord &r : ui_records())
+            out.push_back(r.text);
+        return out;
+    }
 
     SimProcess sim;
     Box *box = nullptr;
