@@ -19,15 +19,6 @@
 #include "tests/wine_support/wine_check.h"
 
 namespace {
-std::string text_of(HWND w)
-{
-    int n = GetWindowTextLengthA(w);
-    std::string s(n + 1, '\0');
-    GetWindowTextA(w, &s[0], n + 1);
-    s.resize(n);
-    return s;
-}
-
 int count_in_log(const char *log, const std::string &what)
 {
     std::ifstream in(log);
