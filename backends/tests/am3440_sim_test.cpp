@@ -22,45 +22,28 @@
 #include "tests/support/sim_process.h"
 #include "tests/support/test_configs.h"
 #include "tests/support/ui_recorder.h"
+#include "backends/tests/sim_family_fixture.h"
 
 namespace {
 
 const char P_A[] = "1.3.6.1.4.1.823.3448";
 const char P_C[] = "1.3.6.1.4.1.4249.1.2.3443";
 
-class Am3440Sim : public ::testing::Test {
+class Am3440Sim : public SimFamilyTest {
 protected:
     void open(const char *profile, std::vector<std::string> args = {})
     {
-        core_test_snmp_startup();
-        ui_records_clear();
-        snmp_timing().work_timeout_us = 400000;
-        snmp_timing().work_retries = 0;
-        snmp_timing().probe_timeout_us = 400000;
-        snmp_timing().probe_retries = 0;
-        ASSERT_EQ(0, sim_start(&sim, profile, args));
-        DeviceConfig config = test_v1_config(sim.host);
-        box = AM_New_Box(nullptr, &config);
-        ASSERT_NE(nullptr, box);
+        open_sim(profile, args);
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(&am3440_ops, box->model->ops);
-        sim_clear_log(&sim);
-    }
-    void TearDown() override
-    {
-        free_box(box);
-        sim_stop(&sim);
-        snmp_timing_defaults();
     }
     // The device-open chain's steps that reach the device.
     void scan_and_build()
     {
         ASSERT_EQ(0, box->model->ops->get_controllers(box));
         ASSERT_EQ(0, box->model->ops->rescan_cards(box));
-        for (Card *c = box->cards; c; c = c->next) {
-            if (c->card_type->builder) {
-                ASSERT_EQ(0, c->card_type->builder(box, c)) << c->name;
-            }
-        }
+        build();
     }
     Card *card_in(int slot)
     {
@@ -109,10 +92,6 @@ protected:
                  e->peer[EP_PORT], e->peer[EP_CHANNEL]);
         return text;
     }
-    std::vector<std::string> sets() { return sim_log_brief(&sim, "SET"); }
-
-    SimProcess sim;
-    Box *box = nullptr;
 };
 
 std::string group_set(const char *p, int column, long value)

@@ -21,97 +21,24 @@
 #include "tests/support/sim_process.h"
 #include "tests/support/test_configs.h"
 #include "tests/support/ui_recorder.h"
+#include "backends/tests/sim_family_fixture.h"
 
 namespace {
 
-class SdhSim : public ::testing::Test {
+class SdhSim : public SimFamilyTest {
 protected:
-    void open(const char *profile, std::vector<std::string> args = {})
-    {
-        core_test_snmp_startup();
-        ui_records_clear();
-        snmp_timing().work_timeout_us = 400000;
-        snmp_timing().work_retries = 0;
-        snmp_timing().probe_timeout_us = 400000;
-        snmp_timing().probe_retries = 0;
-        ASSERT_EQ(0, sim_start(&sim, profile, args));
-        DeviceConfig config = test_v1_config(sim.host);
-        box = AM_New_Box(nullptr, &config);
-        ASSERT_NE(nullptr, box);
-        current_box = box;
-        P.clear();
-        for (int i = 0; i < box->oid_base_len; i++)
-            P += (i ? "." : "") + std::to_string(box->oid[i]);
-        sim_clear_log(&sim);
-    }
+    SdhSim() { leaf_kind = PATH_LEAVES; }
+    void open(const char *profile, std::vector<std::string> args = {}) { open_sim(profile, args); }
     void TearDown() override
     {
-        current_box = nullptr;
         set_ho_granularity_chooser(nullptr);
-        free_box(box);
-        sim_stop(&sim);
-        snmp_timing_defaults();
+        SimFamilyTest::TearDown();
     }
     void scan_and_build()
     {
         ASSERT_EQ(0, box->model->ops->get_controllers(box));
         ASSERT_EQ(0, box->model->ops->rescan_cards(box));
-        for (Card *c = box->cards; c; c = c->next)
-            if (c->card_type->builder)
-                ASSERT_EQ(0, c->card_type->builder(box, c)) << c->name;
-    }
-    Card *unit(int u)
-    {
-        for (Card *c = box->cards; c; c = c->next)
-            if (c->unit == u)
-                return c;
-        return nullptr;
-    }
-    static void leaves(HsEntry *e, std::vector<HsEntry *> *out)
-    {
-        for (; e; e = e->next) {
-            if (e->child)
-                leaves(e->child, out);
-            else if (e->is_path)
-                out->push_back(e);
-        }
-    }
-    // Reads every unread leaf as the lists do; the number of reader calls.
-    int read_all()
-    {
-        int calls = 0;
-        for (Card *c = box->cards; c; c = c->next) {
-            if (!c->card_type->xc_reader)
-                continue;
-            std::vector<HsEntry *> all;
-            leaves(c->entries, &all);
-            for (HsEntry *e : all)
-                if (!e->xc_read) {
-                    EXPECT_EQ(0, c->card_type->xc_reader(box, e)) << c->name << " " << e->label;
-                    calls++;
-                }
-        }
-        return calls;
-    }
-    void unread_all()
-    {
-        for (Card *c = box->cards; c; c = c->next) {
-            std::vector<HsEntry *> all;
-            leaves(c->entries, &all);
-            for (HsEntry *e : all)
-                e->xc_read = 0;
-        }
-    }
-    int mapped_count()
-    {
-        int n = 0;
-        for (Card *c = box->cards; c; c = c->next) {
-            std::vector<HsEntry *> all;
-            leaves(c->entries, &all);
-            for (HsEntry *e : all)
-                n += e->xc_read && hs_entry_mapped(e);
-        }
-        return n;
+        build();
     }
     // The leaf of a card at the address bytes given.
     HsEntry *at(int u, int port, int sub, int aug, int au, int ch)
@@ -135,10 +62,6 @@ protected:
                  e->peer2[0], e->peer2[1], e->peer2[2], e->peer2[3], e->peer2[4], e->peer2[5], e->xc_mode);
         return text;
     }
-    std::string set_line(const std::string &suffix, long v)
-    {
-        return "SET " + P + "." + suffix + " INTEGER " + std::to_string(v);
-    }
     std::vector<std::string> group(oid g, std::vector<long> values, std::vector<std::pair<int, long>> extras, int execute)
     {
         std::vector<std::string> out;
@@ -149,11 +72,6 @@ protected:
         out.push_back(set_line("1.9." + std::to_string(g) + "." + std::to_string(execute) + ".0", 2));
         return out;
     }
-    std::vector<std::string> sets() { return sim_log_brief(&sim, "SET"); }
-
-    SimProcess sim;
-    Box *box = nullptr;
-    std::string P;
 };
 
 TEST_F(SdhSim, O9400rScanBuildReadMapSncpClearGranularityStoreActivate)

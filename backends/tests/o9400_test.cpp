@@ -5,6 +5,7 @@
 // granularity probes, setters and the VC4-4C surgery, the reset senders.
 #include "backends/families.h"
 #include "backends//tests/am3440_test_support.h"
+#include "backends/tests/sdh_family_fixture.h"
 
 #include "backends/o9400/o9400.h"
 #include "backends/o9400x/o9400x.h"
@@ -13,56 +14,11 @@ namespace {
 
 Oid P(std::initializer_list<oid> suffix, uint32_t model = 9400) { return p_oid(suffix, model); }
 
-std::string seen_text(const SeenRequest &r)
-{
-    std::string out;
-    Oid base = am3440_p(9400);
-    for (const SeenVar &v : r.vars) {
-        // P-relative, so one table serves both models.
-        std::string name = oid_text(std::vector<oid>(v.name.begin() + 8, v.name.end()));
-        out += name + (v.type == ASN_INTEGER ? "=" + std::to_string(v.integer) : "") + " ";
-    }
-    return out;
-}
-
 Card *add_card(Box *box, uint8_t slot, uint8_t unit, const CardType *table, unsigned code, int ports = 0)
 {
-    Card *c = new_card(box);
-    c->slot = slot;
-    c->unit = c->position = unit;
-    c->type = (uint8_t)code;
-    c->card_type = find_card_type(table, code);
-    c->name = c->card_type->name;
-    c->port_count = ports;
+    Card *c = add_test_card(box, slot, unit, find_card_type(table, code), ports);
+    c->type = (uint8_t)code;  // the code asked for, also one the table does not know
     return c;
-}
-
-HsEntry *path(Card *card, uint8_t type, uint8_t port, uint8_t sub, uint8_t aug, uint8_t au, uint8_t ch)
-{
-    HsEntry *e = NewHsEntry(card, nullptr);
-    e->is_path = 1;
-    e->slot = card->unit;
-    e->type = type;
-    e->port = port, e->sub = sub, e->aug = aug, e->au = au, e->channel = ch;
-    return e;
-}
-
-// "label type port.sub.aug.au.ch" per node, indented by depth.
-void dump(const HsEntry *e, int depth, std::vector<std::string> *out)
-{
-    for (; e; e = e->next) {
-        char line[96];
-        snprintf(line, sizeof line, "%*s%s %d %d.%d.%d.%d.%d", depth * 2, "", e->label, e->type, e->port, e->sub, e->aug,
-                 e->au, e->channel);
-        out->push_back(line);
-        dump(e->child, depth + 1, out);
-    }
-}
-std::vector<std::string> tree(const Card *c)
-{
-    std::vector<std::string> out;
-    dump(c->entries, 0, &out);
-    return out;
 }
 
 // --- Tables --------------------------------------------------------------------------

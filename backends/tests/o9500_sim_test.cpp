@@ -23,47 +23,13 @@
 #include "tests/support/sim_process.h"
 #include "tests/support/test_configs.h"
 #include "tests/support/ui_recorder.h"
+#include "backends/tests/sim_family_fixture.h"
 
 namespace {
 
-class O9500Sim : public ::testing::Test {
+class O9500Sim : public SimFamilyTest {
 protected:
-    void open(std::vector<std::string> args = {}, const char *profile = "o9500r")
-    {
-        core_test_snmp_startup();
-        ui_records_clear();
-        snmp_timing().work_timeout_us = 400000;
-        snmp_timing().work_retries = 0;
-        snmp_timing().probe_timeout_us = 400000;
-        snmp_timing().probe_retries = 0;
-        ASSERT_EQ(0, sim_start(&sim, profile, args));
-        DeviceConfig config = test_v1_config(sim.host);
-        box = AM_New_Box(nullptr, &config);
-        ASSERT_NE(nullptr, box);
-        current_box = box;
-        P.clear();
-        for (int i = 0; i < box->oid_base_len; i++)
-            P += (i ? "." : "") + std::to_string(box->oid[i]);
-        sim_clear_log(&sim);
-    }
-    void TearDown() override
-    {
-        current_box = nullptr;
-        free_box(box);
-        sim_stop(&sim);
-        snmp_timing_defaults();
-    }
-    void scan()
-    {
-        ASSERT_EQ(0, box->model->ops->get_controllers(box)) << ui_messages();
-        ASSERT_EQ(0, box->model->ops->rescan_cards(box)) << ui_messages();
-    }
-    void build()
-    {
-        for (Card *c = box->cards; c; c = c->next)
-            if (c->card_type->builder)
-                ASSERT_EQ(0, c->card_type->builder(box, c)) << c->name;
-    }
+    void open(std::vector<std::string> args = {}, const char *profile = "o9500r") { open_sim(profile, args); }
     std::vector<std::string> names()
     {
         std::vector<std::string> out;
@@ -71,58 +37,6 @@ protected:
             out.push_back(std::string(c->name) + "@" + std::to_string(c->slot) + "/" + std::to_string(c->unit) + "/" +
                           std::to_string(c->position));
         return out;
-    }
-    Card *card(const char *name)
-    {
-        for (Card *c = box->cards; c; c = c->next)
-            if (std::string(c->name) == name)
-                return c;
-        return nullptr;
-    }
-    static void leaves(HsEntry *e, std::vector<HsEntry *> *out)
-    {
-        for (; e; e = e->next) {
-            if (e->child)
-                leaves(e->child, out);
-            else
-                out->push_back(e);
-        }
-    }
-    int read_all()
-    {
-        int calls = 0;
-        for (Card *c = box->cards; c; c = c->next) {
-            if (!c->card_type->xc_reader)
-                continue;
-            std::vector<HsEntry *> all;
-            leaves(c->entries, &all);
-            for (HsEntry *e : all)
-                if (!e->xc_read) {
-                    EXPECT_EQ(0, c->card_type->xc_reader(box, e)) << c->name << " " << e->label;
-                    calls++;
-                }
-        }
-        return calls;
-    }
-    void unread_all()
-    {
-        for (Card *c = box->cards; c; c = c->next) {
-            std::vector<HsEntry *> all;
-            leaves(c->entries, &all);
-            for (HsEntry *e : all)
-                e->xc_read = 0;
-        }
-    }
-    int mapped_count()
-    {
-        int n = 0;
-        for (Card *c = box->cards; c; c = c->next) {
-            std::vector<HsEntry *> all;
-            leaves(c->entries, &all);
-            for (HsEntry *e : all)
-                n += e->xc_read && hs_entry_mapped(e);
-        }
-        return n;
     }
     // The DS0 entry of a card at port and channel bytes.
     HsEntry *ds0(const char *name, int port, int channel)
@@ -156,7 +70,6 @@ protected:
                  e->ds0_kind);
         return t;
     }
-    std::string set_line(const std::string &suffix, long v) { return "SET " + P + "." + suffix + " INTEGER " + std::to_string(v); }
     std::vector<std::string> ds0_group(std::vector<std::pair<int, long>> columns)
     {
         std::vector<std::string> out;
@@ -164,11 +77,6 @@ protected:
             out.push_back(set_line("1.102.13." + std::to_string(c.first) + ".0", c.second));
         return out;
     }
-    std::vector<std::string> sets() { return sim_log_brief(&sim, "SET"); }
-
-    SimProcess sim;
-    Box *box = nullptr;
-    std::string P;
 };
 
 TEST_F(O9500Sim, ScanBuildReadDs0AndPathMapsClearActivate)

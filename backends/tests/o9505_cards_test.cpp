@@ -6,6 +6,7 @@
 // members and the range apply of dialog 253, and the reset senders.
 #include "backends/families.h"
 #include "backends//tests/am3440_test_support.h"
+#include "backends/tests/sdh_family_fixture.h"
 
 #include "backends/o9400x/o9400x.h"
 #include "backends/o9505/o9505.h"
@@ -19,29 +20,6 @@ namespace {
 const uint32_t M = 9505;
 Oid P(std::initializer_list<oid> suffix) { return p_oid(suffix, M); }
 
-std::string seen_text(const SeenRequest &r)
-{
-    std::string out;
-    for (const SeenVar &v : r.vars) {
-        std::string name = oid_text(std::vector<oid>(v.name.begin() + 8, v.name.end()));
-        out += name + (v.type == ASN_INTEGER ? "=" + std::to_string(v.integer) : "") + " ";
-    }
-    return out;
-}
-
-// A card with a row of its own, for builders that read only its code.
-Card *add_card(Box *box, uint8_t slot, uint8_t unit, const CardType *row, int ports = 0)
-{
-    Card *c = new_card(box);
-    c->slot = slot;
-    c->unit = c->position = unit;
-    c->type = (uint8_t)row->code;
-    c->card_type = row;
-    c->name = row->name;
-    c->port_count = ports;
-    return c;
-}
-
 CardType row(unsigned code, CardBuilder builder, uint8_t first = 1, uint8_t last = 2)
 {
     CardType r = {};
@@ -53,22 +31,6 @@ CardType row(unsigned code, CardBuilder builder, uint8_t first = 1, uint8_t last
     return r;
 }
 
-void dump(const HsEntry *e, int depth, std::vector<std::string> *out)
-{
-    for (; e; e = e->next) {
-        char line[96];
-        snprintf(line, sizeof line, "%*s%s %d %d.%d.%d.%d.%d", depth * 2, "", e->label, e->type, e->port, e->sub, e->aug,
-                 e->au, e->channel);
-        out->push_back(line);
-        dump(e->child, depth + 1, out);
-    }
-}
-std::vector<std::string> tree(const Card *c)
-{
-    std::vector<std::string> out;
-    dump(c->entries, 0, &out);
-    return out;
-}
 // Every leaf read and unmapped (the test rows have no reader).
 void mark_read(HsEntry *e)
 {
@@ -210,7 +172,7 @@ TEST_F(CardsFixture, XcuGroupingPortsAndAugProbing)
     gran(1, 2, 5, 2, 1, 1, {5, 7, 7, 7});
     gran(1, 2, 5, 2, 1, 2, {2, 6, 6, 6});  // covered: never probed
     gran(1, 2, 5, 2, 1, 5, {2, 6, 6, 6});
-    Card *xcu2 = add_card(tb.box, 2, 2, &xcu_row);
+    Card *xcu2 = add_test_card(tb.box, 2, 2, &xcu_row);
     ASSERT_EQ(0, xcu2->card_type->builder(tb.box, xcu2));
     ASSERT_NE(nullptr, xcu2->entries);
     EXPECT_EQ(nullptr, xcu2->entries->next);
@@ -251,23 +213,23 @@ TEST_F(CardsFixture, VertpAndMspRules)
     for (int port = 1; port <= 4; port++)
         gran(2, 1, 1, 3, port, 1, {2, 6, 6, 6});
     CardType vertp = row(74, o9505_build_stm_entries, 1, 1);
-    Card *c = add_card(tb.box, 3, 3, &vertp, 4);
+    Card *c = add_test_card(tb.box, 3, 3, &vertp, 4);
     ASSERT_EQ(0, c->card_type->builder(tb.box, c));
     EXPECT_EQ(1, c->port_count);
     EXPECT_EQ((std::vector<std::string>{"Port-01 0 0.0.0.0.0", "  AUG1-01 2 1.0.1.0.0", "    VC4 6 1.100.1.100.100"}),
               tree(c));
     CardType stm1 = row(13, o9505_build_stm_entries, 1, 2);
-    Card *s = add_card(tb.box, 3, 3, &stm1, 2);
+    Card *s = add_test_card(tb.box, 3, 3, &stm1, 2);
     ASSERT_EQ(0, s->card_type->builder(tb.box, s));
     EXPECT_EQ(6u, tree(s).size());
     CardType msp = row(11, o9505_build_stm_msp_entries, 1, 1);
-    Card *even = add_card(tb.box, 4, 4, &msp, 1);
+    Card *even = add_test_card(tb.box, 4, 4, &msp, 1);
     ASSERT_EQ(0, even->card_type->builder(tb.box, even));
     EXPECT_EQ(nullptr, even->entries);
     EXPECT_EQ(0, even->protected_pair);
     CardType b2g5 = row(67, o9505_build_b2g5_entries, 1, 2);
     gran(10, 1, 1, 3, 1, 1, {3, 2, 3, 5});
-    Card *b = add_card(tb.box, 3, 3, &b2g5, 2);
+    Card *b = add_test_card(tb.box, 3, 3, &b2g5, 2);
     ASSERT_EQ(0, b->card_type->builder(tb.box, b));
     EXPECT_EQ(1, b->port_count);  // STM1-b2g5-VERTP
     std::vector<std::string> t = tree(b);
@@ -320,7 +282,7 @@ TEST_F(CardsFixture, Vc44cSurgeryAndReprobeOfTheSameAug)
     for (int a = 1; a <= 8; a++)
         gran(1, 2, 5, 1, 1, a, {3, 5, 5, 5});
     CardType xcu_row = row(252, o9505_build_xcu_entries, 1, 28);
-    Card *xcu = add_card(tb.box, 1, 1, &xcu_row);
+    Card *xcu = add_test_card(tb.box, 1, 1, &xcu_row);
     ASSERT_EQ(0, xcu->card_type->builder(tb.box, xcu));
     HsEntry *port = xcu->entries;
     ASSERT_EQ(8, port->child_count);
@@ -392,17 +354,17 @@ TEST_F(CardsFixture, PdhBuildersAndTheDs1View)
 {
     device.objects[P({3, 1, 5, 1, 2, 3})] = 2;
     CardType e1 = row(2, o9505_build_e1_entries, 1, 63);
-    Card *c = add_card(tb.box, 3, 3, &e1, 300);  // a port count beyond the row is clamped
+    Card *c = add_test_card(tb.box, 3, 3, &e1, 300);  // a port count beyond the row is clamped
     ASSERT_EQ(0, c->card_type->builder(tb.box, c));
     std::vector<std::string> t = tree(c);
     ASSERT_EQ(63u, t.size());
     EXPECT_EQ("TU11-01 4 1.100.100.100.100", t[0]);
     EXPECT_EQ(nullptr, c->entries->popup);
     CardType e1p = row(3, o9505_build_e1_prtd_entries, 1, 63);
-    Card *even = add_card(tb.box, 4, 4, &e1p, 21);
+    Card *even = add_test_card(tb.box, 4, 4, &e1p, 21);
     ASSERT_EQ(0, even->card_type->builder(tb.box, even));
     EXPECT_EQ(nullptr, even->entries);
-    Card *odd = add_card(tb.box, 3, 3, &e1p, 21);
+    Card *odd = add_test_card(tb.box, 3, 3, &e1p, 21);
     ASSERT_EQ(0, odd->card_type->builder(tb.box, odd));
     EXPECT_EQ(21u, tree(odd).size());
     EXPECT_EQ(0, odd->protected_pair);
@@ -411,7 +373,7 @@ TEST_F(CardsFixture, PdhBuildersAndTheDs1View)
     device.objects[P({6, 1, 5, 1, 2, 5})] = 2;
     o9505_handlers.e3_card = [](UiWindow, Card *, int, int) { return 0; };
     CardType e3 = row(6, o9505_build_e3_entries, 0, 0);
-    Card *e = add_card(tb.box, 5, 5, &e3);
+    Card *e = add_test_card(tb.box, 5, 5, &e3);
     ASSERT_EQ(0, e->card_type->builder(tb.box, e));
     EXPECT_EQ((std::vector<std::string>{"Port-01 0 0.0.0.0.0", "  TU3 2 1.100.100.100.100", "Port-02 0 0.0.0.0.0",
                                         "  TU3 2 2.100.100.100.100", "Port-03 0 0.0.0.0.0", "  TU3 2 3.100.100.100.100"}),
@@ -430,7 +392,7 @@ TEST_F(CardsFixture, PdhBuildersAndTheDs1View)
     device.objects[P({7, 1, 1, 1, 4, 6, 3})] = 4;
     device.objects[P({7, 1, 5, 1, 2, 6})] = 2;
     CardType m13 = row(38, o9505_build_t3m13_entries, 0, 0);
-    Card *m = add_card(tb.box, 6, 6, &m13);
+    Card *m = add_test_card(tb.box, 6, 6, &m13);
     ASSERT_EQ(0, m->card_type->builder(tb.box, m));
     HsEntry *p1 = m->entries, *p2 = p1->next, *p3 = p2->next;
     ASSERT_NE(nullptr, p3);
@@ -445,7 +407,7 @@ TEST_F(CardsFixture, PdhBuildersAndTheDs1View)
 
     // DS1_View leaves by mapper mode; other modes build nothing.
     CardType ds1 = row(251, nullptr, 1, 28);
-    Card *v = add_card(tb.box, 26, 11, &ds1);
+    Card *v = add_test_card(tb.box, 26, 11, &ds1);
     ASSERT_EQ(0, o9505_build_ds1_view_leaves(tb.box, v, 3));
     EXPECT_EQ(21u, tree(v).size());
     EXPECT_EQ("TU12-Port-01 5 1.100.100.100.100", tree(v)[0]);
@@ -498,7 +460,7 @@ TEST_F(GeswFixture, BuilderModesMembersAndPrtd)
     vcg(3, 2, 3);
     vcg(3, 3, 1);
     vcg(3, 4, 6);  // outside 1..5: reported, no members
-    Card *c = add_card(tb.box, 3, 5, &np8);
+    Card *c = add_test_card(tb.box, 3, 5, &np8);
     c->popup = [](UiWindow, Card *, int, int) { return 0; };
     ASSERT_EQ(0, c->card_type->builder(tb.box, c));
     EXPECT_EQ(nullptr, c->popup);
@@ -544,14 +506,14 @@ TEST_F(GeswFixture, BuilderModesMembersAndPrtd)
 
     CardType prtd4 = row(57, o9505_build_gesw8_prtd_entries, 0, 0);
     card_mode(4, 1);
-    Card *even = add_card(tb.box, 4, 6, &prtd4);
+    Card *even = add_test_card(tb.box, 4, 6, &prtd4);
     ASSERT_EQ(0, even->card_type->builder(tb.box, even));
     EXPECT_EQ(nullptr, even->entries);
     CardType np2 = row(55, o9505_build_gesw8_entries, 0, 0);
     card_mode(5, 5);
     for (int v = 1; v <= 4; v++)
         vcg(5, v, 5);
-    Card *small = add_card(tb.box, 5, 7, &np2);
+    Card *small = add_test_card(tb.box, 5, 7, &np2);
     ASSERT_EQ(0, small->card_type->builder(tb.box, small));
     EXPECT_EQ(2, small->entries->child_count);
 }
@@ -565,7 +527,7 @@ TEST_F(GeswFixture, RangeApplyWritesOnlyChangesAndChecksTheRange)
     card_mode(3, 1);
     for (int v = 1; v <= 4; v++)
         vcg(3, v, 4, 1, 1, 3);
-    Card *c = add_card(tb.box, 3, 5, &np8);
+    Card *c = add_test_card(tb.box, 3, 5, &np8);
     ASSERT_EQ(0, c->card_type->builder(tb.box, c));
     HsEntry *v1 = c->entries;
     VcgSettings read = {};

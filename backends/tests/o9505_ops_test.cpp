@@ -8,6 +8,7 @@
 // the active alarm summary's states, lines and bounds.
 #include "backends/families.h"
 #include "backends/tests/am3440_test_support.h"
+#include "backends/tests/sdh_family_fixture.h"
 
 #include "backends/o9400x/o9400x.h"
 #include "backends/o9505/o9505.h"
@@ -141,24 +142,9 @@ struct O9505Test : ::testing::Test {
 
 Card *add_card(Box *box, uint8_t slot, uint8_t unit, unsigned code, int ports = 0)
 {
-    Card *c = new_card(box);
-    c->slot = slot;
-    c->unit = c->position = unit;
-    c->type = (uint8_t)code;
-    c->card_type = find_card_type(o9505_card_types, code);
-    c->name = c->card_type->name;
-    c->port_count = ports;
+    Card *c = add_test_card(box, slot, unit, find_card_type(o9505_card_types, code), ports);
+    c->type = (uint8_t)code;  // the code asked for, also one the table does not know
     return c;
-}
-
-HsEntry *path(Card *card, uint8_t type, uint8_t port, uint8_t sub, uint8_t aug, uint8_t au, uint8_t ch)
-{
-    HsEntry *e = NewHsEntry(card, nullptr);
-    e->is_path = 1;
-    e->slot = card->unit;
-    e->type = type;
-    e->port = port, e->sub = sub, e->aug = aug, e->au = au, e->channel = ch;
-    return e;
 }
 
 // --- The "processing" rule -------------------------------------------------------------
@@ -579,14 +565,14 @@ TEST_F(O9505Test, ParseStopsAtTheFirstVariableOfAnotherLength)
 
 // --- Builders -------------------------------------------------------------------------------
 
-void dump(const HsEntry *e, int depth, std::vector<std::string> *out)
+void dump_addresses(const HsEntry *e, int depth, std::vector<std::string> *out)
 {
     for (; e; e = e->next) {
         char line[96];
         snprintf(line, sizeof line, "%*s%s %d.%d.%d.%d.%d.%d", depth * 2, "", e->label, e->slot, e->port, e->sub,
                  e->aug, e->au, e->channel);
         out->push_back(line);
-        dump(e->child, depth + 1, out);
+        dump_addresses(e->child, depth + 1, out);
     }
 }
 
@@ -595,7 +581,7 @@ TEST_F(O9505Test, OverheadCardShowsE1F1E2WithFourChannelsEach)
     Card *oh = add_card(box, 23, 23, 253);
     ASSERT_EQ(o9505_build_oh_entries(box, oh), 0);
     std::vector<std::string> tree;
-    dump(oh->entries, 0, &tree);
+    dump_addresses(oh->entries, 0, &tree);
     ASSERT_EQ(tree.size(), 15u);
     EXPECT_EQ(tree[0], "E1 0.0.0.0.0.0");
     EXPECT_EQ(tree[1], "  X1P1 23.33.255.255.255.1");

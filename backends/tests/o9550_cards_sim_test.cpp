@@ -19,33 +19,19 @@
 #include "tests/support/sim_process.h"
 #include "tests/support/test_configs.h"
 #include "tests/support/ui_recorder.h"
+#include "backends/tests/sim_family_fixture.h"
 
 namespace {
 
-class O9550CardsSim : public ::testing::Test {
+class O9550CardsSim : public SimFamilyTest {
 protected:
     void open(std::vector<std::string> args = {})
     {
-        core_test_snmp_startup();
-        ui_records_clear();
-        snmp_timing().work_timeout_us = 400000;
-        snmp_timing().work_retries = 0;
-        snmp_timing().probe_timeout_us = 400000;
-        snmp_timing().probe_retries = 0;
-        ASSERT_EQ(0, sim_start(&sim, "o9550r", args));
-        DeviceConfig config = test_v1_config(sim.host);
-        box = AM_New_Box(nullptr, &config);
-        ASSERT_NE(nullptr, box);
-        current_box = box;
+        open_sim("o9550r", args);
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(0, o9550_get_controllers(box)) << ui_messages();
         sim_clear_log(&sim);
-    }
-    void TearDown() override
-    {
-        current_box = nullptr;
-        free_box(box);
-        sim_stop(&sim);
-        snmp_timing_defaults();
     }
     Card *card(unsigned type, uint8_t slot, uint8_t unit)
     {
@@ -70,8 +56,6 @@ protected:
             }
         }
     }
-    SimProcess sim;
-    Box *box = nullptr;
 };
 
 HsEntry *nth(HsEntry *list, int index)

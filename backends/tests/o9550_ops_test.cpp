@@ -24,46 +24,21 @@
 #include "tests/support/sim_process.h"
 #include "tests/support/test_configs.h"
 #include "tests/support/ui_recorder.h"
+#include "backends/tests/sim_family_fixture.h"
 
 namespace {
 
-class O9550Ops : public ::testing::Test {
+class O9550Ops : public SimFamilyTest {
 protected:
-    void open(const char *profile = "o9550r", std::vector<std::string> args = {})
-    {
-        core_test_snmp_startup();
-        ui_records_clear();
-        snmp_timing().work_timeout_us = 300000;
-        snmp_timing().work_retries = 0;
-        snmp_timing().probe_timeout_us = 400000;
-        snmp_timing().probe_retries = 0;
-        ASSERT_EQ(0, sim_start(&sim, profile, args));
-        DeviceConfig config = test_v1_config(sim.host);
-        box = AM_New_Box(nullptr, &config);
-        ASSERT_NE(nullptr, box);
-        current_box = box;
-        P.clear();
-        for (int i = 0; i < box->oid_base_len; i++)
-            P += (i ? "." : "") + std::to_string(box->oid[i]);
-        sim_clear_log(&sim);
-    }
-    void TearDown() override
-    {
-        current_box = nullptr;
-        free_box(box);
-        sim_stop(&sim);
-        snmp_timing_defaults();
-    }
-    std::string set_int(const std::string &suffix, long v) { return "SET " + P + "." + suffix + " INTEGER " + std::to_string(v); }
+    void open(const char *profile = "o9550r", std::vector<std::string> args = {}) { open_sim(profile, args, 300000); }
     // The SET lines of a group P.1.5.branch.group.c.0 for (column, value) pairs.
     std::vector<std::string> group(const std::string &prefix, std::vector<std::pair<int, long>> columns)
     {
         std::vector<std::string> out;
         for (auto &c : columns)
-            out.push_back(set_int(prefix + "." + std::to_string(c.first) + ".0", c.second));
+            out.push_back(set_line(prefix + "." + std::to_string(c.first) + ".0", c.second));
         return out;
     }
-    std::vector<std::string> sets() { return sim_log_brief(&sim, "SET"); }
     std::vector<std::string> gets() { return sim_log_brief(&sim, "GET"); }
     long read(const std::string &suffix)
     {
@@ -82,13 +57,6 @@ protected:
         return value;
     }
     void controllers() { ASSERT_EQ(0, o9550_get_controllers(box)) << ui_messages(); }
-    std::vector<std::string> texts()
-    {
-        std::vector<std::string> out;
-        for (const UiRecord &r : ui_records())
-            out.push_back(r.text);
-        return out;
-    }
     static HsEntry path(uint8_t type, uint8_t slot, uint8_t port, uint8_t aug, uint8_t au, uint8_t channel)
     {
         HsEntry e{};
@@ -102,10 +70,6 @@ protected:
         e.channel = channel;
         return e;
     }
-
-    SimProcess sim;
-    Box *box = nullptr;
-    std::string P;
 };
 
 TEST_F(O9550Ops, GetControllersReadsThirteenFieldsInOrder)
@@ -308,8 +272,8 @@ TEST_F(O9550Ops, SingleWritesAndReads)
     EXPECT_EQ(0, o9550_activate_map(box));
     EXPECT_EQ(0, o9550_set_ssh_enabled(box, 0));
     EXPECT_EQ(0, o9550_reset_system(box, 5));
-    EXPECT_EQ((std::vector<std::string>{set_int("1.5.3.2.0", 2), set_int("1.8.1.0", 1), set_int("1.8.1.0", 2),
-                                        set_int("1.5.3.1.0", 2), set_int("1.1.8.1.0", 1), set_int("1.8.3.0", 5)}),
+    EXPECT_EQ((std::vector<std::string>{set_line("1.5.3.2.0", 2), set_line("1.8.1.0", 1), set_line("1.8.1.0", 2),
+                                        set_line("1.5.3.1.0", 2), set_line("1.1.8.1.0", 1), set_line("1.8.3.0", 5)}),
               sets());
     uint8_t on = 9;
     EXPECT_EQ(0, o9550_get_ssh_enabled(box, &on));
@@ -359,9 +323,9 @@ TEST_F(O9550Ops, FileTransferStartSendsThePrepareCommandFirst)
 {
     open();
     EXPECT_EQ(0, o9550_start_file_transfer(box, 2, "127.0.0.1", "o9550.cfg", 3, 0));
-    EXPECT_EQ((std::vector<std::string>{set_int("1.11.5.0", 3), "SET " + P + ".1.11.1.0 IPADDRESS 127.0.0.1",
-                                        "SET " + P + ".1.11.2.0 STRING \"o9550.cfg\"", set_int("1.11.3.0", 3),
-                                        set_int("1.11.5.0", 1)}),
+    EXPECT_EQ((std::vector<std::string>{set_line("1.11.5.0", 3), "SET " + P + ".1.11.1.0 IPADDRESS 127.0.0.1",
+                                        "SET " + P + ".1.11.2.0 STRING \"o9550.cfg\"", set_line("1.11.3.0", 3),
+                                        set_line("1.11.5.0", 1)}),
               sets());
     // Each SET is a PDU of its own: the prepare command goes alone.
     std::vector<SimLogEntry> log = sim_log(&sim);
@@ -371,9 +335,9 @@ TEST_F(O9550Ops, FileTransferStartSendsThePrepareCommandFirst)
 
     sim_clear_log(&sim);
     EXPECT_EQ(0, o9550_start_file_transfer(box, 23, "fe80::1", "fw.bin", 102, 4));
-    EXPECT_EQ((std::vector<std::string>{set_int("1.11.5.0", 3), "SET " + P + ".1.11.8.0 STRING \"fe80::1\"",
-                                        "SET " + P + ".1.11.2.0 STRING \"fw.bin\"", set_int("1.11.3.0", 102),
-                                        set_int("1.11.4.0", 4), set_int("1.11.5.0", 1)}),
+    EXPECT_EQ((std::vector<std::string>{set_line("1.11.5.0", 3), "SET " + P + ".1.11.8.0 STRING \"fe80::1\"",
+                                        "SET " + P + ".1.11.2.0 STRING \"fw.bin\"", set_line("1.11.3.0", 102),
+                                        set_line("1.11.4.0", 4), set_line("1.11.5.0", 1)}),
               sets());
 
     // An address that is no IPv4 text is refused before anything is sent.
@@ -388,7 +352,7 @@ TEST_F(O9550Ops, FileTransferStartSendsThePrepareCommandFirst)
     ui_records_clear();
     sim_set_faults(&sim, {"error P.1.11.5.0 badValue on=set count=1"});
     EXPECT_EQ(1, o9550_start_file_transfer(box, 2, "127.0.0.1", "x", 3, 0));
-    EXPECT_EQ((std::vector<std::string>{set_int("1.11.5.0", 3)}), sets());
+    EXPECT_EQ((std::vector<std::string>{set_line("1.11.5.0", 3)}), sets());
     EXPECT_EQ((std::vector<std::string>{"A SNMP error occured with " + std::string(box_host(box)) +
                                         " while performing file transfer.\nSNMP error Bad value.\n "}),
               texts());

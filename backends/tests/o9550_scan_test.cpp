@@ -16,37 +16,20 @@
 #include "tests/support/sim_process.h"
 #include "tests/support/test_configs.h"
 #include "tests/support/ui_recorder.h"
+#include "backends/tests/sim_family_fixture.h"
 
 namespace {
 
-class O9550Scan : public ::testing::Test {
+class O9550Scan : public SimFamilyTest {
 protected:
     void open(const char *profile, std::vector<std::string> args = {})
     {
-        core_test_snmp_startup();
-        ui_records_clear();
-        snmp_timing().work_timeout_us = 300000;
-        snmp_timing().work_retries = 0;
-        snmp_timing().probe_timeout_us = 400000;
-        snmp_timing().probe_retries = 0;
-        ASSERT_EQ(0, sim_start(&sim, profile, args));
-        DeviceConfig config = test_v1_config(sim.host);
-        box = AM_New_Box(nullptr, &config);
-        ASSERT_NE(nullptr, box);
-        current_box = box;
-        P.clear();
-        for (int i = 0; i < box->oid_base_len; i++)
-            P += (i ? "." : "") + std::to_string(box->oid[i]);
+        open_sim(profile, args, 300000);
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(0, o9550_get_controllers(box)) << ui_messages();
         sim_clear_log(&sim);
         ui_records_clear();
-    }
-    void TearDown() override
-    {
-        current_box = nullptr;
-        free_box(box);
-        sim_stop(&sim);
-        snmp_timing_defaults();
     }
     // "type@slot/unit/position" of every card, in list order.
     std::vector<std::string> cards()
@@ -64,18 +47,7 @@ protected:
                 return c;
         return nullptr;
     }
-    std::vector<std::string> texts()
-    {
-        std::vector<std::string> out;
-        for (const UiRecord &r : ui_records())
-            out.push_back(r.text);
-        return out;
-    }
     const std::vector<std::string> LEADING = {"252@1/1/1", "252@2/2/2", "251@3/3/3", "250@18/18/4"};
-
-    SimProcess sim;
-    Box *box = nullptr;
-    std::string P;
 };
 
 TEST_F(O9550Scan, O9550RReadsSixteenSlotsInOneRequest)

@@ -18,27 +18,22 @@
 #include "tests/support/sim_process.h"
 #include "tests/support/test_configs.h"
 #include "tests/support/ui_recorder.h"
+#include "backends/tests/sim_family_fixture.h"
 
 namespace {
 
-class O9550Sim : public ::testing::Test {
+class O9550Sim : public SimFamilyTest {
 protected:
+    O9550Sim() { leaf_kind = ENDPOINT_LEAVES; }
     void open(const char *profile, std::vector<std::string> args = {})
     {
-        core_test_snmp_startup();
-        ui_records_clear();
-        snmp_timing().work_timeout_us = 400000;
-        snmp_timing().work_retries = 0;
-        snmp_timing().probe_timeout_us = 400000;
-        snmp_timing().probe_retries = 0;
-        ASSERT_EQ(0, sim_start(&sim, profile, args));
-        DeviceConfig config = test_v1_config(sim.host);
-        box = AM_New_Box(nullptr, &config);
-        ASSERT_NE(nullptr, box);
-        current_box = box;
+        open_sim(profile, args);
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(&o9550_ops, box->model->ops);
-        ASSERT_EQ(0, box->model->ops->get_controllers(box)) << ui_messages();
-        ASSERT_EQ(0, box->model->ops->rescan_cards(box)) << ui_messages();
+        scan();
+        if (HasFatalFailure())
+            return;
         for (Card *c = box->cards; c; c = c->next)
             if (c->card_type->builder)
             {
@@ -47,31 +42,6 @@ protected:
                 ui_records_clear();
             }
     }
-    void TearDown() override
-    {
-        current_box = nullptr;
-        free_box(box);
-        sim_stop(&sim);
-        snmp_timing_defaults();
-    }
-    static void leaves(HsEntry *e, std::vector<HsEntry *> *out)
-    {
-        for (; e; e = e->next) {
-            // Inner nodes without children (a CC4A port without AUGs) are
-            // no endpoints.
-            if (e->child)
-                leaves(e->child, out);
-            else if (!e->inner_node)
-                out->push_back(e);
-        }
-    }
-    std::vector<HsEntry *> all_leaves(Card *c)
-    {
-        std::vector<HsEntry *> out;
-        if (c)
-            leaves(c->entries, &out);
-        return out;
-    }
     Card *card_at(int position)
     {
         for (Card *c = box->cards; c; c = c->next)
@@ -79,35 +49,7 @@ protected:
                 return c;
         return nullptr;
     }
-    // Reads every unread leaf of every card with a reader: the count read.
-    int read_all()
-    {
-        int n = 0;
-        for (Card *c = box->cards; c; c = c->next) {
-            if (!c->card_type->xc_reader)
-                continue;
-            for (HsEntry *e : all_leaves(c))
-                if (!e->xc_read) {
-                    EXPECT_EQ(0, c->card_type->xc_reader(box, e)) << c->name << " " << e->label;
-                    n++;
-                }
-        }
-        return n;
-    }
-    void unread_all()
-    {
-        for (Card *c = box->cards; c; c = c->next)
-            for (HsEntry *e : all_leaves(c))
-                e->xc_read = 0;
-    }
-    int mapped()
-    {
-        int n = 0;
-        for (Card *c = box->cards; c; c = c->next)
-            for (HsEntry *e : all_leaves(c))
-                n += e->xc_read && hs_entry_mapped(e);
-        return n;
-    }
+    int mapped() { return mapped_count(); }
     HsEntry *find(Card *c, bool is_path, int port, int aug, int au, int channel)
     {
         for (HsEntry *e : all_leaves(c))
@@ -116,9 +58,6 @@ protected:
                 return e;
         return nullptr;
     }
-
-    SimProcess sim;
-    Box *box = nullptr;
 };
 
 TEST_F(O9550Sim, OpenReadMapUnmapClearActivate)

@@ -17,6 +17,7 @@
 #include "tests/support/sim_process.h"
 #include "tests/support/test_configs.h"
 #include "tests/support/ui_recorder.h"
+#include "backends/tests/sim_family_fixture.h"
 
 namespace {
 
@@ -27,37 +28,24 @@ int chooser(UiWindow, const HoChooserRequest *r)
     return chosen;
 }
 
-class Ptn10gSim : public ::testing::Test {
+class Ptn10gSim : public SimFamilyTest {
 protected:
     void SetUp() override
     {
-        core_test_snmp_startup();
-        ui_records_clear();
-        snmp_timing().work_timeout_us = 400000;
-        snmp_timing().work_retries = 0;
-        snmp_timing().probe_timeout_us = 400000;
-        snmp_timing().probe_retries = 0;
-        ASSERT_EQ(0, sim_start(&sim, "z9400e-ptn10g"));
-        DeviceConfig config = test_v1_config(sim.host);
-        box = AM_New_Box(nullptr, &config);
-        ASSERT_NE(nullptr, box);
-        current_box = box;
-        for (int i = 0; i < box->oid_base_len; i++)
-            P += (i ? "." : "") + std::to_string(box->oid[i]);
+        open_sim("z9400e-ptn10g");
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(0, box->model->ops->get_controllers(box));
         ASSERT_EQ(0, box->model->ops->rescan_cards(box));
-        for (Card *c = box->cards; c; c = c->next)
-            if (c->card_type->builder)
-                ASSERT_EQ(0, c->card_type->builder(box, c)) << c->name;
+        build();
+        if (HasFatalFailure())
+            return;
         sim_clear_log(&sim);
     }
     void TearDown() override
     {
-        current_box = nullptr;
         set_ho_granularity_chooser(nullptr);
-        free_box(box);
-        sim_stop(&sim);
-        snmp_timing_defaults();
+        SimFamilyTest::TearDown();
     }
     Card *slot(int s)
     {
@@ -73,9 +61,6 @@ protected:
             out.push_back(a->aug * 10 + a->type);
         return out;
     }
-    SimProcess sim;
-    Box *box = nullptr;
-    std::string P;
 };
 
 TEST_F(Ptn10gSim, SixteenPositionsNoSeventeenthAndThePrtdPair)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backends/families.h"
+#include "backends/tests/sim_family_fixture.h"
 #include "cards/tests/fake_dialog_view.h"
 #include "core/box.h"
 #include "core/models.h"
@@ -46,33 +47,23 @@ inline int scripted_tree(HsEntry *) { return tree_clear; }
 inline void record_replaced(Card *card) { replaced.push_back(card); }
 inline const SdhShellHooks test_hooks = {script_chooser, record_notice, scripted_tree};
 
-class SdhSimTest : public ::testing::Test {
+class SdhSimTest : public SimFamilyTest {
 protected:
     void open(const char *profile, int version = 1)
     {
-        core_test_snmp_startup();
-        ui_records_clear();
-        snmp_timing().work_timeout_us = 400000;
-        snmp_timing().work_retries = 0;
-        snmp_timing().probe_timeout_us = 400000;
-        snmp_timing().probe_retries = 0;
-        ASSERT_EQ(0, sim_start(&sim, profile));
-        DeviceConfig config = version == 3 ? test_v3_config(sim.host, "tarvo", 2, 2) : test_v1_config(sim.host);
-        box = AM_New_Box(nullptr, &config);
-        ASSERT_NE(nullptr, box);
-        current_box = box;
-        P.clear();
-        for (int i = 0; i < box->oid_base_len; i++)
-            P += (i ? "." : "") + std::to_string(box->oid[i]);
+        snmp_version = version;
+        open_sim(profile);
+        if (HasFatalFailure())
+            return;
         install_sdh_config(&test_hooks);
         set_subtree_replaced_handler(record_replaced);
         chooser_code = 0, tree_clear = 1;
         choosers_opened.clear(), choosers.clear(), notices.clear(), replaced.clear();
         ASSERT_EQ(0, box->model->ops->get_controllers(box));
         ASSERT_EQ(0, box->model->ops->rescan_cards(box));
-        for (Card *c = box->cards; c; c = c->next)
-            if (c->card_type->builder)
-                ASSERT_EQ(0, c->card_type->builder(box, c)) << c->name;
+        build();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(ui_records().empty()) << ui_messages();
         view = fake_dialog_view(&controls);
         view.show = fake_view::show;
@@ -84,12 +75,7 @@ protected:
     {
         set_subtree_replaced_handler(nullptr);
         install_sdh_config(nullptr);
-        current_box = nullptr;
-        if (box)
-            free_box(box);
-        box = nullptr;
-        sim_stop(&sim);
-        snmp_timing_defaults();
+        SimFamilyTest::TearDown();
     }
     void TearDown() override { close(); }
     Card *slot(int s)
@@ -99,9 +85,7 @@ protected:
                 return c;
         return nullptr;
     }
-    std::vector<std::string> sets() { return sim_log_brief(&sim, "SET"); }
     std::string o(const std::string &suffix) { return P + "." + suffix; }
-    std::string set_line(const std::string &suffix, long v) { return "SET " + o(suffix) + " INTEGER " + std::to_string(v); }
     ColumnDialogRun port_run(const ColumnDialog *d, HsEntry *e, const char *title = "Trib3 Port-01")
     {
         port_context = {};
@@ -117,9 +101,6 @@ protected:
         return column_dialog_card_run(d, box, &card_context);
     }
 
-    SimProcess sim;
-    Box *box = nullptr;
-    std::string P;
     FakeControls controls;
     DialogView view{};
     PortDialogContext port_context{};

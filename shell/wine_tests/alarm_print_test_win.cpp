@@ -30,15 +30,6 @@ int fake_summary(Box *, UiWindow edit)
     return 0;
 }
 
-std::string text_of(HWND w)
-{
-    int n = GetWindowTextLengthA(w);
-    std::string s(n + 1, '\0');
-    GetWindowTextA(w, &s[0], n + 1);
-    s.resize(n);
-    return s;
-}
-
 // --- Fake printer port ---
 std::vector<std::string> calls;
 int dialog_result = 1, dialog_error_code = 0, start_doc_result = 1;

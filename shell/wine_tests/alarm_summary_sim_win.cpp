@@ -15,18 +15,10 @@
 #include "resources/resource.h"
 #include "shell/alarm_summary_win.h"
 #include "tests/support/test_configs.h"
+#include "tests/wine_support/sim_drive.h"
 #include "tests/wine_support/wine_check.h"
 
 namespace {
-std::string text_of(HWND w)
-{
-    int n = GetWindowTextLengthA(w);
-    std::string s(n + 1, '\0');
-    GetWindowTextA(w, &s[0], n + 1);
-    s.resize(n);
-    return s;
-}
-
 int count_in_log(const char *log, const std::string &what)
 {
     std::ifstream in(log);
@@ -36,35 +28,16 @@ int count_in_log(const char *log, const std::string &what)
         n += line.find(what) != std::string::npos;
     return n;
 }
-
-LRESULT CALLBACK plain_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     wine_check_start();
-    const char *port = getenv("TARVO_SIM_PORT");
-    const char *log = getenv("TARVO_SIM_LOG");
-    if (!wine_check(port && log, "run by with_sim.sh"))
+    SimRun run;
+    HWND owner = start_sim_test(instance, &run, {"alarm_sim_owner", "Tarvo", 640, 480, COLOR_WINDOW + 1}, "R9500I-VOD");
+    if (!owner)
         return wine_check_finish();
-    WSADATA wsa;
-    WSAStartup(MAKEWORD(2, 2), &wsa);
-    tarvo_snmp_startup();
-    bind_device_families();
-
-    WNDCLASSA c = {};
-    c.lpfnWndProc = plain_proc;
-    c.hInstance = instance;
-    c.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
-    c.lpszClassName = "alarm_sim_owner";
-    RegisterClassA(&c);
-    HWND owner = CreateWindowExA(0, "alarm_sim_owner", "Tarvo", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 0, 0, 640,
-                                 480, nullptr, nullptr, instance, nullptr);
-    main_window = owner;
-    DeviceConfig config = test_v1_config(std::string("127.0.0.1:") + port);
-    current_box = AM_New_Box(owner, &config);
-    if (!wine_check(current_box != nullptr, "the simulated R9500I-VOD opens"))
-        return wine_check_finish();
+    const char *log = run.log;
     wine_check(current_box->model->ops->get_alarm_summary != nullptr, "the family fills slot 18");
 
     HFONT font = CreateFontA(-15, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
@@ -89,7 +62,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     DestroyWindow(dialog);
     DeleteObject(font);
-    free_box(current_box);
-    current_box = nullptr;
+    close_sim_box(owner);
     return wine_check_finish();
 }

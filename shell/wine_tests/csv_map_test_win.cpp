@@ -138,19 +138,6 @@ int fill_endpoint_info(HWND dialog, void *context)
     return IDOK;
 }
 
-int messages_closed;
-BOOL CALLBACK close_dialog(HWND window, LPARAM)
-{
-    char cls[16] = "";
-    GetClassNameA(window, cls, sizeof cls);
-    if (strcmp(cls, "#32770") == 0 && IsWindowVisible(window) && IsWindowEnabled(window)) {
-        PostMessageA(window, WM_COMMAND, IDOK, 0);
-        messages_closed++;
-    }
-    return TRUE;
-}
-void CALLBACK close_messages(HWND, UINT, UINT_PTR, DWORD) { EnumThreadWindows(GetCurrentThreadId(), close_dialog, 0); }
-
 LRESULT CALLBACK parent_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
 
 }  // namespace

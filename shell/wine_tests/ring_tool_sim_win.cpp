@@ -26,20 +26,11 @@
 #include "shell/ring_tool_win.h"
 #include "shell/shell_state.h"
 #include "tests/support/test_configs.h"
+#include "tests/wine_support/sim_drive.h"
 #include "tests/wine_support/wine_check.h"
-
-void tarvo_snmp_startup();
 
 namespace {
 const char P[] = "1.3.6.1.4.1.4249.1.2.3443";
-
-Card *card_in(int slot)
-{
-    for (Card *c = current_box ? current_box->cards : nullptr; c; c = c->next)
-        if (c->slot == slot)
-            return c;
-    return nullptr;
-}
 
 HsEntry *timeslot(int slot, int port, int ts)
 {
@@ -59,19 +50,13 @@ HsEntry *timeslot(int slot, int port, int ts)
 std::vector<std::string> log_groups(const char *path)
 {
     std::vector<std::string> out;
-    std::ifstream in(path);
-    std::string line;
     std::map<int, std::string> c;
     std::string prefix = std::string(P) + ".1.8.4.";
-    while (std::getline(in, line)) {
-        char pdu[16], oid[128], type[16], value[64], version[8], security[32], context[32];
-        long seq, id;
-        if (sscanf(line.c_str(), "%ld %15s %ld %7s %31s %31s %127s %15s %63s", &seq, pdu, &id, version, security,
-                   context, oid, type, value) != 9 ||
-            strcmp(pdu, "SET") != 0 || strncmp(oid, prefix.c_str(), prefix.size()) != 0)
+    for (const LoggedSet &s : logged_sets(path)) {
+        if (s.oid.compare(0, prefix.size(), prefix) != 0)
             continue;
-        int column = atoi(oid + prefix.size());
-        c[column] = value;
+        int column = atoi(s.oid.c_str() + prefix.size());
+        c[column] = s.value;
         if (column != 10)
             continue;
         if (c[10] == "3")
@@ -83,16 +68,6 @@ std::vector<std::string> log_groups(const char *path)
     }
     return out;
 }
-
-std::string joined(const std::vector<std::string> &v)
-{
-    std::string s;
-    for (const std::string &t : v)
-        s += t + "; ";
-    return s;
-}
-
-void truncate_log(const char *path) { std::ofstream(path, std::ios::trunc); }
 
 void choose(HWND tool, int id, const char *text)
 {
@@ -126,19 +101,6 @@ void press(HWND tool, int id)
 int checked(HWND tool, int id) { return SendMessageA(GetDlgItem(tool, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 int enabled(HWND tool, int id) { return IsWindowEnabled(GetDlgItem(tool, id)) ? 1 : 0; }
 
-int messages_closed;
-BOOL CALLBACK close_dialog(HWND window, LPARAM)
-{
-    char cls[16] = "";
-    GetClassNameA(window, cls, sizeof cls);
-    if (strcmp(cls, "#32770") == 0 && IsWindowVisible(window) && IsWindowEnabled(window)) {
-        PostMessageA(window, WM_COMMAND, IDOK, 0);
-        messages_closed++;
-    }
-    return TRUE;
-}
-void CALLBACK close_messages(HWND, UINT, UINT_PTR, DWORD) { EnumThreadWindows(GetCurrentThreadId(), close_dialog, 0); }
-
 // A printer that records the page: no real printer is ever used.
 std::string printed;
 BOOL fake_print_dialog(PRINTDLGA *pd)
@@ -160,45 +122,20 @@ int fake_stretch(HDC, int, int, int w, int h, int sw, int sh, const void *, cons
     return sh;
 }
 int fake_box(HWND, const char *text, const char *, UINT) { return printed += text, IDOK; }
-
-LRESULT CALLBACK parent_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     wine_check_start();
-    const char *port = getenv("TARVO_SIM_PORT");
-    const char *log = getenv("TARVO_SIM_LOG");
-    if (!wine_check(port && log, "run by with_sim.sh"))
+    SimRun run;
+    HWND parent = start_sim_test(instance, &run, {"ring_test_parent", "Tarvo", 300, 100, 0}, "AM3440-C",
+                                 register_ring_classes, "ring classes registered");
+    if (!parent)
         return wine_check_finish();
-    WSADATA wsa;
-    WSAStartup(MAKEWORD(2, 2), &wsa);
-    tarvo_snmp_startup();
-    bind_device_families();
-    wine_check_int("ring classes registered", register_ring_classes(instance), 0);
-
-    WNDCLASSA c = {};
-    c.lpfnWndProc = parent_proc;
-    c.hInstance = instance;
-    c.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
-    c.lpszClassName = "ring_test_parent";
-    RegisterClassA(&c);
-    HWND parent = CreateWindowExA(0, "ring_test_parent", "Tarvo", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 0, 0, 300,
-                                  100, nullptr, nullptr, instance, nullptr);
-    main_window = parent;
-
-    DeviceConfig config = test_v1_config(std::string("127.0.0.1:") + port);
-    current_box = AM_New_Box(parent, &config);
-    if (!wine_check(current_box != nullptr, "the simulated AM3440-C opens"))
-        return wine_check_finish();
-    UINT_PTR closer = SetTimer(nullptr, 0, 200, close_messages);
-    const DeviceOps *ops = current_box->model->ops;
-    wine_check_int("controllers", ops->get_controllers(current_box), 0);
-    wine_check_int("cards", ops->rescan_cards(current_box), 0);
-    for (Card *k = current_box->cards; k; k = k->next)
-        if (k->card_type && k->card_type->builder)
-            k->card_type->builder(current_box, k);
-    KillTimer(nullptr, closer);
+    const char *log = run.log;
+    start_closing_messages();
+    scan_and_build(current_box);
+    stop_closing_messages();
     wine_check_int("the device is in 1:N multicast mode", current_box->multicast_1n, 1);
 
     open_ring_window(parent, current_box);
@@ -235,7 +172,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     press(tool, IDC_RING_BYPASS);
     std::vector<std::string> got = log_groups(log);
     std::vector<std::string> want = {"map 1.2.3<-2.1.3 n3 k2", "map 2.1.3<-1.2.3 n3 k2"};
-    wine_check(got == want, "Bypass sends two one-way maps: %s", joined(got).c_str());
+    wine_check(got == want, "Bypass sends two one-way maps: %s", joined(got, "; ").c_str());
     HsEntry *e3 = timeslot(1, 2, 3), *w3 = timeslot(2, 1, 3);
     wine_check(e3 && w3 && e3->xc_read && w3->xc_read, "the tool read the ring timeslots back");
     RingSlotView v = ring_classify(current_box->cards, e3, w3, nullptr);
@@ -247,7 +184,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     press(tool, IDC_RING_UNMAP_RING);
     got = log_groups(log);
     want = {"clear 1.2.3 n3", "clear 2.1.3 n3"};
-    wine_check(got == want, "the ring's UnMap clears East and West: %s", joined(got).c_str());
+    wine_check(got == want, "the ring's UnMap clears East and West: %s", joined(got, "; ").c_str());
     wine_check(enabled(tool, IDC_RING_BYPASS), "Bypass enabled again");
 
     // The FXS numbers every port as timeslot 1: drop into the mQ-E1's
@@ -265,7 +202,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     press(tool, IDC_RING_DROP);
     got = log_groups(log);
     want = {"map 2.1.3<-1.2.3 n3 k1", "map 2.2.4<-2.1.3 n3 k1", "map 1.2.3<-2.2.4 n3 k1"};
-    wine_check(got == want, "Drop sends West from East, Drop from West, East from Drop: %s", joined(got).c_str());
+    wine_check(got == want, "Drop sends West from East, Drop from West, East from Drop: %s",
+               joined(got, "; ").c_str());
     HsEntry *d4 = timeslot(2, 2, 4);
     HsEntry *drop_port = d4 ? d4->parent : nullptr;
     v = ring_classify(current_box->cards, e3, w3, drop_port ? drop_port->child : nullptr);
@@ -309,9 +247,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
                "without multicast the tool does not open (\"%s\")", seen.body);
     wine_check(ring_window == nullptr, "and no window was made");
 
-    free_box(current_box);
-    current_box = nullptr;
-    DestroyWindow(parent);
-    main_window = nullptr;
+    close_sim_box(parent);
     return wine_check_finish();
 }

@@ -71,3 +71,6 @@ typedef int (*DialogAnswer)(HWND dialog, const char *caption, void *context);
 void start_dialog_answerer(DialogAnswer answer, void *context);
 void stop_dialog_answerer();
 const std::string &answered_captions();
+
+// A window's whole text (GetWindowText), "" for none.
+std::string text_of(HWND window);

@@ -350,3 +350,12 @@ void stop_dialog_answerer()
 }
 
 const std::string &answered_captions() { return captions_seen; }
+
+std::string text_of(HWND window)
+{
+    int n = GetWindowTextLengthA(window);
+    std::string s(n + 1, '\0');
+    GetWindowTextA(window, &s[0], n + 1);
+    s.resize(n);
+    return s;
+}
