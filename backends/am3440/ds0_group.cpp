@@ -135,23 +135,12 @@ int write_group(const Ds0Layout *l, Box *box, const int *columns, int column_cou
         snprintf(text, sizeof text, "%ld", values[c]);
         added = len > 0 && snmp_add_var(request, box->oid, len, 'i', text) == 0;
     }
-    if (!added) {
-        snmp_free_pdu(request);
-        show_snmp_error(box, SNMP_RESULT_BAD_TYPE, action, RETRY);
+    if (request_send_set(box, request, added, action, RETRY) != 0)
         return 1;
-    }
-    netsnmp_pdu *answer = nullptr;
-    SnmpResult result = snmp_request(box->set_session, request, &answer);
-    if (answer)
-        snmp_free_pdu(answer);
-    if (result != 0) {
-        show_snmp_error(box, result, action, RETRY);
-        return 1;
-    }
     int32_t code = 0;
     int length = sizeof code;
     int len = group_oid(l, box, GROUP_RESULT);
-    result = my_snmp_get(box->get_session, box->oid, len, SNMP_TYPE_INTEGER, &code, &length);
+    SnmpResult result = my_snmp_get(box->get_session, box->oid, len, SNMP_TYPE_INTEGER, &code, &length);
     if (result != 0) {
         report(l, box, result, action, RETRY);
         return 1;

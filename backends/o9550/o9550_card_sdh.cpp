@@ -265,14 +265,8 @@ int o9550_set_cc4a_granularity(HsEntry *aug, uint8_t ho, uint8_t lo1, uint8_t lo
     netsnmp_pdu *request = snmp_pdu_create(SNMP_MSG_SET);
     for (int c = 0; c < 4; c++)
         request_add_int(box, request, values[c], 1, 2, 6, 1, c + 4, card->slot, aug->port, aug->aug);
-    netsnmp_pdu *answer = nullptr;
-    SnmpResult result = snmp_request(box->set_session, request, &answer);
-    if (answer)
-        snmp_free_pdu(answer);
-    if (result != 0) {
-        show_snmp_error(box, result, SETTING, RETRY);
+    if (request_send_set(box, request, true, SETTING, RETRY) != 0)
         return 1;
-    }
     free_hs_children(aug);
     aug->type = ho;
     o9550_build_cc4a_aug_entries(box, card, aug, lo1, lo2, lo3);
