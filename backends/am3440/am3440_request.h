@@ -98,3 +98,19 @@ inline int request_send_set(Box *box, netsnmp_pdu *request, bool added, const ch
     }
     return 0;
 }
+
+// One INTEGER P.parts; a failed read or a value outside lo..hi is reported
+// through show_snmp_error (a bad value as a failure of status 0) and gives 1.
+template <typename... Parts>
+inline int request_read_int_checked(Box *box, int32_t *value, int lo, int hi, const char *action, const char *advice,
+                                    Parts... parts)
+{
+    int length = sizeof *value;
+    int len = box_oid(box, parts...);
+    SnmpResult result = my_snmp_get(box->get_session, box->oid, len, SNMP_TYPE_INTEGER, value, &length);
+    if (result != 0 || *value < lo || *value > hi) {
+        show_snmp_error(box, result, action, advice);
+        return 1;
+    }
+    return 0;
+}

@@ -242,21 +242,6 @@ int ds0_write_unmap(const Ds0Layout *l, Box *box, uint8_t slot, uint8_t port, ui
 
 namespace {
 enum { VIEW_E1 = 1, VIEW_T1 = 2, VIEW_E1_DS1_ONLY = 3 };
-
-// One INTEGER P.parts; a failed read or a value outside lo..hi is reported
-// (a bad value as a failure of status 0) and gives 1.
-template <typename... Parts>
-int read_checked(Box *box, int32_t *value, int lo, int hi, Parts... parts)
-{
-    int length = sizeof *value;
-    int len = box_oid(box, parts...);
-    SnmpResult result = my_snmp_get(box->get_session, box->oid, len, SNMP_TYPE_INTEGER, value, &length);
-    if (result != 0 || *value < lo || *value > hi) {
-        show_snmp_error(box, result, READING, RESCAN);
-        return 1;
-    }
-    return 0;
-}
 }
 
 void ds0_set_entry(HsEntry *e, uint8_t unit, uint8_t port, uint8_t channel)
@@ -288,7 +273,7 @@ int ds0_ls_optical_ports(Box *box, Card *card, unsigned ls_optical)
     if (row->code != ls_optical)
         return row->last_port;
     int32_t value = 0;
-    if (read_checked(box, &value, 1, 4, 131, 6, 1, 5, card->slot) != 0)
+    if (request_read_int_checked(box, &value, 1, 4, READING, RESCAN, 131, 6, 1, 5, card->slot) != 0)
         return 1;
     if (value != 1 && value != 4) {
         show_snmp_error(box, 0, READING, RESCAN);
@@ -332,7 +317,7 @@ int ds0_get_view_mode(Box *box, unsigned long mapper, uint8_t *mode)
 {
     *mode = 0;
     int32_t value = 0;
-    if (read_checked(box, &value, VIEW_E1, VIEW_E1_DS1_ONLY, 1, mapper, 11, 0) != 0)
+    if (request_read_int_checked(box, &value, VIEW_E1, VIEW_E1_DS1_ONLY, READING, RESCAN, 1, mapper, 11, 0) != 0)
         return 1;
     *mode = (uint8_t)value;
     return 0;

@@ -24,21 +24,6 @@ enum { MAPPER_E1 = 1, MAPPER_T1 = 2, MAPPER_E1_DS1_ONLY = 3 };
 
 // The DS1_View's rows: the STM/OC columns on P.1.101.22.1.
 const unsigned long ds1_view_prefix[4] = {1, 101, 22, 1};
-
-// One INTEGER P.parts; a failed read or a value outside lo..hi is reported
-// (a bad value as a failure of status 0) and gives 1.
-template <typename... Parts>
-int read_checked(Box *box, int32_t *value, int lo, int hi, Parts... parts)
-{
-    int length = sizeof *value;
-    int len = box_oid(box, parts...);
-    SnmpResult result = my_snmp_get(box->get_session, box->oid, len, SNMP_TYPE_INTEGER, value, &length);
-    if (result != 0 || *value < lo || *value > hi) {
-        show_snmp_error(box, result, READING, RESCAN);
-        return 1;
-    }
-    return 0;
-}
 }
 
 int o9500_LS_get_xc(Box *box, HsEntry *first_unread)
@@ -79,7 +64,7 @@ int o9500_get_t3_line_type(Box *box, uint8_t slot, uint8_t port, uint8_t *type)
 {
     *type = 1;
     int32_t value = 0;
-    if (read_checked(box, &value, 1, 4, 7, 1, 1, 1, 4, slot, port) != 0)
+    if (request_read_int_checked(box, &value, 1, 4, READING, RESCAN, 7, 1, 1, 1, 4, slot, port) != 0)
         return 1;
     *type = (uint8_t)value;
     return 0;
