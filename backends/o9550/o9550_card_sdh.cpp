@@ -9,6 +9,7 @@
 #include "backends/sdh/sdh.h"
 
 #include "core/box.h"
+#include "core/box_io.h"
 #include "core/snmp_access.h"
 
 namespace {
@@ -279,12 +280,9 @@ int o9550_set_cc4a_au_granularity(HsEntry *au, uint8_t lo)
     Card *card = au ? au->card : nullptr;
     if (!box || !card)
         return 1;
-    int len = box_oid(box, 1, 2, 6, 1, au->au + 4, card->slot, au->port, au->aug);
-    SnmpResult result = my_snmp_set_int(box->set_session, box->oid, len, lo);
-    if (result != 0) {
-        show_snmp_error_box(box, result, SETTING, RETRY);
+    if (box_write_int(box, show_snmp_error_box, lo, SETTING, RETRY, 1, 2, 6, 1, au->au + 4, card->slot, au->port,
+                      au->aug) != 0)
         return 1;
-    }
     free_hs_children(au);
     au->type = lo;
     sdh_build_lo_path_entries(box, card, au);
