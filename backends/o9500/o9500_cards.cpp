@@ -28,11 +28,7 @@ const unsigned long ds1_view_prefix[4] = {1, 101, 22, 1};
 
 int o9500_LS_get_xc(Box *box, HsEntry *first_unread)
 {
-    int incomplete = 0;
-    int rc = ds0_read_xc(&o9500_ds0_layout, box, first_unread, &incomplete);
-    // An incomplete row was reported; the non-zero result lets the lists
-    // latch it instead of reading and reporting again on every repaint.
-    return rc != 0 ? SDH_XC_READ_FAILED : incomplete ? SDH_XC_READ_INCOMPLETE : SDH_XC_READ_OK;
+    return sdh_read_ds0_xc(&o9500_ds0_layout, box, first_unread);
 }
 
 int o9500_get_ls_optical_ports(Box *box, Card *card) { return ds0_ls_optical_ports(box, card, LS_OPTICAL); }

@@ -64,6 +64,12 @@ enum SdhXcReadResult {
     SDH_XC_READ_INCOMPLETE = 2,  // the row lacked values (mask message shown); the leaf stays unread
 };
 
+// The DS0 reader of an I/O shelf's cards on the shared DS0 reader, as an
+// SdhXcReadResult. The incomplete row was reported; the non-zero result lets
+// the lists latch it instead of reading and reporting again on every repaint.
+struct Ds0Layout;
+int sdh_read_ds0_xc(const Ds0Layout *layout, Box *box, HsEntry *first_unread);
+
 // --- Handler sets ---------------------------------------------------------------
 
 // The right-click handlers a family's builders install (subsystem 5's
