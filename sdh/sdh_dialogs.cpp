@@ -131,15 +131,7 @@ int set_text_object(Box *box, int length, const char *text)
 {
     netsnmp_pdu *request = snmp_pdu_create(SNMP_MSG_SET);
     snmp_add_var(request, box->oid, length, 's', text);
-    netsnmp_pdu *answer = nullptr;
-    SnmpResult result = snmp_request(box->set_session, request, &answer);
-    if (answer)
-        snmp_free_pdu(answer);
-    if (result != 0) {
-        show_snmp_error(box, result, SETTING, RETRY);
-        return 1;
-    }
-    return 0;
+    return request_send_set(box, request, true, SETTING, RETRY);
 }
 
 int customer_open(ColumnDialogRun *run, const DialogView *view)

@@ -367,20 +367,7 @@ int sdh_set_trace(Box *box, const TraceTable *table, const TraceRow *row, const 
         ok = ok && add_int(TF_EXP_BYTE, record->expected_byte) && add_int(TF_TX_BYTE, record->tx_byte);
     if (table->labels_written)
         ok = ok && add_int(TF_EXP_LABEL, record->expected_label) && add_int(TF_TX_LABEL, record->tx_label);
-    if (!ok) {
-        snmp_free_pdu(request);
-        show_snmp_error(box, SNMP_RESULT_BAD_TYPE, SETTING, RETRY);
-        return 1;
-    }
-    netsnmp_pdu *answer = nullptr;
-    SnmpResult result = snmp_request(box->set_session, request, &answer);
-    if (answer)
-        snmp_free_pdu(answer);
-    if (result != 0) {
-        show_snmp_error(box, result, SETTING, RETRY);
-        return 1;
-    }
-    return 0;
+    return request_send_set(box, request, ok, SETTING, RETRY);
 }
 
 int get_hde1t1_siglabel(Box *box, int group, int slot, int port, E1T1TraceRecord *record)

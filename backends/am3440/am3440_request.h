@@ -5,9 +5,11 @@
 #pragma once
 
 #include "core/box.h"
+#include "core/snmp_access.h"
 #include "core/snmp_exchange.h"
 
 #include <cstdio>
+#include <cstring>
 
 // Adds P.parts as a NULL variable (GET, GETNEXT); false when it does not fit.
 template <typename... Parts>
@@ -47,4 +49,68 @@ inline bool variable_is(Box *box, const netsnmp_variable_list *var, Parts... par
 inline bool variable_is_integer(const netsnmp_variable_list *var)
 {
     return var && var->type == ASN_INTEGER && var->val.integer;
+}
+
+// The answer of a file-transfer poll: the first INTEGER is the status, the
+// OCTET STRING after it the progress text. The text has no ending NUL on
+// the wire: it is copied, bounded to capacity - 1 and terminated. False
+// when the answer has no progress text.
+inline bool transfer_poll_answer(const netsnmp_pdu *answer, long *status, char *progress, size_t capacity)
+{
+    bool have_status = false, have_text = false;
+    *status = 0;
+    progress[0] = '\0';
+    for (const netsnmp_variable_list *var = answer ? answer->variables : nullptr; var && !have_text;
+         var = var->next_variable) {
+        if (!have_status) {
+            if (variable_is_integer(var)) {
+                *status = *var->val.integer;
+                have_status = true;
+            }
+        } else if (var->type == ASN_OCTET_STR) {
+            size_t n = var->val_len < capacity - 1 ? var->val_len : capacity - 1;
+            if (n && var->val.string)
+                memcpy(progress, var->val.string, n);
+            progress[n] = '\0';
+            have_text = true;
+        }
+    }
+    return have_text;
+}
+
+// Sends a built SET request and frees it; added false (a variable did not
+// fit or had a bad value) frees it unsent. A failure is reported through
+// show_snmp_error with the action and advice: 0, or 1 after the report.
+inline int request_send_set(Box *box, netsnmp_pdu *request, bool added, const char *action, const char *advice)
+{
+    if (!added) {
+        snmp_free_pdu(request);
+        show_snmp_error(box, SNMP_RESULT_BAD_TYPE, action, advice);
+        return 1;
+    }
+    netsnmp_pdu *answer = nullptr;
+    SnmpResult result = snmp_request(box->set_session, request, &answer);
+    if (answer)
+        snmp_free_pdu(answer);
+    if (result != 0) {
+        show_snmp_error(box, result, action, advice);
+        return 1;
+    }
+    return 0;
+}
+
+// One INTEGER P.parts; a failed read or a value outside lo..hi is reported
+// through show_snmp_error (a bad value as a failure of status 0) and gives 1.
+template <typename... Parts>
+inline int request_read_int_checked(Box *box, int32_t *value, int lo, int hi, const char *action, const char *advice,
+                                    Parts... parts)
+{
+    int length = sizeof *value;
+    int len = box_oid(box, parts...);
+    SnmpResult result = my_snmp_get(box->get_session, box->oid, len, SNMP_TYPE_INTEGER, value, &length);
+    if (result != 0 || *value < lo || *value > hi) {
+        show_snmp_error(box, result, action, advice);
+        return 1;
+    }
+    return 0;
 }

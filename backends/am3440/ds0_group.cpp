@@ -1,6 +1,7 @@
 // The shared DS0 cross-connect reader and map command group of the
 // AM3440-style devices (the AM3440 and the O9500R families), each family
-// giving its objects and rules as a Ds0Layout.
+// giving its objects and rules as a Ds0Layout; and the DS0 side of the
+// tree (ports, timeslots, DS0_View) of the families with such an I/O shelf.
 #include "backends/am3440/ds0_group.h"
 
 #include "backends/am3440/am3440.h"
@@ -135,23 +136,12 @@ int write_group(const Ds0Layout *l, Box *box, const int *columns, int column_cou
         snprintf(text, sizeof text, "%ld", values[c]);
         added = len > 0 && snmp_add_var(request, box->oid, len, 'i', text) == 0;
     }
-    if (!added) {
-        snmp_free_pdu(request);
-        show_snmp_error(box, SNMP_RESULT_BAD_TYPE, action, RETRY);
+    if (request_send_set(box, request, added, action, RETRY) != 0)
         return 1;
-    }
-    netsnmp_pdu *answer = nullptr;
-    SnmpResult result = snmp_request(box->set_session, request, &answer);
-    if (answer)
-        snmp_free_pdu(answer);
-    if (result != 0) {
-        show_snmp_error(box, result, action, RETRY);
-        return 1;
-    }
     int32_t code = 0;
     int length = sizeof code;
     int len = group_oid(l, box, GROUP_RESULT);
-    result = my_snmp_get(box->get_session, box->oid, len, SNMP_TYPE_INTEGER, &code, &length);
+    SnmpResult result = my_snmp_get(box->get_session, box->oid, len, SNMP_TYPE_INTEGER, &code, &length);
     if (result != 0) {
         report(l, box, result, action, RETRY);
         return 1;
@@ -248,4 +238,113 @@ int ds0_write_unmap(const Ds0Layout *l, Box *box, uint8_t slot, uint8_t port, ui
     return write_group(l, box, unmap_columns, (int)(sizeof unmap_columns / sizeof unmap_columns[0]), values,
                        "clearing map entries",
                        "The %s at %s reported an error for the current\n  unmap operation: \"%s\"");
+}
+
+namespace {
+enum { VIEW_E1 = 1, VIEW_T1 = 2, VIEW_E1_DS1_ONLY = 3 };
+}
+
+void ds0_set_entry(HsEntry *e, uint8_t unit, uint8_t port, uint8_t channel)
+{
+    e->is_path = 0;
+    e->slot = unit;
+    e->port = port;
+    e->channel = channel;
+    e->sub = e->aug = e->au = EP_DS0_NONE;
+    e->type = DS0_TYPE_PLAIN;
+    set_ds0_unmapped(e);
+}
+
+int ds0_add_timeslots(Card *card, HsEntry *port, int first, int last)
+{
+    for (int t = first; t <= last; t++) {
+        HsEntry *e = NewHsEntry(card, port);
+        if (!e)
+            return 1;
+        set_hs_label(e, "ts%02d", t);
+        ds0_set_entry(e, card->unit, port->port, (uint8_t)t);
+    }
+    return 0;
+}
+
+int ds0_ls_optical_ports(Box *box, Card *card, unsigned ls_optical)
+{
+    const CardType *row = card->card_type;
+    if (row->code != ls_optical)
+        return row->last_port;
+    int32_t value = 0;
+    if (request_read_int_checked(box, &value, 1, 4, READING, RESCAN, 131, 6, 1, 5, card->slot) != 0)
+        return 1;
+    if (value != 1 && value != 4) {
+        show_snmp_error(box, 0, READING, RESCAN);
+        return 1;
+    }
+    return value;
+}
+
+int ds0_build_port_entries(const Ds0PortRules *rules, Card *card, int last)
+{
+    const CardType *row = card->card_type;
+    if ((row->port_only & 0xff) != 0) {
+        for (int p = row->first_port; p <= last; p++) {
+            HsEntry *e = NewHsEntry(card, nullptr);
+            if (!e)
+                return 1;
+            set_hs_label(e, "Port-%02d", p);
+            ds0_set_entry(e, card->unit, (uint8_t)p, (uint8_t)p);
+            if (rules->port_only_popup && row->code == rules->port_only_popup_code)
+                e->popup = rules->port_only_popup;
+        }
+        return 0;
+    }
+    for (int p = row->first_port; p <= last; p++) {
+        if (rules->skip_port && row->code == rules->skip_code && p == rules->skip_port)
+            continue;
+        HsEntry *port = NewHsEntry(card, nullptr);
+        if (!port)
+            return 1;
+        set_hs_label(port, "Port-%02d", p);
+        ds0_set_entry(port, card->unit, p == 0 ? EP_NO_PORT : (uint8_t)p, row->first_ts);
+        if (rules->port_popup && row->code == rules->port_popup_code)
+            port->popup = rules->port_popup;
+        if (ds0_add_timeslots(card, port, row->first_ts, row->last_ts) != 0)
+            return 1;
+    }
+    return 0;
+}
+
+int ds0_get_view_mode(Box *box, unsigned long mapper, uint8_t *mode)
+{
+    *mode = 0;
+    int32_t value = 0;
+    if (request_read_int_checked(box, &value, VIEW_E1, VIEW_E1_DS1_ONLY, READING, RESCAN, 1, mapper, 11, 0) != 0)
+        return 1;
+    *mode = (uint8_t)value;
+    return 0;
+}
+
+int ds0_build_view_entries(Box *box, Card *card, unsigned long mapper)
+{
+    uint8_t mode = 0;
+    if (ds0_get_view_mode(box, mapper, &mode) != 0)
+        return 1;
+    if (mode == VIEW_E1_DS1_ONLY) {
+        // The mapper lays its E1s out in the DS1 view only: the DS0 view is
+        // empty, and the cards after it are still built.
+        show_message("The DS0 view has no timeslots: the %s's mapper is in mode 3 (E1 in the DS1 view only).",
+                     box->model ? box->model->name : "device");
+        return 0;
+    }
+    const int ports = mode == VIEW_T1 ? 28 : 21;
+    const int timeslots = mode == VIEW_T1 ? 24 : 31;
+    for (int p = 1; p <= ports; p++) {
+        HsEntry *port = NewHsEntry(card, nullptr);
+        if (!port)
+            return 1;
+        set_hs_label(port, "Port-%02d", p);
+        ds0_set_entry(port, card->unit, (uint8_t)p, 1);
+        if (ds0_add_timeslots(card, port, 1, timeslots) != 0)
+            return 1;
+    }
+    return 0;
 }

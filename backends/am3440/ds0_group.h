@@ -43,3 +43,39 @@ int ds0_write_unmap(const Ds0Layout *layout, Box *box, uint8_t slot, uint8_t por
 
 // The reason text of a DS0 result on a layout.
 const char *ds0_map_error_text(const Ds0Layout *layout, long result);
+
+// The DS0 side of the tree shared by the families with an AM3440-style I/O
+// shelf (O9500R, R9500I-VOD): the DS0 endpoint fields, the timeslot level,
+// the LS-Optical port count, the data-port builder and the low-order
+// mapper's DS0_View. Each family passes its own codes and object numbers.
+
+// A DS0 endpoint (slot, port, timeslot) without a mapping yet.
+void ds0_set_entry(HsEntry *e, uint8_t unit, uint8_t port, uint8_t channel);
+// Timeslots first..last ("ts01", ...) under a port.
+int ds0_add_timeslots(Card *card, HsEntry *port, int first, int last);
+
+// The port count of a card: an LS-Optical card (code ls_optical) answers 1
+// or 4 at P.131.6.1.5.slot; every other card has its row's last port. A
+// failed or bad read is reported and gives 1.
+int ds0_ls_optical_ports(Box *box, Card *card, unsigned ls_optical);
+
+// A family's rules for its data-port builder: one card type may leave a
+// port out, and card types may give their ports a popup (0 / null: none).
+struct Ds0PortRules {
+    unsigned skip_code;
+    uint8_t skip_port;
+    unsigned port_only_popup_code;  // cards without timeslots
+    EntryPopup port_only_popup;
+    unsigned port_popup_code;  // cards with timeslots
+    EntryPopup port_popup;
+};
+// The ports first_port..last of a card: each port alone on port-only cards,
+// otherwise a port with its row's timeslots (port 0 has no port number).
+int ds0_build_port_entries(const Ds0PortRules *rules, Card *card, int last);
+
+// The low-order mapper's mode (1 E1, 2 T1, 3 E1 in the DS1 view only) at
+// P.1.mapper.11.0; a failed or bad read is reported and gives 1.
+int ds0_get_view_mode(Box *box, unsigned long mapper, uint8_t *mode);
+// The DS0_View card by the mapper's mode: 21 E1 ports of 31 timeslots or 28
+// T1 ports of 24; in mode 3 the view is left empty with a message.
+int ds0_build_view_entries(Box *box, Card *card, unsigned long mapper);

@@ -12,6 +12,8 @@ enum { O9400_CARD_TYPE_ROWS = 27, O9400_XC_ERROR_ROWS = 18, O9400_TRANSFER_STATU
 extern const CardType o9400_card_types[O9400_CARD_TYPE_ROWS];
 extern const char *const o9400_power_texts[9];
 extern const CodeText o9400_xc_error_texts[O9400_XC_ERROR_ROWS];
+// The controllers' sync words, shared with the O9500R.
+extern const CodeText o9400_sync_texts[];
 extern const CodeText o9400_transfer_status_texts[O9400_TRANSFER_STATUS_ROWS];
 // Filled by the SDH configuration module at start-up (install_sdh_config).
 extern SdhHandlers o9400_handlers;

@@ -72,12 +72,13 @@ const CodeText o9400_transfer_status_texts[O9400_TRANSFER_STATUS_ROWS] = {
     {0, "O9500 Status: unknown response"},
 };
 
-namespace {
-const uint8_t o9400_transfer_running[] = {11, 16, 17, 18, 19, 22, 0};
 const CodeText o9400_sync_texts[] = {
     {1, "un-sync"},    {2, "sync"},         {3, "waitToSync"},       {4, "duringSync"},
     {5, "versionMismatch"}, {6, "framePulseUnsync"}, {7, "redundantSyncFail"}, {0, "unknownState"},
 };
+
+namespace {
+const uint8_t o9400_transfer_running[] = {11, 16, 17, 18, 19, 22, 0};
 }
 
 // The handlers of the card modules (E1/T1, SDH port and path, E3/T3) are

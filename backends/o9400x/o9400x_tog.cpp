@@ -7,6 +7,7 @@
 #include "backends/am3440/am3440_request.h"
 #include "backends/sdh/sdh.h"
 #include "core/box.h"
+#include "core/box_io.h"
 #include "core/snmp_access.h"
 
 TogHandlers tog_handlers = {};
@@ -153,14 +154,8 @@ int set_tog_granularity(Box *box, HsEntry *node, uint8_t ho, const uint8_t lo[3]
     netsnmp_pdu *request = snmp_pdu_create(SNMP_MSG_SET);
     for (int c = 0; c < 4; c++)
         request_add_int(box, request, values[c], TOG_BRANCH, 2, 1, c + 3, card->slot, node->aug);
-    netsnmp_pdu *answer = nullptr;
-    SnmpResult result = snmp_request(box->set_session, request, &answer);
-    if (answer)
-        snmp_free_pdu(answer);
-    if (result != 0) {
-        show_snmp_error(box, result, SETTING, RETRY);
+    if (request_send_set(box, request, true, SETTING, RETRY) != 0)
         return 1;
-    }
     free_hs_children(node);
     node->type = ho;
     build_tog_aug_entries(box, card, node, lo);
@@ -170,12 +165,9 @@ int set_tog_granularity(Box *box, HsEntry *node, uint8_t ho, const uint8_t lo[3]
 int set_tog_lo_granularity(Box *box, HsEntry *node, uint8_t lo)
 {
     Card *card = node->card;
-    int len = box_oid(box, TOG_BRANCH, 2, 1, node->au + 3, card->slot, node->aug);
-    SnmpResult result = my_snmp_set_int(box->set_session, box->oid, len, lo);
-    if (result != 0) {
-        show_snmp_error(box, result, SETTING, RETRY);
+    if (box_write_int(box, show_snmp_error, lo, SETTING, RETRY, TOG_BRANCH, 2, 1, node->au + 3, card->slot,
+                      node->aug) != 0)
         return 1;
-    }
     free_hs_children(node);
     node->type = lo;
     build_tog_lo_entries(box, card, node);

@@ -7,6 +7,7 @@
 // the Magneto reset. Free of net-snmp and windows.h.
 #pragma once
 
+#include "backends/am3440/am3440.h"
 #include "backends/am3440/ds0_group.h"
 #include "backends/o9400/o9400.h"
 
@@ -19,8 +20,10 @@ enum {
 };
 
 extern const CardType o9500_card_types[O9500_CARD_TYPE_ROWS];
-extern const CodeText o9500_xc_error_texts[O9500_XC_ERROR_ROWS];
-extern const CodeText o9500_map_error_texts[O9500_MAP_ERROR_ROWS];
+// The O9500R answers with the O9400R's path reasons and the AM3440's DS0
+// map reasons, word for word: one table serves each pair.
+inline constexpr const CodeText *o9500_xc_error_texts = o9400_xc_error_texts;
+inline constexpr const CodeText *o9500_map_error_texts = am3440_map_error_texts;
 extern const CodeText o9500_transfer_status_texts[O9500_TRANSFER_STATUS_ROWS];
 extern const CodeText o9500_card_state_texts[O9500_CARD_STATE_ROWS];
 // Filled with the family's own handlers; the SDH configuration module adds

@@ -73,57 +73,6 @@ const CardType o9500_card_types[O9500_CARD_TYPE_ROWS] = {
 #undef LS
 #undef ROW
 
-// The O9400R's reasons, in a table of the family's own.
-const CodeText o9500_xc_error_texts[O9500_XC_ERROR_ROWS] = {
-    {2, "fail"},
-    {3, "please select index or number within range"},
-    {4, "source must be ADM mode"},
-    {5, "destination must be non ADM mode"},
-    {6, "used for protection already"},
-    {7, "please register card first"},
-    {8, "ethernet to PDH XC not allowed"},
-    {9, "mismatched granularity"},
-    {10, "not enough free channel or mismatched granularity"},
-    {11, "channel count over range"},
-    {12, "function not supported"},
-    {13, "mapping not allowed"},
-    {14, "exceed backplane bandwidth"},
-    {15, "please wait till card registration completed"},
-    {16, "must select not available for all unused parameters"},
-    {17, "uni directional XC not allowed in LCAS mode"},
-    {18, "e1 to t1 XC not allowed"},
-    {0, "Unknown mapping error response from device."},
-};
-
-const CodeText o9500_map_error_texts[O9500_MAP_ERROR_ROWS] = {
-    {8, "Somebody is in programming!"},
-    {9, "No channel is assigned to DTE port!"},
-    {10, "Incorrect total selected channels!"},
-    {11, "Time slot is not IDLE!"},
-    {12, "Time slot (TARGET slot/port) is out of range!"},
-    {13, "Time slot (SOURCE slot/port) is out of range!"},
-    {14, "TARGET slot/port is in CAS mode, Time slot 16 is for signaling!"},
-    {15, "SOURCE slot/port is in CAS mode, Time slot 16 is for signaling!"},
-    {16, "Time slot (TARGET slot/port) conflict!"},
-    {17, "Time slot (TARGET slot/port) is out of range!"},
-    {18, "Time slot (SOURCE. slot/port) is out of range!"},
-    {19, "Port N must be equal Time slot N(TARGET slot)!"},
-    {20, "Port N must be equal Time slot N(SOURCE slot)!"},
-    {21, "Only 1 time slot can be mapped to IN-BAND!"},
-    {22, "DTE only can map to 1 port!"},
-    {23, "Slot D Port 4 TS1 reserved for In-Band Channel!"},
-    {24, "SOURCE slot/port is unframed mode, TARGET slot/port must have full time slot!"},
-    {25, "TARGET slot/port is unframed mode, SOURCE slot/port must have full time slot!"},
-    {26, "TARGET TS should be same as TARGET port number!"},
-    {27, "SOURCE TS should be same as SOURCE port number!"},
-    {28, "TARGET port not exist!"},
-    {29, "SOURCE port not exist!"},
-    {30, "Slot 12 Port 4 TS1 reserved for In-Band Channel!"},
-    {31, "Slot 12 Port 4 can not map 32 TS!"},
-    {32, "Map can not set on 1+1 protection slave side!"},
-    {0, "Unknown mapping error response from device."},
-};
-
 const CodeText o9500_transfer_status_texts[O9500_TRANSFER_STATUS_ROWS] = {
     {1, "O9500 Status: ok"},
     {2, "O9500 Status: checksum-error"},
@@ -158,10 +107,6 @@ namespace {
 // Status 20 ("none") counts as running on this family: the status window's
 // Cancel ends such a wait.
 const uint8_t o9500_transfer_running[] = {11, 16, 17, 18, 19, 20, 22, 0};
-const CodeText o9500_sync_texts[] = {
-    {1, "un-sync"},    {2, "sync"},         {3, "waitToSync"},       {4, "duringSync"},
-    {5, "versionMismatch"}, {6, "framePulseUnsync"}, {7, "redundantSyncFail"}, {0, "unknownState"},
-};
 const uint8_t o9500_scan_slots[] = {1, 2, 3, 4, 11, 12, 13, 14, 15, 16, 0};
 const SdhPseudoCard o9500_views[] = {
     {O9500_DS1_VIEW_SLOT, O9500_DS1_VIEW_UNIT, 13, CARD_CLASS_DS1_VIEW},
@@ -206,7 +151,7 @@ const SdhFamily o9500_family = {
     .xc_error_more = nullptr,
     .transfer_status_texts = o9500_transfer_status_texts,
     .transfer_running = o9500_transfer_running,
-    .sync_texts = o9500_sync_texts,
+    .sync_texts = o9400_sync_texts,
     .vc4_4c = 0,
     .peer_type_16 = 0,
     .fom7_handlers = 0,

@@ -48,22 +48,7 @@ int o9505_build_ds1_view_leaves(Box *box, Card *card, int mode)
 {
     if (mode != 1 && mode != 2 && mode != 3)
         return 1;
-    const bool t1 = mode == 2;
-    const int count = t1 ? 28 : 21;
-    const char *label = sdh_label(box, t1 ? SDH_LABEL_TU11_PORT : SDH_LABEL_TU12_PORT);
-    for (int n = 1; n <= count; n++) {
-        HsEntry *e = NewHsEntry(card, nullptr);
-        if (!e)
-            return 1;
-        set_hs_label(e, label, n);
-        e->is_path = 1;
-        e->ds0_kind = CHANNEL_DATA;
-        e->slot = card->unit;
-        e->port = (uint8_t)n;
-        e->sub = e->aug = e->au = e->channel = EP_PATH_NONE;
-        e->type = t1 ? ENDPOINT_TU11 : ENDPOINT_TU12;
-    }
-    return 0;
+    return sdh_build_ds1_view_leaves(box, card, mode == 2);
 }
 
 int o9505_build_xcu_entries(Box *box, Card *c) { return sdh_build_card(F, SDH_CARD_XCU, 0, box, c); }

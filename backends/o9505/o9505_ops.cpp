@@ -131,20 +131,7 @@ int o9505_set_transfer_protocol(Box *box, int sftp, const char *user, const char
             added = add_transfer_var(box, request, 13, 's', clear);
         }
     }
-    if (!added) {
-        snmp_free_pdu(request);
-        show_snmp_error(box, SNMP_RESULT_BAD_TYPE, TRANSFER, " ");
-        return 1;
-    }
-    netsnmp_pdu *answer = nullptr;
-    SnmpResult result = snmp_request(box->set_session, request, &answer);
-    if (answer)
-        snmp_free_pdu(answer);
-    if (result != 0) {
-        show_snmp_error(box, result, TRANSFER, " ");
-        return 1;
-    }
-    return 0;
+    return request_send_set(box, request, added, TRANSFER, " ");
 }
 
 int o9505_reset_system(Box *box, int kind) { return sdh_family_reset_system(&o9505_family, box, kind); }

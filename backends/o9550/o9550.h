@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "backends/am3440/am3440.h"
 #include "core/card.h"
 #include "core/code_text.h"
 #include "core/device_ops.h"
@@ -27,7 +28,8 @@ enum {
 };
 
 extern const CodeText o9550_xc_error_texts[O9550_XC_ERROR_ROWS];
-extern const CodeText o9550_map_error_texts[O9550_MAP_ERROR_ROWS];
+// The DS0 map reasons are the AM3440's, word for word: one table serves both.
+inline constexpr const CodeText *o9550_map_error_texts = am3440_map_error_texts;
 extern const CodeText o9550_transfer_status_texts[O9550_TRANSFER_STATUS_ROWS];
 extern const char *const o9550_power_texts[O9550_POWER_TEXTS];
 extern const CodeText o9550_card_state_texts[O9550_CARD_STATE_ROWS];

@@ -9,6 +9,7 @@
 #include "backends/sdh/sdh.h"
 
 #include "core/box.h"
+#include "core/box_io.h"
 #include "core/snmp_access.h"
 
 namespace {
@@ -265,14 +266,8 @@ int o9550_set_cc4a_granularity(HsEntry *aug, uint8_t ho, uint8_t lo1, uint8_t lo
     netsnmp_pdu *request = snmp_pdu_create(SNMP_MSG_SET);
     for (int c = 0; c < 4; c++)
         request_add_int(box, request, values[c], 1, 2, 6, 1, c + 4, card->slot, aug->port, aug->aug);
-    netsnmp_pdu *answer = nullptr;
-    SnmpResult result = snmp_request(box->set_session, request, &answer);
-    if (answer)
-        snmp_free_pdu(answer);
-    if (result != 0) {
-        show_snmp_error(box, result, SETTING, RETRY);
+    if (request_send_set(box, request, true, SETTING, RETRY) != 0)
         return 1;
-    }
     free_hs_children(aug);
     aug->type = ho;
     o9550_build_cc4a_aug_entries(box, card, aug, lo1, lo2, lo3);
@@ -285,12 +280,9 @@ int o9550_set_cc4a_au_granularity(HsEntry *au, uint8_t lo)
     Card *card = au ? au->card : nullptr;
     if (!box || !card)
         return 1;
-    int len = box_oid(box, 1, 2, 6, 1, au->au + 4, card->slot, au->port, au->aug);
-    SnmpResult result = my_snmp_set_int(box->set_session, box->oid, len, lo);
-    if (result != 0) {
-        show_snmp_error_box(box, result, SETTING, RETRY);
+    if (box_write_int(box, show_snmp_error_box, lo, SETTING, RETRY, 1, 2, 6, 1, au->au + 4, card->slot, au->port,
+                      au->aug) != 0)
         return 1;
-    }
     free_hs_children(au);
     au->type = lo;
     sdh_build_lo_path_entries(box, card, au);

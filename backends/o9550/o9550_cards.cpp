@@ -300,9 +300,5 @@ int o9550_LS_get_xc(Box *box, HsEntry *first_unread)
         first_unread->xc_read = 1;
         return SDH_XC_READ_OK;
     }
-    int incomplete = 0;
-    int rc = ds0_read_xc(&o9550_ds0_layout, box, first_unread, &incomplete);
-    // The incomplete row was reported; the nonzero result lets the lists
-    // latch it instead of asking and reporting again on every repaint.
-    return rc != 0 ? SDH_XC_READ_FAILED : incomplete ? SDH_XC_READ_INCOMPLETE : SDH_XC_READ_OK;
+    return sdh_read_ds0_xc(&o9550_ds0_layout, box, first_unread);
 }

@@ -94,15 +94,7 @@ int write_columns(Box *box, const unsigned long *table, int table_len, const uns
         snprintf(text, sizeof text, "%ld", values[k]);
         snmp_add_var(request, box->oid, (size_t)len, 'i', text);
     }
-    netsnmp_pdu *answer = nullptr;
-    SnmpResult result = snmp_request(box->set_session, request, &answer);
-    if (answer)
-        snmp_free_pdu(answer);
-    if (result != 0) {
-        show_snmp_error(box, result, SETTING, RETRY);
-        return 1;
-    }
-    return 0;
+    return request_send_set(box, request, true, SETTING, RETRY);
 }
 
 const unsigned long setup_table[4] = {1, 3, 1, 1};

@@ -71,20 +71,7 @@ void report(Box *box, SnmpResult result, const char *action, const char *advice)
 // show_snmp_error. 0, or 1 after the report.
 int send_group(Box *box, netsnmp_pdu *request, bool added, const char *action, const char *advice)
 {
-    if (!added) {
-        snmp_free_pdu(request);
-        show_snmp_error(box, SNMP_RESULT_BAD_TYPE, action, advice);
-        return 1;
-    }
-    netsnmp_pdu *answer = nullptr;
-    SnmpResult result = snmp_request(box->set_session, request, &answer);
-    if (answer)
-        snmp_free_pdu(answer);
-    if (result != 0) {
-        show_snmp_error(box, result, action, advice);
-        return 1;
-    }
-    return 0;
+    return request_send_set(box, request, added, action, advice);
 }
 
 // Adds P.1.5.group.c.0 = values[c-1] for the columns listed, in order.
@@ -397,26 +384,9 @@ const char *o9550_poll_file_transfer(Box *box, int *state, int *percent)
         report(box, result, TRANSFER, " ");
         return nullptr;
     }
-    bool have_status = false, have_text = false;
     long status = 0;
-    // The progress text is an OCTET STRING without an ending NUL: it is
-    // copied, bounded and terminated, before it is scanned.
     char progress[64] = "";
-    for (netsnmp_variable_list *var = answer ? answer->variables : nullptr; var && !have_text;
-         var = var->next_variable) {
-        if (!have_status) {
-            if (variable_is_integer(var)) {
-                status = *var->val.integer;
-                have_status = true;
-            }
-        } else if (var->type == ASN_OCTET_STR) {
-            size_t n = var->val_len < sizeof progress - 1 ? var->val_len : sizeof progress - 1;
-            if (n && var->val.string)
-                memcpy(progress, var->val.string, n);
-            progress[n] = '\0';
-            have_text = true;
-        }
-    }
+    const bool have_text = transfer_poll_answer(answer, &status, progress, sizeof progress);
     if (answer)
         snmp_free_pdu(answer);
     if (!have_text) {

@@ -35,35 +35,6 @@ const CodeText o9550_xc_error_texts[O9550_XC_ERROR_ROWS] = {
     {0, "Unknown mapping error response from device."},
 };
 
-const CodeText o9550_map_error_texts[O9550_MAP_ERROR_ROWS] = {
-    {8, "Somebody is in programming!"},
-    {9, "No channel is assigned to DTE port!"},
-    {10, "Incorrect total selected channels!"},
-    {11, "Time slot is not IDLE!"},
-    {12, "Time slot (TARGET slot/port) is out of range!"},
-    {13, "Time slot (SOURCE slot/port) is out of range!"},
-    {14, "TARGET slot/port is in CAS mode, Time slot 16 is for signaling!"},
-    {15, "SOURCE slot/port is in CAS mode, Time slot 16 is for signaling!"},
-    {16, "Time slot (TARGET slot/port) conflict!"},
-    {17, "Time slot (TARGET slot/port) is out of range!"},
-    {18, "Time slot (SOURCE. slot/port) is out of range!"},
-    {19, "Port N must be equal Time slot N(TARGET slot)!"},
-    {20, "Port N must be equal Time slot N(SOURCE slot)!"},
-    {21, "Only 1 time slot can be mapped to IN-BAND!"},
-    {22, "DTE only can map to 1 port!"},
-    {23, "Slot D Port 4 TS1 reserved for In-Band Channel!"},
-    {24, "SOURCE slot/port is unframed mode, TARGET slot/port must have full time slot!"},
-    {25, "TARGET slot/port is unframed mode, SOURCE slot/port must have full time slot!"},
-    {26, "TARGET TS should be same as TARGET port number!"},
-    {27, "SOURCE TS should be same as SOURCE port number!"},
-    {28, "TARGET port not exist!"},
-    {29, "SOURCE port not exist!"},
-    {30, "Slot 12 Port 4 TS1 reserved for In-Band Channel!"},
-    {31, "Slot 12 Port 4 can not map 32 TS!"},
-    {32, "Map can not set on 1+1 protection slave side!"},
-    {0, "Unknown mapping error response from device."},
-};
-
 const CodeText o9550_transfer_status_texts[O9550_TRANSFER_STATUS_ROWS] = {
     {1, "O9550 Status: OK"},
     {2, "O9550 Status: Checksum Error."},

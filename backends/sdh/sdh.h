@@ -64,6 +64,12 @@ enum SdhXcReadResult {
     SDH_XC_READ_INCOMPLETE = 2,  // the row lacked values (mask message shown); the leaf stays unread
 };
 
+// The DS0 reader of an I/O shelf's cards on the shared DS0 reader, as an
+// SdhXcReadResult. The incomplete row was reported; the non-zero result lets
+// the lists latch it instead of reading and reporting again on every repaint.
+struct Ds0Layout;
+int sdh_read_ds0_xc(const Ds0Layout *layout, Box *box, HsEntry *first_unread);
+
 // --- Handler sets ---------------------------------------------------------------
 
 // The right-click handlers a family's builders install (subsystem 5's
@@ -357,6 +363,9 @@ int sdh_last_port(const Card *card);
 
 int sdh_build_wan_entries(const SdhFamily *f, Box *box, HsEntry *wan);
 int sdh_build_t3_port_entries(const SdhFamily *f, Box *box, HsEntry *port);
+// The DS1_View pseudo card of a low-order mapper: 21 TU12 (E1) or 28 TU11
+// (T1) path leaves, data channels, each at its port number.
+int sdh_build_ds1_view_leaves(Box *box, Card *card, bool t1);
 int sdh_build_lo_path_entries(Box *box, Card *card, HsEntry *node);
 // xcu: the controller (1) or STM/OC (0) handlers on the AU-3/TUG-3 nodes.
 int sdh_build_aug_entries(const SdhFamily *f, int xcu, Box *box, Card *card, HsEntry *aug, const uint8_t lo[3]);

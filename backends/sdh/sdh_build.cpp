@@ -459,3 +459,22 @@ int sdh_build_card(const SdhFamily *f, SdhCardKind kind, int protected_row, Box 
     }
     return 0;
 }
+
+int sdh_build_ds1_view_leaves(Box *box, Card *card, bool t1)
+{
+    const int count = t1 ? 28 : 21;
+    const char *label = sdh_label(box, t1 ? SDH_LABEL_TU11_PORT : SDH_LABEL_TU12_PORT);
+    for (int n = 1; n <= count; n++) {
+        HsEntry *e = NewHsEntry(card, nullptr);
+        if (!e)
+            return 1;
+        set_hs_label(e, label, n);
+        e->is_path = 1;
+        e->slot = card->unit;
+        e->port = (uint8_t)n;
+        e->sub = e->aug = e->au = e->channel = EP_PATH_NONE;
+        e->type = t1 ? ENDPOINT_TU11 : ENDPOINT_TU12;
+        e->ds0_kind = CHANNEL_DATA;
+    }
+    return 0;
+}

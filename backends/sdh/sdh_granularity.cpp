@@ -160,14 +160,8 @@ int sdh_set_granularity(const SdhFamily *f, Box *box, int xcu, HsEntry *aug, uin
         if (len > 0)
             snmp_add_var(request, box->oid, len, 'i', text);
     }
-    netsnmp_pdu *answer = nullptr;
-    SnmpResult result = snmp_request(box->set_session, request, &answer);
-    if (answer)
-        snmp_free_pdu(answer);
-    if (result != 0) {
-        show_snmp_error(box, result, SETTING, RETRY);
+    if (request_send_set(box, request, true, SETTING, RETRY) != 0)
         return 1;
-    }
     free_hs_children(aug);
     aug->type = ho;
     const uint8_t lo[3] = {lo1, lo2, lo3};

@@ -597,21 +597,8 @@ int sdh_family_start_file_transfer(const SdhFamily *f, Box *box, uint32_t family
     if (slot)
         added = added && add_int(box, request, slot, t, 7, 0);
     added = added && add_int(box, request, 1, t, 4, 0);
-    if (!added) {
-        // An address that is not dotted IPv4 text never reaches the device.
-        snmp_free_pdu(request);
-        show_snmp_error(box, SNMP_RESULT_BAD_TYPE, TRANSFER, " ");
-        return 1;
-    }
-    netsnmp_pdu *answer = nullptr;
-    SnmpResult result = snmp_request(box->set_session, request, &answer);
-    if (answer)
-        snmp_free_pdu(answer);
-    if (result != 0) {
-        show_snmp_error(box, result, TRANSFER, " ");
-        return 1;
-    }
-    return 0;
+    // An address that is not dotted IPv4 text never reaches the device.
+    return request_send_set(box, request, added, TRANSFER, " ");
 }
 
 const char *sdh_poll_file_transfer(const SdhFamily *f, Box *box, int *state, int *percent)
@@ -627,24 +614,9 @@ const char *sdh_poll_file_transfer(const SdhFamily *f, Box *box, int *state, int
         show_snmp_error(box, result, TRANSFER, " ");
         return nullptr;
     }
-    bool have_status = false, have_text = false;
     long status = 0;
     char progress[64] = "";
-    for (netsnmp_variable_list *var = answer ? answer->variables : nullptr; var && !have_text;
-         var = var->next_variable) {
-        if (!have_status) {
-            if (variable_is_integer(var)) {
-                status = *var->val.integer;
-                have_status = true;
-            }
-        } else if (var->type == ASN_OCTET_STR) {
-            size_t n = var->val_len < sizeof progress - 1 ? var->val_len : sizeof progress - 1;
-            if (n && var->val.string)
-                memcpy(progress, var->val.string, n);
-            progress[n] = '\0';
-            have_text = true;
-        }
-    }
+    const bool have_text = transfer_poll_answer(answer, &status, progress, sizeof progress);
     if (answer)
         snmp_free_pdu(answer);
     if (!have_text) {

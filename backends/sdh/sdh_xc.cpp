@@ -5,6 +5,7 @@
 #include "backends/sdh/sdh.h"
 
 #include "backends/am3440/am3440_request.h"
+#include "backends/am3440/ds0_group.h"
 
 #include "core/box.h"
 #include "core/snmp_access.h"
@@ -248,4 +249,11 @@ int sdh_read_xc(const SdhFamily *f, SdhXcTableKind table, Box *box, HsEntry *lea
     const unsigned long *prefix = f->xc_prefix[table];
     return sdh_read_xc_walk(box, leaf, prefix, prefix[3] ? 4 : 3, layout.columns, (SdhWalkerShape)layout.shape,
                             f->peer_type_16, f->walk_port_always);
+}
+
+int sdh_read_ds0_xc(const Ds0Layout *layout, Box *box, HsEntry *first_unread)
+{
+    int incomplete = 0;
+    int rc = ds0_read_xc(layout, box, first_unread, &incomplete);
+    return rc != 0 ? SDH_XC_READ_FAILED : incomplete ? SDH_XC_READ_INCOMPLETE : SDH_XC_READ_OK;
 }
