@@ -3,8 +3,11 @@
 
 #include <strings.h>
 
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/box.h"
 #include "core/models.h"
@@ -53,15 +56,15 @@ int next_text_line(const char *text, size_t length, size_t *at, char line[CSV_LI
 {
     if (*at >= length)
         return 0;
-    size_t n = 0;
-    while (*at < length && n < CSV_LINE_MAX) {
-        char c = text[(*at)++];
-        if (c == 0)  // an embedded NUL would end an fgets line early
-            c = ' ';
-        line[n++] = c;
-        if (c == '\n')
-            break;
-    }
+    const char *start = text + *at;
+    size_t n = length - *at < (size_t)CSV_LINE_MAX ? length - *at : (size_t)CSV_LINE_MAX;
+    if (const char *lf = (const char *)memchr(start, '\n', n))
+        n = (size_t)(lf - start) + 1;
+    memcpy(line, start, n);
+    *at += n;
+    // An embedded NUL would end an fgets line early.
+    for (char *z = (char *)memchr(line, 0, n); z; z = (char *)memchr(z + 1, 0, (size_t)(line + n - (z + 1))))
+        *z = ' ';
     line[n] = 0;
     return 1;
 }
@@ -135,11 +138,154 @@ int report_step(WalkProgress *progress)
     return progress->step ? progress->step(progress->context, progress->done) : 0;
 }
 
+// The import's index of the open cards, built once per import so a row's
+// lookups cost a few probes instead of searches of the trees. It answers
+// exactly what the searches would: the first card, the first sibling of a
+// label and the first endpoint of an address, in the trees' own order.
+// The trees do not change shape while an import runs (the import only maps
+// and reads; the windows that could change them are disabled).
+struct IndexedCard {
+    Card *card;
+    const char *slot_name;
+    uint32_t slot_hash, name_hash;
+};
+struct ImportIndex {
+    std::vector<IndexedCard> cards;
+    std::vector<const void *> label_owner;  // the card of a top entry, else the parent
+    std::vector<HsEntry *> label_entry;     // null: free slot
+    size_t label_mask;
+    std::vector<HsEntry *> address_entry;  // null: free slot
+    size_t address_mask;
+};
+
+// tolower of every byte, taken from the locale when an index is built, so
+// names strcasecmp calls equal hash alike.
+unsigned char lower_byte[256];
+
+uint32_t lower_hash(const char *text)
+{
+    uint32_t h = 2166136261u;
+    for (const unsigned char *p = (const unsigned char *)text; *p; ++p)
+        h = (h ^ lower_byte[*p]) * 16777619u;
+    return h;
+}
+
+size_t label_slot(const void *owner, const char *label)
+{
+    uintptr_t o = (uintptr_t)owner;
+    return (size_t)(lower_hash(label) ^ (uint32_t)(o >> 4) ^ (uint32_t)(o >> 20)) * 2654435761u;
+}
+
+// The first of owner's children labelled label (case ignored), or null.
+HsEntry *indexed_child(const ImportIndex &ix, const void *owner, const char *label)
+{
+    for (size_t i = label_slot(owner, label) & ix.label_mask;; i = (i + 1) & ix.label_mask) {
+        HsEntry *e = ix.label_entry[i];
+        if (!e)
+            return nullptr;
+        if (ix.label_owner[i] == owner && strcasecmp(e->label, label) == 0)
+            return e;
+    }
+}
+
+void index_children(ImportIndex &ix, const void *owner, HsEntry *first)
+{
+    for (HsEntry *e = first; e; e = e->next) {
+        size_t i = label_slot(owner, e->label) & ix.label_mask;
+        for (;; i = (i + 1) & ix.label_mask) {
+            HsEntry *k = ix.label_entry[i];
+            if (!k || (ix.label_owner[i] == owner && strcasecmp(k->label, e->label) == 0))
+                break;
+        }
+        if (!ix.label_entry[i]) {  // an earlier sibling of the same label wins
+            ix.label_owner[i] = owner;
+            ix.label_entry[i] = e;
+        }
+        if (e->child)
+            index_children(ix, e, e->child);
+    }
+}
+
+size_t address_slot(const uint8_t *a)
+{
+    uint32_t h = 2166136261u;
+    const int bytes[] = {EP_SLOT, EP_PORT, EP_SUB, EP_AUG, EP_AU, EP_CHANNEL};
+    for (int b : bytes)
+        h = (h ^ a[b]) * 16777619u;
+    return h;
+}
+
+int has_address(const HsEntry *e, const uint8_t *a)
+{
+    return e->slot == a[EP_SLOT] && e->port == a[EP_PORT] && e->sub == a[EP_SUB] && e->aug == a[EP_AUG] &&
+           e->au == a[EP_AU] && e->channel == a[EP_CHANNEL];
+}
+
+HsEntry *indexed_address(const ImportIndex &ix, const uint8_t *a)
+{
+    for (size_t i = address_slot(a) & ix.address_mask;; i = (i + 1) & ix.address_mask) {
+        HsEntry *e = ix.address_entry[i];
+        if (!e || has_address(e, a))
+            return e;
+    }
+}
+
+// Endpoints in the order the peer search visits them; only those whose slot
+// byte is their card's unit can be found by it.
+void index_addresses(ImportIndex &ix, const Card *card, HsEntry *first)
+{
+    for (HsEntry *e = first; e; e = e->next) {
+        if (!is_endpoint(e)) {
+            index_addresses(ix, card, e->child);
+            continue;
+        }
+        if (e->slot != card->unit)
+            continue;
+        uint8_t a[EP_CHANNEL + 1] = {};
+        a[EP_SLOT] = e->slot;
+        a[EP_PORT] = e->port;
+        a[EP_SUB] = e->sub;
+        a[EP_AUG] = e->aug;
+        a[EP_AU] = e->au;
+        a[EP_CHANNEL] = e->channel;
+        size_t i = address_slot(a) & ix.address_mask;
+        while (ix.address_entry[i] && !has_address(ix.address_entry[i], a))
+            i = (i + 1) & ix.address_mask;
+        if (!ix.address_entry[i])
+            ix.address_entry[i] = e;
+    }
+}
+
+void build_import_index(ImportIndex &ix, Box *box)
+{
+    for (int c = 0; c < 256; ++c)
+        lower_byte[c] = (unsigned char)tolower(c);
+    size_t nodes = (size_t)count_all_nodes(box);
+    size_t size = 16;
+    while (size < nodes * 2)
+        size *= 2;
+    ix.label_mask = ix.address_mask = size - 1;
+    ix.label_owner.assign(size, nullptr);
+    ix.label_entry.assign(size, nullptr);
+    ix.address_entry.assign(size, nullptr);
+    for (Card *c = box->cards; c; c = c->next) {
+        if (c->name) {  // a card without a name is never named by a row
+            const char *slot = card_slot_name(box, c);
+            ix.cards.push_back({c, slot, lower_hash(slot), lower_hash(c->name)});
+        }
+        index_children(ix, c, c->entries);
+        index_addresses(ix, c, c->entries);
+    }
+}
+
 // The peer searches of the lists, over the one card an address can be on:
 // every endpoint address of a card carries the card's unit as its slot
-// byte. Keeps export and import linear in the size of the map.
-HsEntry *peer_on_its_card(Card *cards, const HsEntry *e, int protection)
+// byte. Keeps export and import linear in the size of the map. With an
+// index (the import) the search is one probe.
+HsEntry *peer_on_its_card(Card *cards, const HsEntry *e, int protection, const ImportIndex *index = nullptr)
 {
+    if (index)
+        return indexed_address(*index, protection ? e->peer2 : e->peer);
     uint8_t slot = protection ? e->peer2[EP_SLOT] : e->peer[EP_SLOT];
     for (Card *c = cards; c; c = c->next) {
         if (c->unit != slot)
@@ -152,18 +298,18 @@ HsEntry *peer_on_its_card(Card *cards, const HsEntry *e, int protection)
 }
 
 // Reads an endpoint with its peer and protection peer, as the lists do.
-int read_with_peers(Box *box, HsEntry *e, HsEntry **peer, HsEntry **peer2)
+int read_with_peers(Box *box, HsEntry *e, HsEntry **peer, HsEntry **peer2, const ImportIndex *index = nullptr)
 {
     *peer = *peer2 = nullptr;
     if (!e->xc_read && read_endpoint_xc(e))
         return 1;
     if (e->peer[EP_SLOT] != EP_PATH_NONE && e->peer[EP_SLOT] != EP_DS0_NONE) {
-        *peer = peer_on_its_card(box->cards, e, 0);
+        *peer = peer_on_its_card(box->cards, e, 0, index);
         if (*peer && !(*peer)->xc_read && read_endpoint_xc(*peer))
             return 1;
     }
     if (is_sncp_endpoint(e) && e->peer2[EP_SLOT] != EP_PATH_NONE) {
-        *peer2 = peer_on_its_card(box->cards, e, 1);
+        *peer2 = peer_on_its_card(box->cards, e, 1, index);
         if (*peer2 && !(*peer2)->xc_read && read_endpoint_xc(*peer2))
             return 1;
     }
@@ -279,6 +425,52 @@ HsEntry *find_endpoint_by_columns(Box *box, char *const group[CSV_GROUP_FIELDS])
 }
 
 namespace {
+
+// match_endpoint_path over parent's children, through the index.
+HsEntry *indexed_path(const ImportIndex &ix, const HsEntry *parent, char *const group[CSV_GROUP_FIELDS], int column)
+{
+    HsEntry *e = indexed_child(ix, parent, group[column]);
+    if (!e)
+        return nullptr;
+    if (e->child) {
+        if (column + 1 >= CSV_GROUP_FIELDS)
+            return nullptr;
+        return indexed_path(ix, e, group, column + 1);
+    }
+    if (e->inner_node)
+        return nullptr;
+    if (column == CSV_GROUP_FIELDS - 1 || !group[column + 1][0])
+        return e;
+    return nullptr;
+}
+
+// find_endpoint_by_columns through the index.
+HsEntry *indexed_endpoint(const ImportIndex &ix, char *const group[CSV_GROUP_FIELDS])
+{
+    int empty = 1;
+    for (int i = 0; i < CSV_GROUP_FIELDS; ++i)
+        empty = empty && !group[i][0];
+    if (empty)
+        return nullptr;
+    uint32_t slot_hash = lower_hash(group[1]), name_hash = lower_hash(group[0]);
+    for (const IndexedCard &k : ix.cards) {
+        if (k.slot_hash != slot_hash || k.name_hash != name_hash || strcasecmp(k.slot_name, group[1]) != 0 ||
+            strcasecmp(k.card->name, group[0]) != 0)
+            continue;
+        HsEntry *top = indexed_child(ix, k.card, group[2]);
+        if (!top)
+            continue;
+        HsEntry *found = nullptr;
+        if (top->child)
+            found = indexed_path(ix, top, group, 3);
+        else if (!group[3][0])
+            found = top;
+        if (found)
+            return found;
+    }
+    return nullptr;
+}
+
 int run_mapped(HsEntry *first, int count)
 {
     for (HsEntry *e = first; e && count > 0; e = e->next, --count)
@@ -331,6 +523,7 @@ struct Row {
 
 struct Importer {
     Box *box;
+    const ImportIndex *index;
     const ImportHooks *hooks;
     ImportResult result;
     Row first, last;
@@ -358,7 +551,7 @@ int import_error(Importer &im, const char *format, int line)
 int row_holds(Importer &im, const Row &r)
 {
     HsEntry *peer, *peer2;
-    if (read_with_peers(im.box, r.d, &peer, &peer2))
+    if (read_with_peers(im.box, r.d, &peer, &peer2, im.index))
         return 2;
     if (!peer && !r.s && r.type == XC_UNMAPPED)
         return 1;
@@ -458,9 +651,9 @@ int import_line(Importer &im, char *line)
     if (!strcmp(f[0], "Cross-Connect Type") && !strcmp(f[1], "Channel Type"))
         return 0;
     Row r = {};
-    r.d = find_endpoint_by_columns(im.box, f + 2);
-    r.s = find_endpoint_by_columns(im.box, f + 8);
-    r.t = find_endpoint_by_columns(im.box, f + 14);
+    r.d = indexed_endpoint(*im.index, f + 2);
+    r.s = indexed_endpoint(*im.index, f + 8);
+    r.t = indexed_endpoint(*im.index, f + 14);
     const char *message = nullptr;
     if (!r.d)
         message = "Import file line %d, invalid target. May be due to configuration or granularity mismatch.";
@@ -498,8 +691,11 @@ int import_line(Importer &im, char *line)
 
 ImportResult import_text(Box *box, const char *text, size_t length, const ImportHooks *hooks)
 {
+    ImportIndex index;
+    build_import_index(index, box);
     Importer im = {};
     im.box = box;
+    im.index = &index;
     im.hooks = hooks;
     size_t at = 0;
     char line[CSV_LINE_MAX + 1];
