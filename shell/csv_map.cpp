@@ -268,7 +268,7 @@ void build_import_index(ImportIndex &ix, Box *box)
     ix.label_owner.assign(size, nullptr);
     ix.label_entry.assign(size, nullptr);
     ix.address_entry.assign(size, nullptr);
-    for (Card *c = box->cards; c; c = c->next) {
+    for (Card *c = box ? box->cards : nullptr; c; c = c->next) {
         if (c->name) {  // a card without a name is never named by a row
             const char *slot = card_slot_name(box, c);
             ix.cards.push_back({c, slot, lower_hash(slot), lower_hash(c->name)});

@@ -389,6 +389,30 @@ TEST(apply_import_run, one_way_fan_out_keeps_the_sources_own_leg)
     EXPECT_EQ(0, apply_import_run(f.box, b, x, nullptr, XC_BIDIRECTIONAL, CHANNEL_DATA, 0));
 }
 
+TEST(csv_import, the_first_sibling_of_a_label_is_the_one_a_row_names)
+{
+    CsvFixture f(2, 2);
+    set_hs_label(child_at(f.a->entries, 1), "PORT-01");
+    set_hs_label(f.ts(f.a, 1, 2), "TS01");
+    std::string text = std::string(header) +
+                       row("bidirectional", "data", "Tri-E1, 1, port-01, ts01, , , ", "Tri-E1, 2, Port-02, ts02, , , ") +
+                       row("bidirectional", "data", "Tri-E1, 1, Port-01, ts02, , , ", "Tri-E1, 2, Port-01, ts01, , , ");
+    Messages m;
+    run(f.box, text, m);
+    // the second "PORT-01" is never searched, nor is the second "ts01"
+    EXPECT_EQ((std::vector<std::string>{
+                  "Import file line 3, invalid target. May be due to configuration or granularity mismatch."}),
+              m.texts);
+    EXPECT_EQ((std::vector<std::string>{"raw 6.2.2->5.1.1 k1 n1 o0"}), op_calls());
+    char g1[][16] = {"Tri-E1", "1", "port-01", "ts01", "", ""};
+    char *g[6];
+    for (int i = 0; i < 6; ++i)
+        g[i] = g1[i];
+    EXPECT_EQ(f.ts(f.a, 1, 1), find_endpoint_by_columns(f.box, g));
+    strcpy(g1[3], "ts02");
+    EXPECT_EQ(nullptr, find_endpoint_by_columns(f.box, g));
+}
+
 TEST(find_endpoint_by_columns, table)
 {
     CsvFixture f(2, 2);
