@@ -19,46 +19,25 @@
 #include "tests/support/sim_process.h"
 #include "tests/support/test_configs.h"
 #include "tests/support/ui_recorder.h"
+#include "backends/tests/sim_family_fixture.h"
 
 namespace {
 
 int nothing_mapped(HsEntry *) { return 1; }
 
-class O9505B2g5Sim : public ::testing::Test {
+class O9505B2g5Sim : public SimFamilyTest {
 protected:
     void SetUp() override
     {
-        core_test_snmp_startup();
-        ui_records_clear();
-        snmp_timing().work_timeout_us = 400000;
-        snmp_timing().work_retries = 0;
-        snmp_timing().probe_timeout_us = 400000;
-        snmp_timing().probe_retries = 0;
-        ASSERT_EQ(0, sim_start(&sim, "r9500i-vod-b2g5"));
-        DeviceConfig config = test_v1_config(sim.host);
-        box = AM_New_Box(nullptr, &config);
-        ASSERT_NE(nullptr, box);
-        current_box = box;
-        for (int i = 0; i < box->oid_base_len; i++)
-            P += (i ? "." : "") + std::to_string(box->oid[i]);
-        ASSERT_EQ(0, box->model->ops->get_controllers(box));
-        ASSERT_EQ(0, box->model->ops->rescan_cards(box));
-        for (Card *c = box->cards; c; c = c->next)
-            if (c->card_type->builder)
-                ASSERT_EQ(0, c->card_type->builder(box, c)) << c->name << " " << ui_messages();
+        open_sim("r9500i-vod-b2g5");
+        scan();
+        build();
         b2g5 = find(68, 1);
         gesw = find(52, 2);
         e1 = find(2, 3);
         ASSERT_NE(nullptr, b2g5);
         ASSERT_NE(nullptr, gesw);
         ASSERT_NE(nullptr, e1);
-    }
-    void TearDown() override
-    {
-        current_box = nullptr;
-        free_box(box);
-        sim_stop(&sim);
-        snmp_timing_defaults();
     }
     Card *find(unsigned type, int slot)
     {
@@ -74,10 +53,7 @@ protected:
             n++;
         return n;
     }
-    SimProcess sim;
-    Box *box = nullptr;
     Card *b2g5 = nullptr, *gesw = nullptr, *e1 = nullptr;
-    std::string P;
 };
 
 TEST_F(O9505B2g5Sim, TreesFollowTheDevicesGranularityAndVcgObjects)

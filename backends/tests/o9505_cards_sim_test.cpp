@@ -16,40 +16,19 @@
 #include "tests/support/sim_process.h"
 #include "tests/support/test_configs.h"
 #include "tests/support/ui_recorder.h"
+#include "backends/tests/sim_family_fixture.h"
 
 namespace {
 
 int nothing_mapped(HsEntry *) { return 1; }
 
-class O9505CardsSim : public ::testing::Test {
+class O9505CardsSim : public SimFamilyTest {
 protected:
     void SetUp() override
     {
-        core_test_snmp_startup();
-        ui_records_clear();
-        snmp_timing().work_timeout_us = 400000;
-        snmp_timing().work_retries = 0;
-        snmp_timing().probe_timeout_us = 400000;
-        snmp_timing().probe_retries = 0;
-        ASSERT_EQ(0, sim_start(&sim, "r9500i-vod-cards"));
-        DeviceConfig config = test_v1_config(sim.host);
-        box = AM_New_Box(nullptr, &config);
-        ASSERT_NE(nullptr, box);
-        current_box = box;
-        for (int i = 0; i < box->oid_base_len; i++)
-            P += (i ? "." : "") + std::to_string(box->oid[i]);
-        ASSERT_EQ(0, box->model->ops->get_controllers(box));
-        ASSERT_EQ(0, box->model->ops->rescan_cards(box));
-        for (Card *c = box->cards; c; c = c->next)
-            if (c->card_type->builder)
-                ASSERT_EQ(0, c->card_type->builder(box, c)) << c->name << " " << ui_messages();
-    }
-    void TearDown() override
-    {
-        current_box = nullptr;
-        free_box(box);
-        sim_stop(&sim);
-        snmp_timing_defaults();
+        open_sim("r9500i-vod-cards");
+        scan();
+        build();
     }
     Card *find(unsigned type, int slot)
     {
@@ -65,9 +44,6 @@ protected:
             n++;
         return n;
     }
-    SimProcess sim;
-    Box *box = nullptr;
-    std::string P;
 };
 
 TEST_F(O9505CardsSim, GroupingPtn10gAndVcgTrees)

@@ -61,7 +61,7 @@ protected:
     {
         for (Card *c = box->cards; c; c = c->next)
             if (c->card_type->builder)
-                ASSERT_EQ(0, c->card_type->builder(box, c)) << c->name;
+                ASSERT_EQ(0, c->card_type->builder(box, c)) << c->name << " " << ui_messages();
     }
     Card *card(const char *name)
     {
