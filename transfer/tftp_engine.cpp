@@ -426,6 +426,7 @@ void tftp_session_expect(TftpSession *s, const char *host, int opcode, const cha
     snprintf(s->expect.host, sizeof s->expect.host, "%s", host ? host : "");
     s->expect.opcode = opcode;
     snprintf(s->expect.name, sizeof s->expect.name, "%s", name ? name : "");
+    s->expect.served = 0;
 }
 
 int tftp_busy(const TftpSession *s) { return s->peer_length != 0; }
@@ -495,6 +496,9 @@ int tftp_parse_options(TftpSession *s, const uint8_t *data, size_t length, int w
         at += (size_t)n + 1;
     }
     size_t out = 0;
+    // A repeated option (in any case) is ignored: the first occurrence is
+    // the one taken and answered, so the answer never names one twice.
+    int seen_blksize = 0, seen_timeout = 0, seen_tsize = 0;
     for (;;) {
         long name_length = string_at(data, length, at);
         if (name_length < 0)
@@ -507,7 +511,14 @@ int tftp_parse_options(TftpSession *s, const uint8_t *data, size_t length, int w
         at += (size_t)name_length + (size_t)value_length + 2;
         unsigned long v = 0;
         int bad = option_number(value, &v);
-        if (strcasecmp(name, "blksize") == 0) {
+        int *seen = strcasecmp(name, "blksize") == 0   ? &seen_blksize
+                    : strcasecmp(name, "timeout") == 0 ? &seen_timeout
+                    : strcasecmp(name, "tsize") == 0   ? &seen_tsize
+                                                       : nullptr;
+        if (!seen || *seen)
+            continue;
+        *seen = 1;
+        if (seen == &seen_blksize) {
             // The answer may not exceed what was asked: a block size below 8
             // cannot be answered at all, one above 1500 is answered 1500.
             if (bad || v < 8)
@@ -518,13 +529,13 @@ int tftp_parse_options(TftpSession *s, const uint8_t *data, size_t length, int w
             s->last_data_length = (uint16_t)v;
             if (append_option(answer, capacity, &out, "blksize", v))
                 break;
-        } else if (strcasecmp(name, "timeout") == 0) {
+        } else if (seen == &seen_timeout) {
             if (bad || v < 1 || v > 255)
                 continue;
             s->timeout = (uint16_t)v;
             if (append_option(answer, capacity, &out, "timeout", v))
                 break;
-        } else if (strcasecmp(name, "tsize") == 0) {
+        } else {
             if (bad)
                 continue;
             if (write)
@@ -555,9 +566,11 @@ int tftp_datagram(TftpSession *s, const void *peer, uint32_t peer_length, const 
             name_length = -1;
         else
             memcpy(name, data + 2, (size_t)name_length + 1);
-        if ((name_length >= 0 && !name_matches(s, name)) || (s->expect.opcode && s->expect.opcode != opcode)) {
-            // The device itself asked for something else: tell it at once
-            // rather than let it wait for a time-out, and start nothing.
+        if (s->expect.served || (name_length >= 0 && !name_matches(s, name)) ||
+            (s->expect.opcode && s->expect.opcode != opcode)) {
+            // The device itself asked for something else, or again for what
+            // it has had: tell it at once rather than let it wait for a
+            // time-out, and start nothing.
             refuse_directly(s, peer, peer_length, opcode);
             return 0;
         }
@@ -565,6 +578,7 @@ int tftp_datagram(TftpSession *s, const void *peer, uint32_t peer_length, const 
         // datagram, once the two agree.
         if (name_length >= 0 && s->expect.name[0])
             snprintf(name, sizeof name, "%s", s->expect.name);
+        s->expect.served = 1;
         s->dally_peer_length = 0;
         copy_text(s->client_text, sizeof s->client_text, (const uint8_t *)(peer_host ? peer_host : ""),
                   peer_host ? strlen(peer_host) : 0, sizeof s->client_text - 1);

@@ -61,10 +61,15 @@ struct TftpIo {
 // The one transfer the program expects. Requests from another host, for
 // another name or in the other direction get no answer at all, so a host
 // on the network can neither read nor replace other files in the folder.
+// The expectation is served once: after that transfer has ended, however
+// it ended, every request is refused until the next tftp_session_expect, so
+// a datagram claiming to be the device cannot fetch or replace the file
+// again while the status window is still open.
 struct TftpExpect {
     char host[64];      // numeric host of the device; empty = any host
     int opcode;         // TFTP_RRQ (the device fetches), TFTP_WRQ, 0 = any
     char name[TFTP_PATH_BYTES];  // the name the device was sent; empty = any
+    int served;         // the transfer has started: nothing more is served
 };
 
 struct TftpSession {
@@ -108,7 +113,9 @@ struct TftpSession {
 // Fills the session: idle, block size 512, timeout 5, the root folder
 // (which must end with the separator; 1 when it does not fit).
 int tftp_session_init(TftpSession *session, const TftpIo *io, const char *root, char separator);
-// Sets the transfer expected next (see TftpExpect); null texts mean any.
+// Sets the transfer expected next (see TftpExpect) and lets one transfer
+// be served; null texts mean any. A fresh session serves one transfer of
+// any name from any host.
 void tftp_session_expect(TftpSession *session, const char *host, int opcode, const char *name);
 // One datagram from a peer (its socket address bytes, compared byte for
 // byte, and its numeric host text). 1 when it was taken (repaint), else 0.

@@ -12,12 +12,14 @@
 //   c&7 = 4     DATA of the block expected next, two length bytes
 //   c&7 = 5     DATA repeating the last acknowledged block, one length byte
 //   c&7 = 6     ERROR with a message of (next byte * 8) bytes and no NUL
-//   c&7 = 7     the program ends the transfer
+//   c&7 = 7     the program ends the transfer (c&8: and starts the server
+//               again with the same expectation)
 // After every step the engine must hold what it promises: no file left open
 // when idle, every packet well formed and no larger than the largest
 // datagram, every DATA of a read carrying exactly the file's bytes at its
 // place, nothing sent to a host other than the expected one, nothing
-// written or read that the program did not expect, texts NUL-ended.
+// written or read that the program did not expect, texts NUL-ended, and
+// one transfer at most for each start of the server.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +55,7 @@ struct Fuzz {
     int expect_opcode = 0;
     // What the engine has opened for the running read (from its path).
     std::string read_path;
+    int transfers = 0;  // started since the server was last started
 };
 
 // Every packet sent since the last step.
@@ -221,8 +224,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         case 7:
             tftp_end_transfer(&f.t.session);
+            if (c & 8) {
+                tftp_session_expect(&f.t.session, f.expect_host.c_str(), f.expect_opcode, f.expect_name.c_str());
+                f.transfers = 0;
+            }
             break;
         }
+        if (tftp_busy(&f.t.session) && !was_busy)
+            check(++f.transfers == 1, "a second transfer served without a new start");
         // A read that has just started: the engine opened its path.
         if (tftp_busy(&f.t.session) && !f.t.session.writing && (!was_busy || was_writing))
             f.read_path = f.t.session.path;

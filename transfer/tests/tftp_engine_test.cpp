@@ -39,6 +39,13 @@ TEST(tftp_options, answers_within_what_was_asked)
         {{"blksize", "1428", "windowsize", "4", "tsize", "0", "timeout", "2"},
          "OACK blksize=1428 tsize=3000 timeout=2", 1428, 2},
         {{"blksize"}, "DATA 1 512", 512, 5},  // an option without its value ends the parsing
+        // A repeated option: the first occurrence, in any case, is taken.
+        {{"BLKSIZE", "1024", "blksize", "16"}, "OACK blksize=1024", 1024, 5},
+        {{"blksize", "1024", "blksize", "4"}, "OACK blksize=1024", 1024, 5},
+        {{"timeout", "2", "TIMEOUT", "9"}, "OACK timeout=2", 512, 2},
+        {{"timeout", "0", "timeout", "3"}, "DATA 1 512", 512, 5},
+        {{"tsize", "0", "TSize", "0"}, "OACK tsize=3000", 512, 5},
+        {{"blksize", "1428", "tsize", "0", "Blksize", "8", "tsize", "1"}, "OACK blksize=1428 tsize=3000", 1428, 5},
     };
     for (const Case &c : cases) {
         FakeTftp f;
@@ -166,6 +173,64 @@ TEST(tftp_read, more_than_65535_blocks_is_refused_at_once)
     EXPECT_EQ("OACK blksize=1428", describe(g.last()));
 }
 
+// A file of n bytes at block size b takes n / b full blocks and one short
+// (perhaps empty) block: 65535 blocks hold at most 65535 * b - 1 bytes.
+TEST(tftp_blocks, the_65535_block_boundary_in_both_directions)
+{
+    struct Case {
+        int opcode;
+        uint32_t size;
+        const char *block_size;
+        const char *first;
+    } cases[] = {
+        {TFTP_RRQ, 65535u * 512u - 1, "512", "OACK blksize=512"},
+        {TFTP_RRQ, 65535u * 512u, "512", "ERROR 3 Disk full or allocation exceeded."},
+        {TFTP_RRQ, 65535u * 1428u - 1, "1428", "OACK blksize=1428"},
+        {TFTP_RRQ, 65535u * 1428u, "1428", "ERROR 3 Disk full or allocation exceeded."},
+        {TFTP_WRQ, 65535u * 512u - 1, "512", "OACK blksize=512 tsize=33553919"},
+        {TFTP_WRQ, 65535u * 512u, "512", "ERROR 3 Disk full or allocation exceeded."},
+        {TFTP_WRQ, 65535u * 1428u - 1, "1428", "OACK blksize=1428 tsize=93583979"},
+        {TFTP_WRQ, 65535u * 1428u, "1428", "ERROR 3 Disk full or allocation exceeded."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.opcode) + " " + std::to_string(c.size));
+        FakeTftp f;
+        std::vector<std::string> options = {"blksize", c.block_size};
+        if (c.opcode == TFTP_RRQ)
+            f.files["/srv/big.run"] = std::vector<uint8_t>(c.size);
+        else
+            options.insert(options.end(), {"tsize", std::to_string(c.size)});
+        f.from(request(c.opcode, "big.run", options));
+        EXPECT_EQ((std::vector<std::string>{c.first}), described(f));
+        EXPECT_EQ(c.first[0] == 'O', tftp_busy(&f.session));
+        EXPECT_EQ(c.opcode == TFTP_WRQ && c.first[0] == 'O' ? 1 : 0, f.open_temps);
+    }
+}
+
+// A write without tsize: block 65535 may only be the short last one.
+TEST(tftp_blocks, a_write_ends_at_block_65535)
+{
+    struct Case {
+        size_t last_bytes;  // of block 65535
+        const char *answer;
+    } cases[] = {
+        {511, "ACK 65535"},
+        {512, "ERROR 3 Disk full or allocation exceeded."},
+    };
+    for (const Case &c : cases) {
+        FakeTftp f;
+        f.from(request(TFTP_WRQ, "big.run"));
+        std::vector<uint8_t> block(512, 7);
+        for (int b = 1; b < 65535; b++)
+            f.from(data_packet(b, block));
+        EXPECT_EQ("ACK 65534", describe(f.last()));
+        f.from(data_packet(65535, std::vector<uint8_t>(c.last_bytes, 7)));
+        EXPECT_EQ(c.answer, describe(f.last())) << c.last_bytes;
+        EXPECT_FALSE(tftp_busy(&f.session));
+        EXPECT_EQ(c.last_bytes == 511 ? 65534u * 512u + 511u : 0u, f.files["/srv/big.run"].size());
+    }
+}
+
 TEST(tftp_write, receives_into_a_temporary_file_replaced_at_the_end)
 {
     FakeTftp f;
@@ -176,7 +241,9 @@ TEST(tftp_write, receives_into_a_temporary_file_replaced_at_the_end)
     f.from(data_packet(1, {bytes.begin(), bytes.begin() + 512}));
     EXPECT_EQ("ACK 1", describe(f.last()));
     EXPECT_STREQ("Receiving 1     ", f.session.status_text);
+    size_t sent = f.sent.size();
     f.from(data_packet(1, {bytes.begin(), bytes.begin() + 512}));  // duplicate: re-ACKed, written once
+    EXPECT_EQ(sent + 1, f.sent.size());
     EXPECT_EQ("ACK 1", describe(f.last()));
     f.from(data_packet(2, {bytes.begin() + 512, bytes.begin() + 1024}));
     EXPECT_EQ((std::vector<uint8_t>{'o', 'l', 'd'}), f.files["/srv/up.cfg"]);  // untouched until complete
@@ -190,6 +257,13 @@ TEST(tftp_write, receives_into_a_temporary_file_replaced_at_the_end)
     f.from(data_packet(3, {bytes.begin() + 1024, bytes.end()}));
     EXPECT_EQ(before + 1, f.sent.size());
     EXPECT_EQ("ACK 3", describe(f.last()));
+    // Only the last block is answered: any other DATA after the end is not.
+    for (int block : {1, 2, 4}) {
+        EXPECT_EQ(0, f.from(data_packet(block, {bytes.begin(), bytes.begin() + 76}))) << block;
+        EXPECT_EQ(before + 1, f.sent.size()) << block;
+    }
+    EXPECT_EQ(0, f.from(data_packet(3, {bytes.begin() + 1024, bytes.end()}), "peerB"));  // nor another peer
+    EXPECT_EQ(before + 1, f.sent.size());
     f.ticks(10);
     EXPECT_EQ(0, f.timer);
     f.from(data_packet(3, {bytes.begin() + 1024, bytes.end()}));
@@ -302,8 +376,68 @@ TEST(tftp_peers, one_transfer_at_a_time)
     f.from(ack_packet(1), "peerA");
     f.from(ack_packet(2), "peerA");
     EXPECT_FALSE(tftp_busy(&f.session));
+    // One transfer, once: the next request is refused until the server is
+    // started again.
+    EXPECT_EQ(0, f.from(request(TFTP_RRQ, "a.cfg"), "peerB"));
+    EXPECT_FALSE(tftp_busy(&f.session));
+    EXPECT_EQ("ERROR 1 File not found.", describe(f.last()));
+    tftp_session_expect(&f.session, nullptr, 0, nullptr);
     EXPECT_EQ(1, f.from(request(TFTP_RRQ, "a.cfg"), "peerB"));
+    EXPECT_EQ("DATA 1 512", describe(f.last()));
     EXPECT_EQ("peerB", f.sent_to.back());
+}
+
+// However the expected transfer ended, the device's address asking again
+// (a repeat, or a datagram claiming to come from it) is refused, and the
+// file received or served stays as it is.
+TEST(tftp_peers, the_expected_transfer_is_served_once)
+{
+    struct Case {
+        const char *what;
+        int opcode;
+        std::vector<std::vector<uint8_t>> then;  // after the request
+        int ticks;
+        const char *status;
+    } cases[] = {
+        {"write completed", TFTP_WRQ, {data_packet(1, pattern(100, 5))}, 0, "Transfer Complete!"},
+        {"write timed out", TFTP_WRQ, {data_packet(1, pattern(512, 5))}, 75, "Timed-out"},
+        {"write given up", TFTP_WRQ, {error_packet(0, "stop")}, 0, "Error 0 : stop"},
+        {"read completed", TFTP_RRQ, {ack_packet(1)}, 0, "Transfer Complete!"},
+        {"read timed out", TFTP_RRQ, {}, 75, "Timed-out"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeTftp f;
+        f.files["/srv/cfg.bin"] = pattern(100, 1);
+        tftp_session_expect(&f.session, "10.0.0.2", c.opcode, "cfg.bin");
+        EXPECT_EQ(1, f.from(request(c.opcode, "cfg.bin")));
+        for (const auto &p : c.then)
+            f.from(p);
+        f.ticks(c.ticks);
+        ASSERT_FALSE(tftp_busy(&f.session));
+        EXPECT_EQ(0, strncmp(c.status, f.session.status_text, strlen(c.status))) << f.session.status_text;
+        std::vector<uint8_t> kept = f.files["/srv/cfg.bin"];
+        std::string status = f.session.status_text;
+        for (int opcode : {TFTP_WRQ, TFTP_RRQ}) {
+            for (const char *peer : {"peerA", "peerB"}) {
+                size_t sent = f.sent.size();
+                EXPECT_EQ(0, f.from(request(opcode, "cfg.bin"), peer)) << opcode << peer;
+                EXPECT_FALSE(tftp_busy(&f.session));
+                ASSERT_EQ(sent + 1, f.sent.size());
+                EXPECT_EQ(opcode == TFTP_RRQ ? "ERROR 1 File not found." : "ERROR 2 Access violation.",
+                          describe(f.last()));
+                f.from(data_packet(1, pattern(10, 9)), peer);
+            }
+        }
+        EXPECT_EQ(kept, f.files["/srv/cfg.bin"]);
+        EXPECT_EQ(0, f.open_temps);
+        EXPECT_EQ(0, f.open_reads);
+        EXPECT_EQ(status, f.session.status_text);
+        // Started again, the server serves the transfer once more.
+        tftp_session_expect(&f.session, "10.0.0.2", c.opcode, "cfg.bin");
+        EXPECT_EQ(1, f.from(request(c.opcode, "cfg.bin")));
+        EXPECT_TRUE(tftp_busy(&f.session));
+    }
 }
 
 TEST(tftp_peers, only_the_expected_transfer_is_served)

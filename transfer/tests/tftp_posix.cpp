@@ -127,6 +127,10 @@ void serve(PosixTftpServer *s)
                 memcpy(&last_from, &from, from_length);
                 last_from_length = from_length;
             }
+            // The tests' server serves transfer after transfer, as if started
+            // again for each.
+            if (!tftp_busy(&s->session))
+                tftp_session_expect(&s->session, nullptr, 0, nullptr);
             tftp_datagram(&s->session, &from, from_length, host, buffer, (size_t)n);
             if (!tftp_busy(&s->session) && strcmp(s->session.status_text, "Transfer Complete!") == 0) {
                 s->completed++;
