@@ -24,6 +24,7 @@ struct ServerWin {
     SOCKET socket;
     TftpIo io;
     TftpSession session;
+    ULONGLONG last_tick;    // when the engine's clock last moved on a second
 };
 
 HANDLE server_thread;
@@ -32,6 +33,38 @@ volatile LONG server_ok;    // 1 serving
 // Why the set-up failed, shown by the thread that started the server.
 const char *setup_failure;
 int setup_error;
+// The release silences the socket before it closes the window, so the
+// notifications still queued cost no receive each: the serving socket
+// (under the lock, so the release never touches one already closed) and
+// the flag that makes a notification a no-op.
+CRITICAL_SECTION socket_lock;
+INIT_ONCE socket_lock_once = INIT_ONCE_STATIC_INIT;
+SOCKET serving_socket = INVALID_SOCKET;
+volatile LONG server_closing;
+
+BOOL CALLBACK init_socket_lock(PINIT_ONCE, PVOID, PVOID *)
+{
+    InitializeCriticalSection(&socket_lock);
+    return TRUE;
+}
+
+void set_serving_socket(SOCKET s)
+{
+    InitOnceExecuteOnce(&socket_lock_once, init_socket_lock, nullptr, nullptr);
+    EnterCriticalSection(&socket_lock);
+    serving_socket = s;
+    LeaveCriticalSection(&socket_lock);
+}
+
+// No more notifications of the serving socket to window.
+void set_serving_socket_silent(HWND window)
+{
+    InitOnceExecuteOnce(&socket_lock_once, init_socket_lock, nullptr, nullptr);
+    EnterCriticalSection(&socket_lock);
+    if (window && serving_socket != INVALID_SOCKET)
+        WSAAsyncSelect(serving_socket, window, 0, 0);
+    LeaveCriticalSection(&socket_lock);
+}
 
 struct WinFile {
     HANDLE handle;
@@ -152,6 +185,7 @@ int w_timer(void *c, int on)
         KillTimer(w->window, TFTP_TIMER_ID);
         return 0;
     }
+    w->last_tick = GetTickCount64();
     return SetTimer(w->window, TFTP_TIMER_ID, 1000, nullptr) ? 0 : 1;
 }
 
@@ -162,6 +196,21 @@ void show_report(ServerWin *w)
     int error = 0;
     if (tftp_take_report(&w->session, text, sizeof text, &error))
         show_winsock_error_code(w->window, text, error);
+}
+
+// The engine's one-second clock, moved on by the seconds elapsed. Called on
+// every socket notification as well as on the timer: WM_TIMER comes only
+// when the queue is empty, so datagrams arriving without pause (a flood
+// from another host) would otherwise stop every resend and time-out.
+void catch_up(ServerWin *w)
+{
+    ULONGLONG now = GetTickCount64();
+    while (w->session.timer_on && now - w->last_tick >= 1000) {
+        w->last_tick += 1000;
+        if (tftp_tick(&w->session))
+            InvalidateRect(w->window, nullptr, TRUE);
+        show_report(w);
+    }
 }
 
 void place_window(HWND window, const RECT &owner)
@@ -211,12 +260,13 @@ int set_up_socket(ServerWin *w, const TftpServerParams &p)
         return fail_setup("TFTP Server WSAAsyncSelect failed.");
     if (bind(w->socket, (const sockaddr *)&address, p.address_length) == SOCKET_ERROR)
         return fail_setup("TFTP Server bind failed. (Another TFTP Server may be active.");
+    set_serving_socket(w->socket);
     return 0;
 }
 
 void on_socket(ServerWin *w, WPARAM wparam, LPARAM lparam)
 {
-    if ((SOCKET)wparam != w->socket)
+    if ((SOCKET)wparam != w->socket || server_closing)
         return;
     int error = WSAGETSELECTERROR(lparam);
     // On UDP a connection reset only says an earlier datagram bounced (the
@@ -225,28 +275,23 @@ void on_socket(ServerWin *w, WPARAM wparam, LPARAM lparam)
         show_winsock_error_code(w->window, "tftp_server() WinSock error", error);
     if (WSAGETSELECTEVENT(lparam) != FD_READ)
         return;
-    // Every datagram waiting is read: a read notification comes again only
-    // after a receive call, so none may be left unread.
-    for (int guard = 0; guard < 64; guard++) {
-        // One spare byte: a datagram longer than any TFTP packet is not taken.
-        uint8_t buffer[TFTP_DATAGRAM_BYTES + 1];
-        SOCKADDR_STORAGE from;
-        int from_length = sizeof from;
-        int n = recvfrom(w->socket, (char *)buffer, sizeof buffer, 0, (sockaddr *)&from, &from_length);
-        if (n == SOCKET_ERROR) {
-            int e = WSAGetLastError();
-            if (e == WSAECONNRESET || e == WSAEMSGSIZE)
-                continue;
-            return;  // WSAEWOULDBLOCK: nothing more waiting
-        }
-        if (n < 4 || n > TFTP_DATAGRAM_BYTES)
-            continue;
+    // One datagram a notification: the receive re-enables FD_READ, and
+    // Winsock posts the next notification at once while more are waiting.
+    // Reading on in a loop would leave one empty notification queued for
+    // every extra datagram read, each a failed receive later.
+    // One spare byte: a datagram longer than any TFTP packet is not taken.
+    uint8_t buffer[TFTP_DATAGRAM_BYTES + 1];
+    SOCKADDR_STORAGE from;
+    int from_length = sizeof from;
+    int n = recvfrom(w->socket, (char *)buffer, sizeof buffer, 0, (sockaddr *)&from, &from_length);
+    if (n != SOCKET_ERROR && n >= 4 && n <= TFTP_DATAGRAM_BYTES) {
         char host[NI_MAXHOST] = "";
         getnameinfo((const sockaddr *)&from, from_length, host, sizeof host, nullptr, 0, NI_NUMERICHOST);
         if (tftp_datagram(&w->session, &from, (uint32_t)from_length, host, buffer, (size_t)n))
             InvalidateRect(w->window, nullptr, TRUE);
         show_report(w);
     }
+    catch_up(w);
 }
 
 void paint(ServerWin *w, HDC dc)
@@ -291,11 +336,8 @@ LRESULT CALLBACK tftp_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
             on_socket(w, wparam, lparam);
         return 0;
     case WM_TIMER:
-        if (w && wparam == TFTP_TIMER_ID) {
-            if (tftp_tick(&w->session))
-                InvalidateRect(window, nullptr, TRUE);
-            show_report(w);
-        }
+        if (w && wparam == TFTP_TIMER_ID)
+            catch_up(w);
         return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
@@ -309,8 +351,10 @@ LRESULT CALLBACK tftp_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
         if (w) {
             tftp_end_transfer(&w->session);
             KillTimer(window, TFTP_TIMER_ID);
-            if (w->socket != INVALID_SOCKET)
+            if (w->socket != INVALID_SOCKET) {
+                set_serving_socket(INVALID_SOCKET);
                 closesocket(w->socket);
+            }
             delete w;
             SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         }
@@ -394,6 +438,7 @@ int start_tftp_server()
         server_ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     ResetEvent(server_ready);
     InterlockedExchange(&server_ok, 0);
+    InterlockedExchange(&server_closing, 0);
     server_thread = CreateThread(nullptr, 0, tftp_server_thread, &tftp_server_params, 0, nullptr);
     if (!server_thread)
         return 1;
@@ -419,6 +464,10 @@ void release_tftp_server()
     if (!server_thread)
         return;
     HWND window = tftp_server_window;
+    // Silence the socket first: what it still has queued is then skipped
+    // unread, and the close is taken at once whatever the transfer left.
+    InterlockedExchange(&server_closing, 1);
+    set_serving_socket_silent(window);
     if (window)
         PostMessageW(window, WM_CLOSE, 0, 0);
     if (WaitForSingleObject(server_thread, 5000) != WAIT_OBJECT_0 || !CloseHandle(server_thread))

@@ -1,8 +1,9 @@
 // The built-in TFTP server's real thread and window under wine, against
 // Debian's TFTP clients started as Unix processes: curl (options, blksize
 // 1428, no options, upload), atftp with an unknown option and tftp-hpa.
-// The bytes are compared; a refused name, the one-transfer restriction, a
-// bind failure and the release of the thread are checked too.
+// The bytes are compared; a refused name, the one-transfer restriction (one
+// transfer, once, for each start), resends while datagrams flood in, a bind
+// failure and the release of the thread are checked too.
 #define NOMINMAX
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -16,6 +17,7 @@
 
 #include "tests/wine_support/wine_check.h"
 #include "transfer/tftp_server_win.h"
+#include "transfer/wine_tests/tftp_loopback_params.h"
 #include "transfer/transfer_commands_win.h"
 
 namespace {
@@ -35,12 +37,13 @@ std::string read_file(const std::string &unix_path);
 
 // Runs a Unix command line through /bin/sh; its exit code. Wine gives no
 // waitable handle for a Unix process, so the shell writes the exit code to
-// a file when the command has ended, and the test waits for that file.
+// a file when the command has ended, and the test waits for that file. The
+// command is stopped before the wait gives up, so no client outlives it.
 int runs;
 int run_unix(const std::string &command)
 {
     std::string rc_file = unix_dir + "/rc." + std::to_string(++runs);
-    std::string line = "/bin/sh -c \"" + command + " >/dev/null 2>&1; echo $? > " + rc_file + ".tmp; mv " + rc_file +
+    std::string line = "/bin/sh -c \"timeout -k 2 50 " + command + " >/dev/null 2>&1; echo $? > " + rc_file + ".tmp; mv " + rc_file +
                        ".tmp " + rc_file + "\"";
     wchar_t wide[2048];
     MultiByteToWideChar(CP_UTF8, 0, line.c_str(), -1, wide, 2048);
@@ -115,22 +118,40 @@ std::string bytes_of(size_t n, int seed)
 
 void set_params(const char *host, int opcode, const char *name)
 {
-    TftpServerParams &p = tftp_server_params;
-    memset(&p, 0, sizeof p);
-    SetRect(&p.owner_rect, 100, 100, 700, 500);
-    WPath root = wine_path(unix_dir + "/");
-    lstrcpynW(p.root_dir, root.p, 260);
-    sockaddr_in *a = (sockaddr_in *)&p.local_address;
-    a->sin_family = AF_INET;
-    a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    p.address_length = sizeof *a;
-    snprintf(p.expect_host, sizeof p.expect_host, "%s", host);
-    p.expect_opcode = opcode;
-    snprintf(p.expect_name, sizeof p.expect_name, "%s", name);
-    p.port = (uint16_t)port;
+    set_loopback_params(wine_path(unix_dir + "/").p, port, host, opcode, name);
 }
 
 std::string url(const std::string &name) { return "tftp://127.0.0.1:" + std::to_string(port) + "/" + name; }
+
+// The device's read with timeout 1 while another port of the same host
+// sends junk ACKs as fast as it can: exit 0 when the server's first packet
+// came again during the flood, 1 when it did not, 2 when nothing came.
+const char FLOOD_CLIENT[] = R"(import socket, sys, time
+server = ('127.0.0.1', int(sys.argv[1]))
+c = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+c.settimeout(10)
+c.sendto(b'\0\1flood.bin\0octet\0timeout\0' + b'1\0', server)
+try:
+    first = c.recv(2000)
+except socket.timeout:
+    sys.exit(2)
+c.setblocking(False)
+junk = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+resent = 0
+end = time.monotonic() + 5
+while time.monotonic() < end and resent == 0:
+    for i in range(200):
+        try:
+            junk.sendto(b'\0\4\0\0', server)
+        except OSError:
+            pass
+    try:
+        while True:
+            resent += c.recv(2000) == first
+    except BlockingIOError:
+        pass
+sys.exit(0 if resent else 1)
+)";
 
 }  // namespace
 
@@ -158,7 +179,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     win_dir = name;
     port = 20000 + (int)(GetCurrentProcessId() % 20000);
 
-    // Any name, any host: every client in turn.
+    // Any name, any host: every client in turn, the server started for each
+    // transfer as the program starts it.
     set_params("", 0, "");
     wine_check_int("server starts", start_tftp_server(), 0);
     wine_check(FindWindowW(L"tftp_transfer_win", L"Tarvo TFTP Server") != nullptr, "server window exists");
@@ -194,9 +216,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
             write_file(unix_dir + "/f_" + std::to_string(n), bytes);
             write_file(unix_dir + "/put_" + std::to_string(n), bytes);
             write_file(unix_dir + "/up_" + std::to_string(n), "previous");
+            wine_check_int("server started for the get", start_tftp_server(), 0);
             wine_check_int((std::string(c.what) + " get " + std::to_string(size)).c_str(), run_unix(fill(c.get)), 0);
             wine_check(read_file(unix_dir + "/got_" + std::to_string(n)) == bytes, "%s fetched %zu exact bytes", c.what,
                        size);
+            wine_check_int("server started for the put", start_tftp_server(), 0);
             wine_check_int((std::string(c.what) + " put " + std::to_string(size)).c_str(), run_unix(fill(c.put)), 0);
             std::string received;
             for (int i = 0; i < 50 && (received = read_file(unix_dir + "/up_" + std::to_string(n))) != bytes; i++)
@@ -206,7 +230,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     }
     // Device names and escapes are refused.
     write_file(unix_dir + "/x.cfg", "x");
+    wine_check_int("server started for CON", start_tftp_server(), 0);
     wine_check(run_unix("curl -s -o " + unix_dir + "/con.out " + url("CON")) != 0, "CON refused");
+    wine_check_int("server started for ../", start_tftp_server(), 0);
     wine_check(run_unix("curl -s -o " + unix_dir + "/esc.out " + url("..%2Fx.cfg")) != 0, "../ refused");
     release_tftp_server();
     wine_check(FindWindowW(L"tftp_transfer_win", nullptr) == nullptr, "server window closed on release");
@@ -221,6 +247,28 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     wine_check(read_file(unix_dir + "/fw.run") == bytes_of(3000, 99), "fw.run untouched");
     wine_check_int("expected fetch", run_unix("curl -s -o " + unix_dir + "/fw.out " + url("fw.run")), 0);
     wine_check(read_file(unix_dir + "/fw.out") == bytes_of(3000, 99), "expected bytes");
+    // Served once: the same request again is refused while the window stays.
+    wine_check(run_unix("curl -s -o " + unix_dir + "/fw2.out " + url("fw.run")) != 0, "second fetch refused");
+    wine_check(read_file(unix_dir + "/fw2.out") == "<missing>", "nothing fetched the second time");
+    wine_check(FindWindowW(L"tftp_transfer_win", nullptr) != nullptr, "server window still open");
+
+    // A received file is not replaced by a second write of the same name.
+    write_file(unix_dir + "/cfg.new", "device configuration");
+    write_file(unix_dir + "/spoof.cfg", "another configuration");
+    set_params("127.0.0.1", 2, "up.cfg");
+    wine_check_int("write server starts", start_tftp_server(), 0);
+    wine_check_int("expected write", run_unix("curl -s -T " + unix_dir + "/cfg.new " + url("up.cfg")), 0);
+    wine_check(run_unix("curl -s -T " + unix_dir + "/spoof.cfg " + url("up.cfg")) != 0, "second write refused");
+    wine_check_text("received file kept", read_file(unix_dir + "/up.cfg").c_str(), "device configuration");
+
+    // Junk from another port of the device's host, without a pause, stops
+    // neither the resends nor the time-out of the running transfer.
+    write_file(unix_dir + "/flood.bin", bytes_of(3000, 7));
+    write_file(unix_dir + "/flood.py", FLOOD_CLIENT);
+    set_params("127.0.0.1", 1, "flood.bin");
+    wine_check_int("flood server starts", start_tftp_server(), 0);
+    wine_check_int("resent during a flood",
+                   run_unix("python3 " + unix_dir + "/flood.py " + std::to_string(port)), 0);
 
     // A port already taken: the start fails with its message, no window stays.
     release_tftp_server();
