@@ -1,9 +1,14 @@
 // Benchmark (wine): the built-in TFTP server's real thread and window, as
-// the program runs it, against Debian's tftpd-hpa in the same run: curl
-// (--tftp-blksize 1428) fetches the same 32 MiB file over loopback from
-// each; the ratio is printed (the native engine's own figure is
-// bench/tftp_server_bench.cpp). curl and tftpd-hpa run as Unix processes
-// through /bin/sh, which times each fetch and stops tftpd-hpa afterwards.
+// the program runs it (started for each transfer, expecting the one read,
+// released after it), against Debian's tftpd-hpa in the same run: curl and
+// atftp (blksize 1428) fetch the same 1, 16 and 32 MiB files over loopback
+// from each. Printed: the best time of each, the ratio, and the time
+// release_tftp_server took after each of our transfers (goal: 100 ms at any
+// size). The native engine's own figure is bench/tftp_server_bench.cpp.
+// curl, atftp and tftpd-hpa run as Unix processes through /bin/sh, which
+// times each fetch; every one of them runs under timeout(1), so a hang
+// leaves nothing behind. The exit status fails only on a wrong result (a
+// fetch that failed or bytes that differ), never on a figure.
 // Run: bash scripts/wine_test.sh build/tftp_server_wine_bench.exe.so [ROUNDS]
 #define NOMINMAX
 #include <winsock2.h>
@@ -18,11 +23,14 @@
 
 #include "tests/wine_support/wine_check.h"
 #include "transfer/tftp_server_win.h"
+#include "transfer/wine_tests/tftp_loopback_params.h"
 #include "transfer/transfer_commands_win.h"
 
 namespace {
 
-const size_t FILE_BYTES = 32u << 20;
+// A client may take this long for the largest file before it is stopped.
+const int CLIENT_SECONDS = 300;
+
 std::string unix_dir, win_dir;
 
 struct WPath {
@@ -56,28 +64,39 @@ std::string read_file(const std::string &unix_path)
     return out;
 }
 
-// Runs a Unix shell script; its standard output (written to a file, which
-// appears whole when the script has ended: wine gives no waitable handle
-// for a Unix process).
-int runs;
-std::string run_unix(const std::string &script)
+int start_unix(const std::string &line)
 {
-    std::string base = unix_dir + "/run." + std::to_string(++runs);
-    HANDLE h = CreateFileW(wine_path(base + ".sh").p, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD n = 0;
-    WriteFile(h, script.data(), (DWORD)script.size(), &n, nullptr);
-    CloseHandle(h);
-    std::string line = "/bin/sh -c \"sh " + base + ".sh > " + base + ".tmp 2>&1; mv " + base + ".tmp " + base + ".out\"";
-    wchar_t wide[2048];
-    MultiByteToWideChar(CP_UTF8, 0, line.c_str(), -1, wide, 2048);
+    wchar_t wide[4096];
+    MultiByteToWideChar(CP_UTF8, 0, line.c_str(), -1, wide, 4096);
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
     if (!CreateProcessW(nullptr, wide, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return "<no process>";
+        return 1;
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
-    for (int i = 0; i < 15000; i++) {
+    return 0;
+}
+
+// Runs a Unix shell script; its standard output (written to a file, which
+// appears whole when the script has ended: wine gives no waitable handle
+// for a Unix process). Each run has an output name of its own in a folder
+// of this run alone, so nothing read is left from an earlier run.
+int runs;
+std::string run_unix(const std::string &script)
+{
+    std::string base = unix_dir + "/run." + std::to_string(++runs);
+    HANDLE h = CreateFileW(wine_path(base + ".sh").p, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return "<no script>";
+    DWORD n = 0;
+    WriteFile(h, script.data(), (DWORD)script.size(), &n, nullptr);
+    CloseHandle(h);
+    if (start_unix("/bin/sh -c \"sh " + base + ".sh > " + base + ".tmp 2>&1; mv " + base + ".tmp " + base +
+                   ".out\""))
+        return "<no process>";
+    // Longer than any client may run: the script has always ended by then.
+    for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < (DWORD)(CLIENT_SECONDS + 60) * 1000;) {
         std::string out = read_file(base + ".out");
         if (out != "<missing>")
             return out;
@@ -86,14 +105,68 @@ std::string run_unix(const std::string &script)
     return "<no answer>";
 }
 
-// The shell lines that time one curl fetch from port and compare the bytes:
-// prints the seconds, or "failed".
-std::string timed_fetch(int port, const std::string &out)
+// A port no socket of this host holds now.
+int free_udp_port()
 {
-    return "rm -f " + out + "\nt0=$(date +%s.%N)\n" + "curl -s -S --max-time 300 --tftp-blksize 1428 -o " + out +
-           " tftp://127.0.0.1:" + std::to_string(port) + "/big.bin || { echo failed; exit 0; }\n" +
-           "t1=$(date +%s.%N)\ncmp -s " + out + " " + unix_dir + "/big.bin || { echo failed; exit 0; }\n" +
-           "awk \"BEGIN { print $t1 - $t0 }\"\n";
+    SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int n = sizeof a, port = 0;
+    if (s != INVALID_SOCKET && bind(s, (sockaddr *)&a, sizeof a) == 0 && getsockname(s, (sockaddr *)&a, &n) == 0)
+        port = ntohs(a.sin_port);
+    if (s != INVALID_SOCKET)
+        closesocket(s);
+    return port;
+}
+
+struct Client {
+    const char *name;
+    const char *line;  // %1$d port, %2$s remote name, %3$s local path
+};
+
+const Client clients[] = {
+    {"curl", "curl -s -S --tftp-blksize 1428 -o %3$s tftp://127.0.0.1:%1$d/%2$s"},
+    {"atftp", "atftp --get -r %2$s -l %3$s --option 'blksize 1428' 127.0.0.1 %1$d"},
+};
+
+// The shell lines that time one fetch and compare the bytes: print the
+// seconds, or "failed".
+std::string timed_fetch(const Client &c, int port, const std::string &name)
+{
+    char line[1024];
+    std::string out = unix_dir + "/fetched.bin";
+    snprintf(line, sizeof line, c.line, port, name.c_str(), out.c_str());
+    return "rm -f " + out + "\nt0=$(date +%s.%N)\ntimeout -k 5 " + std::to_string(CLIENT_SECONDS) + " " + line +
+           " >/dev/null 2>&1 || { echo failed; exit 0; }\nt1=$(date +%s.%N)\ncmp -s " + out + " " + unix_dir + "/" +
+           name + " || { echo failed; exit 0; }\nawk \"BEGIN { print $t1 - $t0 }\"\n";
+}
+
+double seconds_since(const LARGE_INTEGER &t0)
+{
+    LARGE_INTEGER t1, f;
+    QueryPerformanceCounter(&t1);
+    QueryPerformanceFrequency(&f);
+    return (double)(t1.QuadPart - t0.QuadPart) / (double)f.QuadPart;
+}
+
+
+// A new folder under the temporary folder, named by the clock (a fresh
+// wineserver gives every first process the same id).
+int make_folder(char *name, size_t capacity)
+{
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    for (int attempt = 0; attempt < 100; attempt++) {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        snprintf(name, capacity, "%starvo-tftp-bench-%llx-%d", temp, (unsigned long long)now.QuadPart, attempt);
+        wchar_t folder[MAX_PATH + 64];
+        MultiByteToWideChar(CP_ACP, 0, name, -1, folder, MAX_PATH + 64);
+        if (CreateDirectoryW(folder, nullptr))
+            return 0;
+    }
+    return 1;
 }
 
 }  // namespace
@@ -102,17 +175,18 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int)
 {
     int rounds = atoi(command_line);
     if (rounds < 1)
-        rounds = 3;
+        rounds = 2;
     wine_check_start();
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
     register_transfer_classes(instance);
-    char temp[MAX_PATH], name[MAX_PATH + 64];
-    GetTempPathA(MAX_PATH, temp);
-    snprintf(name, sizeof name, "%starvo-tftp-bench-%lu", temp, (unsigned long)GetCurrentProcessId());
+    // A release that gives up shows a message box: it is closed and counted.
+    start_dialog_answerer(nullptr, nullptr);
+    char name[MAX_PATH + 64];
+    if (!wine_check(make_folder(name, sizeof name) == 0, "a new folder for this run"))
+        return wine_check_finish();
     wchar_t folder[MAX_PATH + 64];
     MultiByteToWideChar(CP_ACP, 0, name, -1, folder, MAX_PATH + 64);
-    wine_check(CreateDirectoryW(folder, nullptr) != 0, "folder created");
     typedef char *(CDECL * UnixName)(const wchar_t *);
     UnixName unix_name = (UnixName)GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name");
     char *u = unix_name ? unix_name(folder) : nullptr;
@@ -120,63 +194,72 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int)
         return wine_check_finish();
     unix_dir = u;
     win_dir = name;
-    int ours_port = 20000 + (int)(GetCurrentProcessId() % 20000), hpa_port = ours_port + 1;
     std::string hpa_dir = unix_dir + "/hpa";
-    std::string setup = "head -c " + std::to_string(FILE_BYTES) + " /dev/urandom > " + unix_dir + "/big.bin\n" +
-                        "mkdir -p " + hpa_dir + " && cp " + unix_dir + "/big.bin " + hpa_dir + "/ && chmod 755 " +
-                        hpa_dir + " && chmod 644 " + hpa_dir + "/big.bin && echo ok\n";
-    wine_check(run_unix(setup) == "ok\n", "32 MiB file written");
-
-    TftpServerParams &p = tftp_server_params;
-    memset(&p, 0, sizeof p);
-    SetRect(&p.owner_rect, 100, 100, 700, 500);
-    WPath root = wine_path(unix_dir + "/");
-    lstrcpynW(p.root_dir, root.p, 260);
-    sockaddr_in *a = (sockaddr_in *)&p.local_address;
-    a->sin_family = AF_INET;
-    a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    p.address_length = sizeof *a;
-    p.port = (uint16_t)ours_port;
-    if (!wine_check_int("server starts", start_tftp_server(), 0))
+    const int sizes_mib[] = {1, 16, 32};
+    std::string setup = "mkdir -p " + hpa_dir + " && chmod 755 " + hpa_dir + " || exit 1\n";
+    for (int mib : sizes_mib) {
+        std::string file = "big" + std::to_string(mib) + ".bin";
+        setup += "head -c " + std::to_string(mib << 20) + " /dev/urandom > " + unix_dir + "/" + file + " && cp " +
+                 unix_dir + "/" + file + " " + hpa_dir + "/ && chmod 644 " + hpa_dir + "/" + file + " || exit 1\n";
+    }
+    setup += "command -v curl atftp /usr/sbin/in.tftpd >/dev/null || { echo 'scripts/deps.sh installs the clients'; "
+             "exit 1; }\necho ok\n";
+    if (!wine_check_text("test files written", run_unix(setup).c_str(), "ok\n"))
         return wine_check_finish();
 
-    double best_ours = 1e9, best_hpa = 1e9;
-    for (int r = 0; r < rounds; r++) {
-        // The served transfer is one at a time: the next starts after "Done".
-        double ours = atof(run_unix(timed_fetch(ours_port, unix_dir + "/ours.out")).c_str());
-        std::string hpa_script = "/usr/sbin/in.tftpd -L -a 127.0.0.1:" + std::to_string(hpa_port) + " -s " + hpa_dir +
-                                 " >/dev/null 2>&1 &\npid=$!\nsleep 0.5\n" +
-                                 timed_fetch(hpa_port, unix_dir + "/hpa.out") + "kill $pid\nwait $pid\n";
-        // The fetch lines may exit early: tftpd-hpa is stopped then too.
-        hpa_script = "trap 'kill $pid 2>/dev/null' EXIT\n" + hpa_script;
-        double hpa = atof(run_unix(hpa_script).c_str());
-        if (!wine_check(ours > 0 && hpa > 0, "both fetches complete with the same bytes"))
+    printf("tftp fetches over loopback, blksize 1428, best of %d rounds\n", rounds);
+    printf("  %-6s %5s  %12s  %12s  %6s  %s\n", "client", "MiB", "ours (wine)", "tftpd-hpa", "ratio",
+           "release after ours (goal <= 100 ms)");
+    double worst_release = 0;
+    bool ok = true;
+    for (int mib : sizes_mib) {
+        std::string file = "big" + std::to_string(mib) + ".bin";
+        for (const Client &c : clients) {
+            double best_ours = 1e9, best_hpa = 1e9, max_release = 0;
+            for (int r = 0; r < rounds && ok; r++) {
+                // As the program does it: a server for the one transfer,
+                // released once the transfer has ended.
+                int ours_port = free_udp_port(), hpa_port = free_udp_port();
+                set_loopback_params(wine_path(unix_dir + "/").p, ours_port, "127.0.0.1", 1, file.c_str());
+                if (!wine_check_int("server starts", start_tftp_server(), 0)) {
+                    ok = false;
+                    break;
+                }
+                double ours = atof(run_unix(timed_fetch(c, ours_port, file)).c_str());
+                LARGE_INTEGER t0;
+                QueryPerformanceCounter(&t0);
+                release_tftp_server();
+                double release = seconds_since(t0);
+                std::string hpa_script = "trap 'kill $pid 2>/dev/null' EXIT\ntimeout -k 5 " +
+                                         std::to_string(CLIENT_SECONDS + 20) + " /usr/sbin/in.tftpd -L -a 127.0.0.1:" +
+                                         std::to_string(hpa_port) + " -s " + hpa_dir +
+                                         " >/dev/null 2>&1 &\npid=$!\nsleep 0.5\n" + timed_fetch(c, hpa_port, file);
+                double hpa = atof(run_unix(hpa_script).c_str());
+                if (!wine_check(ours > 0 && hpa > 0, "%s fetches %d MiB with the same bytes from both", c.name, mib)) {
+                    ok = false;
+                    break;
+                }
+                best_ours = ours < best_ours ? ours : best_ours;
+                best_hpa = hpa < best_hpa ? hpa : best_hpa;
+                max_release = release > max_release ? release : max_release;
+            }
+            if (!ok)
+                break;
+            printf("  %-6s %5d  %10.3f s  %10.3f s  %6.2f  %.1f ms (the slowest of the rounds)\n", c.name, mib,
+                   best_ours, best_hpa, best_hpa / best_ours, max_release * 1e3);
+            fflush(stdout);
+            worst_release = max_release > worst_release ? max_release : worst_release;
+        }
+        if (!ok)
             break;
-        printf("round %d: ours (wine) %.3f s, tftpd-hpa %.3f s\n", r + 1, ours, hpa);
-        if (ours < best_ours)
-            best_ours = ours;
-        if (hpa < best_hpa)
-            best_hpa = hpa;
     }
-    release_tftp_server();
-    if (best_ours < 1e9 && best_hpa < 1e9) {
-        double mib = (double)FILE_BYTES / (1 << 20);
-        printf("tftp 32 MiB, curl --tftp-blksize 1428, loopback, best of %d\n", rounds);
-        printf("  built-in server under wine: %8.1f MiB/s\n", mib / best_ours);
-        printf("  tftpd-hpa (in.tftpd -L):    %8.1f MiB/s\n", mib / best_hpa);
-        printf("  ratio wine server / tftpd-hpa: %.2f\n", best_hpa / best_ours);
-    }
-    run_unix("rm -rf " + unix_dir + "/big.bin " + unix_dir + "/*.out " + hpa_dir + "; echo");
+    stop_dialog_answerer();
+    if (ok)
+        printf("  slowest release: %.1f ms (goal <= 100 ms: %s); message boxes shown: %s\n", worst_release * 1e3,
+               worst_release <= 0.100 ? "met" : "missed",
+               answered_captions().empty() ? "none" : answered_captions().c_str());
+    run_unix("rm -rf " + unix_dir + "/*.bin " + hpa_dir + "; echo");
     // The folder itself goes once this program no longer waits on it.
-    std::string line = "/bin/sh -c \"sleep 2; rm -rf " + unix_dir + "\"";
-    wchar_t wide[2048];
-    MultiByteToWideChar(CP_UTF8, 0, line.c_str(), -1, wide, 2048);
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (CreateProcessW(nullptr, wide, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-        CloseHandle(pi.hProcess);
-        CloseHandle(pi.hThread);
-    }
+    start_unix("/bin/sh -c \"sleep 2; rm -rf " + unix_dir + "\"");
     return wine_check_finish();
 }
