@@ -261,3 +261,21 @@ function(tarvo_build_wine_targets)
     endif()
   endforeach()
 endfunction()
+
+# tarvo_cipher_bytes(VAR BYTES): when the cache value VAR holds BYTES bytes
+# in hexadecimal, defines VAR_BYTES=0x..,0x.. for every native source; empty
+# leaves the source's own default; anything else stops the configuration.
+function(tarvo_cipher_bytes var bytes)
+  set(hex "${${var}}")
+  if(hex STREQUAL "")
+    return()
+  endif()
+  math(EXPR digits "${bytes} * 2")
+  string(LENGTH "${hex}" length)
+  if(NOT length EQUAL digits OR NOT hex MATCHES "^[0-9A-Fa-f]+$")
+    message(FATAL_ERROR "${var} must be ${digits} hexadecimal digits (${bytes} bytes), not '${hex}'")
+  endif()
+  string(REGEX REPLACE "([0-9A-Fa-f][0-9A-Fa-f])" "0x\\1," list "${hex}")
+  string(REGEX REPLACE ",$" "" list "${list}")
+  add_compile_definitions(${var}_BYTES=${list})
+endfunction()

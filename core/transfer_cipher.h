@@ -11,10 +11,22 @@
 
 struct Box;
 
-constexpr uint8_t TRANSFER_CIPHER_DEFAULT_KEY[16] = {0x54, 0x61, 0x72, 0x76, 0x6f, 0x2d, 0x53, 0x46,
-                                                     0x54, 0x50, 0x2d, 0x4b, 0x65, 0x79, 0x30, 0x31};
-constexpr uint8_t TRANSFER_CIPHER_DEFAULT_IV_TAIL[12] = {0x54, 0x61, 0x72, 0x76, 0x6f, 0x2d,
-                                                         0x49, 0x56, 0x2d, 0x30, 0x30, 0x31};
+// The firmware's values are not known here: the defaults are placeholders
+// ("Tarvo-SFTP-Key01", "Tarvo-IV-001"), which a device will not decipher. A
+// build for real devices passes the real ones (cmake
+// -DTARVO_TRANSFER_CIPHER_KEY=<32 hex digits>
+// -DTARVO_TRANSFER_CIPHER_IV_TAIL=<24 hex digits>), which arrive here as
+// the byte lists below.
+#ifndef TARVO_TRANSFER_CIPHER_KEY_BYTES
+#define TARVO_TRANSFER_CIPHER_KEY_BYTES \
+    0x54, 0x61, 0x72, 0x76, 0x6f, 0x2d, 0x53, 0x46, 0x54, 0x50, 0x2d, 0x4b, 0x65, 0x79, 0x30, 0x31
+#endif
+#ifndef TARVO_TRANSFER_CIPHER_IV_TAIL_BYTES
+#define TARVO_TRANSFER_CIPHER_IV_TAIL_BYTES 0x54, 0x61, 0x72, 0x76, 0x6f, 0x2d, 0x49, 0x56, 0x2d, 0x30, 0x30, 0x31
+#endif
+
+constexpr uint8_t TRANSFER_CIPHER_DEFAULT_KEY[16] = {TARVO_TRANSFER_CIPHER_KEY_BYTES};
+constexpr uint8_t TRANSFER_CIPHER_DEFAULT_IV_TAIL[12] = {TARVO_TRANSFER_CIPHER_IV_TAIL_BYTES};
 
 // The cipher as the transfer layer implements it (encrypt_transfer_password):
 // the number of characters of hexadecimal text written to out, 0 after a
