@@ -354,13 +354,10 @@ int popup_item_available(const PopupItem *item)
     return 1;
 }
 
-// The chosen item: index into items, or -1 when nothing was chosen.
-static int choose_item(UiWindow owner, int x, int y, const PopupItem *items, int count)
+int choose_popup_item(UiWindow owner, int x, int y, const PopupItem *items, int count)
 {
     if (count <= 0)
         return -1;
-    if (count == 1)
-        return 0;
     const int max_items = 32;
     const char *texts[max_items];
     int enabled[max_items];
@@ -388,12 +385,8 @@ static int choose_item(UiWindow owner, int x, int y, const PopupItem *items, int
 static CardResetHook card_reset_hook = nullptr;
 void set_card_reset_hook(CardResetHook hook) { card_reset_hook = hook; }
 
-int run_card_popup(UiWindow owner, Card *card, int x, int y, const PopupItem *items, int count)
+int open_card_popup_item(UiWindow owner, Card *card, const PopupItem *item)
 {
-    int index = choose_item(owner, x, y, items, count);
-    if (index < 0)
-        return 0;
-    const PopupItem *item = &items[index];
     if (item->before_open && item->before_open(owner, card, nullptr, nullptr))
         return 0;
     CardDialogContext context = {};
@@ -413,13 +406,8 @@ int run_card_popup(UiWindow owner, Card *card, int x, int y, const PopupItem *it
     return result == 1;
 }
 
-int run_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y, const PopupItem *items,
-                   int count)
+int open_port_popup_item(UiWindow owner, HsEntry *entry, const char *title, const PopupItem *item)
 {
-    int index = choose_item(owner, x, y, items, count);
-    if (index < 0)
-        return 0;
-    const PopupItem *item = &items[index];
     if (item->before_open && item->before_open(owner, entry ? entry->card : nullptr, entry, title))
         return 0;
     PortDialogContext context = {};
@@ -437,4 +425,45 @@ int run_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int
         result = current_ui->edit_endpoint_info(owner, title, entry);
     }
     return result == 1;
+}
+
+// A single action opens at once unless its popup is one that shows a menu.
+static int chosen_index(UiWindow owner, int x, int y, const PopupItem *items, int count, int menu)
+{
+    return count == 1 && !menu ? 0 : choose_popup_item(owner, x, y, items, count);
+}
+
+static int run_card_items(UiWindow owner, Card *card, int x, int y, const PopupItem *items, int count, int menu)
+{
+    int index = chosen_index(owner, x, y, items, count, menu);
+    return index < 0 ? 0 : open_card_popup_item(owner, card, &items[index]);
+}
+
+static int run_port_items(UiWindow owner, HsEntry *entry, const char *title, int x, int y, const PopupItem *items,
+                          int count, int menu)
+{
+    int index = chosen_index(owner, x, y, items, count, menu);
+    return index < 0 ? 0 : open_port_popup_item(owner, entry, title, &items[index]);
+}
+
+int run_card_popup(UiWindow owner, Card *card, int x, int y, const PopupItem *items, int count)
+{
+    return run_card_items(owner, card, x, y, items, count, 0);
+}
+
+int run_card_popup_menu(UiWindow owner, Card *card, int x, int y, const PopupItem *items, int count)
+{
+    return run_card_items(owner, card, x, y, items, count, 1);
+}
+
+int run_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y, const PopupItem *items,
+                   int count)
+{
+    return run_port_items(owner, entry, title, x, y, items, count, 0);
+}
+
+int run_port_popup_menu(UiWindow owner, HsEntry *entry, const char *title, int x, int y, const PopupItem *items,
+                        int count)
+{
+    return run_port_items(owner, entry, title, x, y, items, count, 1);
 }

@@ -285,3 +285,14 @@ int run_card_popup(UiWindow owner, Card *card, int x, int y, const PopupItem *it
 // A port popup with a PortDialogContext.
 int run_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y, const PopupItem *items,
                    int count);
+// The same for the popups whose menu is shown even for a single item.
+int run_card_popup_menu(UiWindow owner, Card *card, int x, int y, const PopupItem *items, int count);
+int run_port_popup_menu(UiWindow owner, HsEntry *entry, const char *title, int x, int y, const PopupItem *items,
+                        int count);
+// The parts of a popup, for popups that decide between the menu and the
+// dialog: the menu of the items (shown for a single item too; greyed items
+// cannot be chosen) -> the chosen index or -1; the item's dialog opened
+// with its context record -> 1 when it ended with 1.
+int choose_popup_item(UiWindow owner, int x, int y, const PopupItem *items, int count);
+int open_card_popup_item(UiWindow owner, Card *card, const PopupItem *item);
+int open_port_popup_item(UiWindow owner, HsEntry *entry, const char *title, const PopupItem *item);

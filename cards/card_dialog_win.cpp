@@ -5,6 +5,7 @@
 #include "cards/card_dialog_win.h"
 
 #include <cstdio>
+#include <string>
 
 #include "shell/message_win.h"
 
@@ -18,9 +19,18 @@ int card_track_menu_enabled(HWND owner, const char *const *items, const int *ena
     HMENU menu = CreatePopupMenu();
     if (!menu)
         return 0;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
+        // Item texts are shown as written: an '&' in them ("Trace Message &
+        // EPSL Setup") is no mnemonic marker.
+        std::string text;
+        for (const char *c = items[i]; *c; ++c) {
+            if (*c == '&')
+                text += '&';
+            text += *c;
+        }
         AppendMenuA(menu, MF_STRING | ((enabled && !enabled[i]) ? MF_GRAYED : 0), POPUP_FIRST_COMMAND + i,
-                    items[i]);
+                    text.c_str());
+    }
     RECT rect = {};
     GetWindowRect(owner, &rect);
     int command = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_VCENTERALIGN, x + rect.left,

@@ -144,3 +144,5 @@ int check_gain_text(const char *text);
 int parse_decimal_text(const char *text, int32_t min, int32_t max, int32_t *value);
 // A hexadecimal number followed by nothing or a blank, within min..max.
 int parse_hex_text(const char *text, int32_t min, int32_t max, int32_t *value);
+// The same with an optional sign before the digits.
+int parse_signed_hex_text(const char *text, int32_t min, int32_t max, int32_t *value);

@@ -73,6 +73,11 @@ int parse_hex_or_empty(const char *text, int32_t min, int32_t max, int32_t *valu
     return parse_or_empty(parse_hex_text, text, min, max, value);
 }
 
+int parse_signed_hex_or_empty(const char *text, int32_t min, int32_t max, int32_t *value)
+{
+    return parse_or_empty(parse_signed_hex_text, text, min, max, value);
+}
+
 int get_card_int_object(Box *box, int length, int32_t *value, const char *advice)
 {
     int size = sizeof *value;

@@ -55,6 +55,8 @@ int read_dialog_row_of_card(Box *box, const ColumnDialog *dialog, Card *card, in
 // otherwise as parse_decimal_text / parse_hex_text.
 int parse_decimal_or_empty(const char *text, int32_t min, int32_t max, int32_t *value);
 int parse_hex_or_empty(const char *text, int32_t min, int32_t max, int32_t *value);
+// The 1FOM idle code: a sign may come before the digits.
+int parse_signed_hex_or_empty(const char *text, int32_t min, int32_t max, int32_t *value);
 
 // One GET of the INTEGER object whose OID (length) is in box->oid; a
 // failure is reported ("reading configuration", advice) and gives 1.

@@ -190,11 +190,14 @@ int parse_decimal_text(const char *text, int32_t min, int32_t max, int32_t *valu
     return 0;
 }
 
-int parse_hex_text(const char *text, int32_t min, int32_t max, int32_t *value)
+static int parse_hex(const char *text, int signed_text, int32_t min, int32_t max, int32_t *value)
 {
     const char *p = text;
     while (*p == ' ')
         ++p;
+    long sign = 1;
+    if (signed_text && (*p == '+' || *p == '-'))
+        sign = *p++ == '-' ? -1 : 1;
     if (!isxdigit(static_cast<unsigned char>(*p)))
         return 1;
     long v = 0;
@@ -206,8 +209,19 @@ int parse_hex_text(const char *text, int32_t min, int32_t max, int32_t *value)
     }
     if (*p && *p != ' ')
         return 1;
+    v *= sign;
     if (v < min || v > max)
         return 1;
     *value = static_cast<int32_t>(v);
     return 0;
+}
+
+int parse_hex_text(const char *text, int32_t min, int32_t max, int32_t *value)
+{
+    return parse_hex(text, 0, min, max, value);
+}
+
+int parse_signed_hex_text(const char *text, int32_t min, int32_t max, int32_t *value)
+{
+    return parse_hex(text, 1, min, max, value);
 }

@@ -129,12 +129,13 @@ const ColumnBinding fom_bindings[] = {
     {BIND_LIST, 11, card_text_id(11), fom_oos, 15, 0, 0, 0, 0, nullptr, nullptr},
 };
 
-// The idle code: two hexadecimal digits, an empty text being 0.
+// The idle code: two hexadecimal digits after optional blanks and a sign,
+// an empty text being 0.
 int fom_validate(ColumnDialogRun *, const DialogView *view, int32_t *new_values)
 {
     char text[64];
     dialog_text(view, card_text_id(8), text, sizeof text);
-    if (parse_hex_or_empty(text, 0, 255, &new_values[8])) {
+    if (parse_signed_hex_or_empty(text, 0, 255, &new_values[8])) {
         show_message("Idle code invalid.  Range is 0 - FF.  Please correct or cancel.");
         return 1;
     }

@@ -449,15 +449,23 @@ int abra_card_popup(UiWindow owner, Card *card, int x, int y)
 }
 
 // The second item follows the group mode read when the popup opens; the
-// member dialog that opens is the one of that mode.
+// member dialog that opens is the one of the mode the device holds when the
+// item is chosen. Another mode leaves the setup item alone in the menu.
 int abra_group_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y)
 {
     int32_t mode = 1;
     get_abra_group_function(current_box, entry, &mode);  // a failure is reported; mode 1 then
-    const PopupItem items[] = {
+    PopupItem items[] = {
         {"Edit Group Setup", POPUP_COLUMN_DIALOG, &abra_group_function_dialog, 0, nullptr},
         {mode == 1 ? "Edit Group Bridge Switch Configuration" : "Edit Group Conference Membership",
-         POPUP_COLUMN_DIALOG, mode == 1 ? &abra_switch_dialog : &abra_conference_dialog, 0, nullptr},
+         POPUP_COLUMN_DIALOG, nullptr, 0, nullptr},
     };
-    return run_port_popup(owner, entry, title, x, y, items, (mode == 1 || mode == 2) ? 2 : 1);
+    int index = choose_popup_item(owner, x, y, items, (mode == 1 || mode == 2) ? 2 : 1);
+    if (index < 0)
+        return 0;
+    if (index == 1) {
+        get_abra_group_function(current_box, entry, &mode);
+        items[1].dialog = mode == 1 ? &abra_switch_dialog : &abra_conference_dialog;
+    }
+    return open_port_popup_item(owner, entry, title, &items[index]);
 }

@@ -277,13 +277,14 @@ const ColumnBinding fxo_card_bindings[] = {
     {BIND_RADIO, 9, 0, col9_pair, 2, 0, 0, 0, 0, nullptr, nullptr},
 };
 
-// A pair whose value read is 3 (not available) stays disabled and unchecked,
-// so its column keeps the value read and is never written.
+// A pair whose value read matches neither button (3, not available, or any
+// other) stays disabled and unchecked, so its column keeps the value read and
+// is never written.
 void disable_not_available(ColumnDialogRun *run, const DialogView *view, const int *columns, int count)
 {
     for (int i = 0; i < count; ++i) {
         int c = columns[i];
-        int available = run->values[c] != 3;
+        int available = run->values[c] == 1 || run->values[c] == 2;
         view->enable(view->handle, card_radio_id(c, 1), available);
         view->enable(view->handle, card_radio_id(c, 2), available);
     }

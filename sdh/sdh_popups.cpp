@@ -45,11 +45,12 @@ int collect(const SdhPopupRow *rows, int count, const Card *card, const HsEntry 
     return n;
 }
 
-int card_popup(UiWindow owner, Card *card, int x, int y, const SdhPopupRow *rows, int count)
+// menu: the popup shows its menu even when one item is left.
+int card_popup(UiWindow owner, Card *card, int x, int y, const SdhPopupRow *rows, int count, int menu = 0)
 {
     PopupItem items[16];
     int n = collect(rows, count, card, nullptr, items);
-    return run_card_popup(owner, card, x, y, items, n);
+    return menu ? run_card_popup_menu(owner, card, x, y, items, n) : run_card_popup(owner, card, x, y, items, n);
 }
 
 int port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y, const SdhPopupRow *rows, int count)
@@ -180,9 +181,7 @@ int e3t3_card_popup(UiWindow owner, Card *card, int x, int y)
     if (n == 0)
         return 0;
     int chosen = 0;
-    if (n == 1) {
-        chosen = kinds[0];
-    } else if (card_ui()->track_menu) {
+    if (card_ui()->track_menu) {
         int command = card_ui()->track_menu(owner, texts, n, x, y);
         if (command >= POPUP_FIRST_COMMAND && command < POPUP_FIRST_COMMAND + n)
             chosen = kinds[command - POPUP_FIRST_COMMAND];
@@ -192,7 +191,7 @@ int e3t3_card_popup(UiWindow owner, Card *card, int x, int y)
     if (chosen == 2) {
         PopupItem item = {"TPSG Protection Mode Setup", POPUP_COLUMN_DIALOG,
                           &e3t3_tpsg_mode_dialog[fam][group == 6 ? 0 : 1], 0, nullptr};
-        return run_card_popup(owner, card, x, y, &item, 1);
+        return open_card_popup_item(owner, card, &item);
     }
     return 0;
 }
@@ -475,7 +474,7 @@ int fom7_card_popup(UiWindow o, Card *c, int x, int y)
     static const SdhPopupRow rows[] = {
         {"TPSG Protection Mode Setup", POPUP_COLUMN_DIALOG, &fom7_tpsg_mode_dialog, protected_card, nullptr},
     };
-    return card_popup(o, c, x, y, rows, COUNT(rows));
+    return card_popup(o, c, x, y, rows, COUNT(rows), 1);
 }
 int fom7_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
 {

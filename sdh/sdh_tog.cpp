@@ -495,7 +495,7 @@ int tog_aug_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int 
 {
     const PopupItem item = {"HO-Path Granularity Setup", POPUP_COLUMN_DIALOG, &tog_ho_granularity_dialog, 0,
                             nullptr, path_clear_before};
-    return run_port_popup(owner, entry, title, x, y, &item, 1);
+    return run_port_popup_menu(owner, entry, title, x, y, &item, 1);
 }
 
 int tog_au3_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y)

@@ -30,6 +30,8 @@ extern const CodeText o9500_card_state_texts[O9500_CARD_STATE_ROWS];
 // the Ethernet ones at start-up.
 extern SdhHandlers o9500_handlers;
 extern const SdhFamily o9500_family;
+// The card popups of the I/O cards by code, ended by code 0.
+extern const SdhCardPopupRow o9500_card_popups[];
 extern const Ds0Layout o9500_ds0_layout;
 
 // The pseudo cards' addresses.

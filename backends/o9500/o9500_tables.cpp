@@ -114,11 +114,13 @@ const SdhPseudoCard o9500_views[] = {
     {0, 0, 0, 0},
 };
 const SdhPseudoCard o9500_in_band[] = {{O9500_IB_SLOT, O9500_IB_SLOT, 15, 0}, {0, 0, 0, 0}};
+}
+
+// The R9500I-VOD's I/O cards take the same popups.
 const SdhCardPopupRow o9500_card_popups[] = {
     {108, em_card_popup}, {111, fxs_card_popup},   {112, fxo_card_popup},   {116, mag_card_popup},
     {151, tdmoe_card_popup}, {152, dbra_card_popup}, {0, nullptr},
 };
-}
 
 // The granularity, mapping-mode and line-type handlers are the family's
 // own; the Ethernet card and WAN port handlers are the SDH configuration

@@ -5,6 +5,7 @@
 // command group.
 #include "backends/o9505/o9505.h"
 #include "backends/o9400x/o9400x.h"
+#include "backends/o9500/o9500.h"
 
 const CodeText o9505_xc_error_texts[O9505_XC_ERROR_ROWS] = {
     {2, "fail"},
@@ -173,7 +174,7 @@ const SdhFamily o9505_family = {
     .registered_mismatch = 1,
     .pseudo_after_xcu = o9505_views,
     .pseudo_last = o9505_last,
-    .card_popups = nullptr,
+    .card_popups = o9500_card_popups,
     .map_group = 0,
     .controllers_extended = 1,
     .card_state_texts = o9505_card_state_texts,

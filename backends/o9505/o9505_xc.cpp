@@ -7,11 +7,13 @@
 #include "backends/o9505/o9505.h"
 
 #include "cards/card_framework.h"
+#include "cards/data_port_cards.h"
 #include "core/box.h"
 #include "core/models.h"
 #include "core/snmp_access.h"
 
 namespace {
+const unsigned OCU_DP = 117;
 const unsigned LS_OPTICAL = 138;
 const unsigned GSHDSL_2 = 131;
 
@@ -129,7 +131,7 @@ int o9505_get_ls_optical_ports(Box *box, Card *card) { return ds0_ls_optical_por
 int o9505_build_port_entries(Box *box, Card *card)
 {
     // The two-pair GSHDSL card has its lines on ports 1 and 3.
-    static const Ds0PortRules rules = {GSHDSL_2, 2, 0, nullptr, 0, nullptr};
+    static const Ds0PortRules rules = {GSHDSL_2, 2, OCU_DP, ocudp_port_popup, LS_OPTICAL, ls_optical_port_popup};
     return ds0_build_port_entries(&rules, card, o9505_get_ls_optical_ports(box, card));
 }
 

@@ -5,7 +5,9 @@
 // (3 x 99 then done; 200 x 99 refused as "processing") on the fake clock
 // with the exact varbinds in the request log; a DS0 map onto the overhead
 // card read back from its row; the SFTP protocol write checked by the
-// device's own decipherment; and the active alarm summary.
+// device's own decipherment; the active alarm summary; and the I/O cards'
+// card and port popups, the data ports' popups opening their dialogs on
+// the family's rows.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,6 +16,12 @@
 
 #include "backends/families.h"
 #include "backends/o9505/o9505.h"
+#include "cards/card_modules.h"
+#include "cards/data_port_cards.h"
+#include "cards/dbra_card.h"
+#include "cards/tdmoe_card.h"
+#include "cards/tests/fake_dialog_view.h"
+#include "cards/voice_cards.h"
 #include "core/box.h"
 #include "core/clock.h"
 #include "core/models.h"
@@ -284,6 +292,103 @@ TEST_F(O9505Sim, ActiveAlarmSummary)
     EXPECT_EQ(0, o9505_get_alarm_summary(box, nullptr));
     EXPECT_EQ("=== 3 active alarms ===\r\n  1: Trib1, LOS 2026-12-19 05:00:01 critical \r\n", edit_text);
     EXPECT_EQ("show_error: get_caas_summary(), device did not return all parameters\n", ui_messages());
+}
+
+// The scan gives the family's I/O cards the card popups of the O9500R and
+// the builder their port popups.
+TEST_F(O9505Sim, IoCardsCarryTheirCardAndPortPopups)
+{
+    open("r9500i-vod-io");
+    scan_and_build();
+    struct Case {
+        const char *name;
+        CardPopup card_popup;
+        EntryPopup port_popup;
+    } cases[] = {
+        {"8-EM", em_card_popup, em_port_popup},     {"12FXS", fxs_card_popup, fxs_port_popup},
+        {"12FXO", fxo_card_popup, fxo_port_popup},  {"Magneto", mag_card_popup, mag_port_popup},
+        {"8DBRA", dbra_card_popup, nullptr},
+    };
+    for (const Case &c : cases) {
+        Card *io = card(c.name);
+        ASSERT_NE(nullptr, io) << c.name;
+        EXPECT_EQ(c.card_popup, io->popup) << c.name;
+        ASSERT_NE(nullptr, io->entries) << c.name;
+        EXPECT_EQ(c.port_popup, io->entries->popup) << c.name;
+    }
+    EXPECT_TRUE(ui_records().empty()) << ui_messages();
+}
+
+// The TDMoE card (no simulated row) takes its popup from the same table.
+TEST(O9505Family, CardPopupsAreTheO9500RSix)
+{
+    struct Case {
+        uint8_t code;
+        CardPopup popup;
+    } cases[] = {{108, em_card_popup}, {111, fxs_card_popup},   {112, fxo_card_popup},
+                 {116, mag_card_popup}, {151, tdmoe_card_popup}, {152, dbra_card_popup}};
+    for (const Case &c : cases) {
+        CardPopup found = nullptr;
+        for (const SdhCardPopupRow *r = o9505_family.card_popups; r && r->code; r++)
+            if (r->code == c.code)
+                found = r->popup;
+        EXPECT_EQ(c.popup, found) << int(c.code);
+    }
+}
+
+FakeControls popup_controls;
+std::vector<std::string> popup_menu;
+void (*popup_user)(FakeControls &) = nullptr;
+int first_item(UiWindow, const char *const *items, int count, int, int)
+{
+    popup_menu.assign(items, items + count);
+    return POPUP_FIRST_COMMAND;
+}
+int open_click_ok(UiWindow, ColumnDialogRun *run)
+{
+    popup_controls = {};
+    DialogView view = fake_dialog_view(&popup_controls);
+    if (column_dialog_open(run, &view))
+        return 2;
+    popup_user(popup_controls);
+    return column_dialog_ok(run, &view);
+}
+
+// Right-clicking an OCU/DP or LS-Optical port opens its dialog (214 from
+// the menu's first item, 174 at once) on the family's rows, and OK writes
+// the one changed column.
+TEST_F(O9505Sim, DataPortPopupsOpenTheirDialogs)
+{
+    open("r9500i-vod");
+    scan_and_build();
+    static const CardUi ui = {first_item, open_click_ok, nullptr, nullptr, nullptr};
+    set_card_ui(&ui);
+    struct Case {
+        const char *card;
+        EntryPopup popup;
+        void (*user)(FakeControls &);
+        std::vector<std::string> menu;
+        std::string set;
+    } cases[] = {
+        {"OCU/DP", ocudp_port_popup, [](FakeControls &c) { c.list_index[card_text_id(3)] = 1; },
+         {"Edit Port Configuration", "Edit Endpoint Information"}, "118.1.1.3.13.1 INTEGER 2"},
+        {"LS-Optical", ls_optical_port_popup,
+         [](FakeControls &c) { choose(c, {card_radio_id(6, 1), card_radio_id(6, 2)}, card_radio_id(6, 2)); },
+         {}, "131.1.1.6.14.1 INTEGER 2"},
+    };
+    for (const Case &c : cases) {
+        HsEntry *port = card(c.card) ? card(c.card)->entries : nullptr;
+        ASSERT_NE(nullptr, port) << c.card;
+        ASSERT_EQ(c.popup, port->popup) << c.card;
+        popup_menu.clear();
+        popup_user = c.user;
+        sim_clear_log(&sim);
+        EXPECT_EQ(1, port->popup(nullptr, port, "Slot13, Port-01", 0, 0)) << c.card << ui_messages();
+        EXPECT_EQ(c.menu, popup_menu) << c.card;
+        EXPECT_EQ(std::vector<std::string>{"SET " + P + "." + c.set}, sim_log_brief(&sim, "SET")) << c.card;
+    }
+    set_card_ui(nullptr);
+    EXPECT_TRUE(ui_records().empty()) << ui_messages();
 }
 
 }  // namespace

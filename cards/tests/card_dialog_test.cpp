@@ -630,6 +630,30 @@ TEST_F(Popups, OneItemOpensWithoutAMenu)
     EXPECT_EQ(popup_log.dialog, &test_card_dialog);
 }
 
+// The popups that list a menu show it for a single item too; nothing chosen
+// opens nothing.
+TEST_F(Popups, MenuPopupsShowTheirSingleItem)
+{
+    const PopupItem port_items[] = {{"Edit Port", POPUP_COLUMN_DIALOG, &port_range_dialog, 0, nullptr}};
+    HsEntry entry = {};
+    entry.card = &card;
+    struct Case {
+        int port, answer, result;
+        const ColumnDialog *dialog;
+    } cases[] = {{0, 1025, 1, &test_card_dialog}, {0, 0, 0, nullptr}, {1, 1025, 1, &port_range_dialog},
+                 {1, 0, 0, nullptr}};
+    for (const Case &c : cases) {
+        popup_log = PopupLog();
+        popup_log.menu_answer = c.answer;
+        EXPECT_EQ(c.port ? run_port_popup_menu(nullptr, &entry, "3, Port-01", 0, 0, port_items, 1)
+                         : run_card_popup_menu(nullptr, &card, 0, 0, card_items, 1),
+                  c.result);
+        EXPECT_EQ(popup_log.menu_calls, 1);
+        EXPECT_EQ(popup_log.menu_items, std::vector<std::string>{c.port ? "Edit Port" : "Edit Card"});
+        EXPECT_EQ(popup_log.dialog, c.dialog);
+    }
+}
+
 TEST_F(Popups, PortPopupsPassTheTitleAndEntry)
 {
     const PopupItem port_items[] = {

@@ -499,6 +499,56 @@ TEST_F(CardModules, AbraGroupDigitalForcesMasterSlaveAndMembersWriteOneByOne)
     EXPECT_EQ(ui_records().back().text, "get_abra_group_config(), device did not return all parameters");
 }
 
+std::vector<std::string> menu_items;
+int menu_answer;
+const ColumnDialog *opened_dialog;
+int answer_menu(UiWindow, const char *const *items, int count, int, int)
+{
+    menu_items.assign(items, items + count);
+    return menu_answer;
+}
+int note_dialog(UiWindow, ColumnDialogRun *run)
+{
+    opened_dialog = run->dialog;
+    return 2;
+}
+
+// The group popup reads the mode for its menu: a mode other than 1 or 2
+// leaves "Edit Group Setup" alone in the menu; the second item reads the
+// mode again and opens the members dialog of the mode it finds then.
+TEST_F(CardModules, AbraGroupPopupMenuFollowsTheModeReadEachTime)
+{
+    static const CardUi ui = {answer_menu, note_dialog, nullptr, nullptr, nullptr};
+    set_card_ui(&ui);
+    const std::string mode = "value P.58.6.1.3.7.2 integer ";
+    struct Case {
+        const char *name;
+        std::string fault;
+        int command;
+        std::vector<std::string> menu;
+        const ColumnDialog *dialog;
+    } cases[] = {
+        {"mode 3", mode + "3", 1025, {"Edit Group Setup"}, &abra_group_function_dialog},
+        {"mode 3, nothing chosen", mode + "3", 0, {"Edit Group Setup"}, nullptr},
+        {"mode 2 then 1", mode + "2 1", 1026, {"Edit Group Setup", "Edit Group Conference Membership"},
+         &abra_switch_dialog},
+        {"mode 1", "", 1026, {"Edit Group Setup", "Edit Group Bridge Switch Configuration"}, &abra_switch_dialog},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(sim_set_faults(&sim, c.fault.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.fault}),
+                  0);
+        menu_items.clear();
+        menu_answer = c.command;
+        opened_dialog = nullptr;
+        EXPECT_EQ(abra_group_popup(nullptr, entry(7, 1), "3, GP2", 0, 0), 0) << c.name;
+        EXPECT_EQ(menu_items, c.menu) << c.name;
+        EXPECT_EQ(opened_dialog, c.dialog) << c.name;
+    }
+    set_card_ui(nullptr);
+    sim_set_faults(&sim, {});
+    EXPECT_TRUE(ui_records().empty()) << ui_messages();
+}
+
 TEST_F(CardModules, Udtea6ModeChangeRebuildsAndPortDialogs)
 {
     Card *udtea6 = card(8);

@@ -40,7 +40,9 @@ TEST(Fom1, IdleCodeIsTwoHexDigitsAndRaiCasSsmAreInverted)
         const char *text;
         int ok;
         int32_t value;
-    } cases[] = {{"7f", 1, 0x7f}, {"FF", 1, 255}, {" 0a", 1, 10}, {"", 1, 0}, {"100", 0, 0}, {"1G", 0, 0}};
+    } cases[] = {{"7f", 1, 0x7f}, {"FF", 1, 255}, {" 0a", 1, 10}, {"", 1, 0},       {"100", 0, 0},
+                 {"1G", 0, 0},    {"+7f", 1, 0x7f}, {"  -0", 1, 0},  {" +ff ", 1, 255}, {"-1", 0, 0},
+                 {"+", 0, 0},     {"+-1", 0, 0},    {"- 1", 0, 0}};
     for (const Idle &c : cases) {
         ui_records_clear();
         controls.texts[card_text_id(8)] = c.text;

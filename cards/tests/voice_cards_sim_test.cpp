@@ -241,6 +241,35 @@ TEST_F(VoiceCards, FxsNotAvailableGroupsStayDisabledAndUnwritten)
     EXPECT_EQ(sim_log_brief(&sim, "SET"), (std::vector<std::string>{set_int("13.1.1.7.2", 4)}));
 }
 
+// Any value read that matches neither button of a metering or pulse pair
+// leaves both buttons unchecked and disabled, not only 3.
+TEST(VoiceCardPairs, AValueOfNeitherButtonDisablesThePair)
+{
+    struct Case {
+        const ColumnDialog *dialog;
+        std::vector<int> columns;
+    } dialogs[] = {{&fxs_card_dialog, {8, 9, 10}}, {&fxo_card_dialog, {8, 9}}};
+    for (const Case &d : dialogs)
+        for (int32_t value : {0, 1, 2, 3, 4, 255, -1}) {
+            FakeControls controls;
+            DialogView view = fake_dialog_view(&controls);
+            int32_t values[CARD_COLUMN_VALUES] = {};
+            for (int c : d.columns)
+                values[c] = value;
+            ColumnDialogRun run = {};
+            run.dialog = d.dialog;
+            run.values = values;
+            column_dialog_show(&run, &view);
+            const int available = value == 1 || value == 2;
+            for (int c : d.columns) {
+                EXPECT_EQ(controls.enabled[card_radio_id(c, 1)], available) << d.dialog->caption << " " << c << "=" << value;
+                EXPECT_EQ(controls.enabled[card_radio_id(c, 2)], available) << d.dialog->caption << " " << c << "=" << value;
+                EXPECT_EQ(controls.checks[card_radio_id(c, 1)] + controls.checks[card_radio_id(c, 2)], available)
+                    << d.dialog->caption << " " << c << "=" << value;
+            }
+        }
+}
+
 TEST_F(VoiceCards, PortRangeIsCheckedBeforeGains)
 {
     PortDialogContext context = {};

@@ -262,8 +262,10 @@ void test_modal_dialog(const DLGTEMPLATE *tmpl)
     wine_check_int("no record ends with 2", result, 2);
 }
 
-// Keys for the popup menu, posted from a thread timer inside its modal loop.
+// Keys for the popup menu, posted from a thread timer inside its modal loop;
+// the first item's text as the menu holds it.
 std::vector<WPARAM> menu_keys;
+char first_item_text[128];
 void CALLBACK press_menu_keys(HWND, UINT, UINT_PTR timer, DWORD)
 {
     KillTimer(nullptr, timer);
@@ -272,6 +274,9 @@ void CALLBACK press_menu_keys(HWND, UINT, UINT_PTR timer, DWORD)
         EndMenu();
         return;
     }
+    first_item_text[0] = 0;
+    if (HMENU items = reinterpret_cast<HMENU>(SendMessageA(menu, MN_GETHMENU, 0, 0)))
+        GetMenuStringA(items, 0, first_item_text, sizeof first_item_text, MF_BYPOSITION);
     for (WPARAM key : menu_keys) {
         PostMessageA(menu, WM_KEYDOWN, key, 0);
         PostMessageA(menu, WM_KEYUP, key, 0);
@@ -297,6 +302,14 @@ void test_popup_menu()
         int command = card_track_menu(owner, items, 3, 20, 20);
         wine_check_int(c.name, command, c.command);
     }
+
+    // An '&' of an item's text is shown, not taken as the mnemonic marker.
+    const char *trace[] = {"Trace Message & EPSL Setup", "Set Endpoint Information"};
+    menu_keys = {VK_DOWN, VK_RETURN};
+    SetForegroundWindow(owner);
+    SetTimer(nullptr, 0, 200, press_menu_keys);
+    wine_check_int("ampersand item chosen", card_track_menu(owner, trace, 2, 20, 20), 1025);
+    wine_check_text("ampersand doubled in the menu", first_item_text, "Trace Message && EPSL Setup");
 }
 
 INT_PTR CALLBACK never_called_proc(HWND, UINT, WPARAM, LPARAM)

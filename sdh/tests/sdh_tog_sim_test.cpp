@@ -180,7 +180,11 @@ TEST_F(TogSim, HoGranularityChange)
     open();
     HsEntry *aug = slot(5)->entries->next;  // AU4-TUG3
     tree_clear = 0;
+    static const CardUi first_item = {[](UiWindow, const char *const *, int, int, int) { return POPUP_FIRST_COMMAND; },
+                                      nullptr, nullptr, nullptr, nullptr};
+    set_card_ui(&first_item);
     EXPECT_EQ(0, tog_aug_popup(nullptr, aug, "Trib5 AUG1-02", 0, 0));
+    set_card_ui(nullptr);
     EXPECT_EQ(std::vector<std::string>{"147 Trib5 AUG1-02"}, notices);
     tree_clear = 1;
 
@@ -402,8 +406,11 @@ TEST_F(TogSim, PopupsResetAndCrossConnects)
     tog_au3_popup(nullptr, aug->child->next->next, "t", 0, 0);
     tog_lo_path_popup(nullptr, aug->child->child, "t", 0, 0);
     tog_lo_path_popup(nullptr, aug->child->next->next->child, "t", 0, 0);
+    // The HO position's single item comes as a menu too; nothing chosen, nothing opens.
+    EXPECT_EQ(0, tog_aug_popup(nullptr, aug, "t", 0, 0));
     set_card_ui(nullptr);
-    ASSERT_EQ(4u, menus.size());
+    ASSERT_EQ(5u, menus.size());
+    EXPECT_EQ((std::vector<std::string>{"HO-Path Granularity Setup"}), menus[4]);
     EXPECT_EQ((std::vector<std::string>{"LO-Path Granularity Setup", "HO-Path/STS-Path Overhead Setup",
                                         "E1/T1 Enable Setup"}),
               menus[0]);

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "backends/families.h"
@@ -78,6 +79,17 @@ inline int open_sdh_device(HINSTANCE instance, const char *port)
             wine_check_int(c->name, c->card_type->builder(current_box, c), 0);
     new_sets();
     return 0;
+}
+
+// The device of the simulator that with_sim.sh started (its port and log
+// in the environment): 0, or 1 after the failed check.
+inline int open_sim_sdh_device(HINSTANCE instance)
+{
+    const char *port = getenv("TARVO_SIM_PORT");
+    log_path = getenv("TARVO_SIM_LOG");
+    if (!wine_check(port && log_path, "run by with_sim.sh"))
+        return 1;
+    return open_sdh_device(instance, port);
 }
 
 inline void close_sdh_device()

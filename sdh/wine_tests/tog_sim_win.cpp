@@ -4,6 +4,7 @@
 // DS3/E3 dialog 236 open from the real templates, one control is clicked,
 // OK is pressed, and the simulator's log must show exactly the change
 // written; the granularity changes rebuild the subtree and tell the views.
+// The HO position popup comes as a menu of its one item.
 #include <windows.h>
 
 #include <cstdlib>
@@ -51,7 +52,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 
     // AU4-TUG3 -> VC4 on that position through dialog 220.
     HsEntry *aug = prtd->entries->next;
-    port_case("TOG HO granularity", tog_aug_popup, aug, -1, sdh_radio_id(3, 2), "Dialog - T",
+    port_case("TOG HO granularity", tog_aug_popup, aug, 1, sdh_radio_id(3, 2), "Dialog - T",
               {"10.2.1.3.5.2 2", "10.2.1.4.5.2 6", "10.2.1.5.5.2 6", "10.2.1.6.5.2 6"});
     wine_check_text("one VC4 leaf", aug->child ? aug->child->label : "", "VC4");
     wine_check_int("views told again", replaced_calls, 2);
