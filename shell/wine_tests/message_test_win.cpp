@@ -442,10 +442,12 @@ void test_template_layouts()
     const LayoutCase cases[] = {
         {"277", IDD_ERROR, true, 318, 103,
          {{IDC_MESSAGE_TEXT, 7, 7, 304, 74, EDIT_COMMON | ES_CENTER, 0}, {IDOK, 261, 82, 0, 0, 0, 0}}, 2},
-        {"278", IDD_CONTINUE_CANCEL, true, 318, 103,
-         {{IDC_MESSAGE_TEXT, 7, 7, 304, 74, EDIT_COMMON | ES_CENTER, 0},
-          {IDOK, 205, 82, 0, 0, 0, 0},
-          {IDCANCEL, 261, 82, 0, 0, 0, 0}},
+        // 16 units taller than 277, so the longest question (the System
+        // Reset's cancel warning) shows whole.
+        {"278", IDD_CONTINUE_CANCEL, true, 318, 119,
+         {{IDC_MESSAGE_TEXT, 7, 7, 304, 90, EDIT_COMMON | ES_CENTER, 0},
+          {IDOK, 205, 98, 0, 0, 0, 0},
+          {IDCANCEL, 261, 98, 0, 0, 0, 0}},
          3},
         {"279", IDD_FIRMWARE_NOTICE, true, 456, 274,
          {{IDC_MESSAGE_TEXT, 7, 7, 442, 240, EDIT_COMMON, ES_CENTER | ES_RIGHT}, {IDOK, 201, 253, 0, 0, 0, 0}}, 2},
