@@ -2,7 +2,8 @@
 // export the map, clear it in the device, import the file back. The device
 // then holds the original map (a second export is byte-identical), the
 // request log shows the runs merged into single map requests, and
-// importing the same file again sends no SET at all.
+// importing the same file again sends no SET at all. Map editing over the
+// same backend sends a run of a 6UDTEA's V.110 ports as one request.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +16,7 @@
 #include "core/models.h"
 #include "core/snmp_access.h"
 #include "shell/csv_map.h"
+#include "shell/map_edit.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/test_configs.h"
 #include "tests/support/ui_recorder.h"
@@ -102,6 +104,60 @@ TEST(csv_sim, am3440_round_trip_merges_runs_and_a_second_import_sends_nothing)
     EXPECT_EQ(0, r.errors);
     EXPECT_TRUE(s.sets().empty()) << testing::PrintToString(s.sets());
     EXPECT_TRUE(ui_records().empty()) << ui_messages();
+}
+
+// The DS0 command groups of the SETs, one "c=value" list per command
+// (column 1, the map number, left out).
+std::vector<std::string> ds0_commands(const std::vector<std::string> &sets)
+{
+    std::vector<std::string> commands;
+    std::string current;
+    for (const std::string &line : sets) {
+        size_t at = line.find(".1.8.4.");
+        if (at == std::string::npos)
+            continue;
+        int column = 0;
+        long value = 0;
+        if (sscanf(line.c_str() + at, ".1.8.4.%d.0 INTEGER %ld", &column, &value) != 2 || column == 1)
+            continue;
+        current += (current.empty() ? "" : " ") + std::to_string(column) + "=" + std::to_string(value);
+        if (column == 10) {
+            commands.push_back(current);
+            current.clear();
+        }
+    }
+    return commands;
+}
+
+// A 6UDTEA in V.110 mode has six whole ports and no timeslots, but its card
+// type is not port-only: a run of three of them maps and unmaps as one
+// request of count 3 from the first port, as a run of voice ports does.
+TEST(csv_sim, a_run_of_v110_ports_maps_and_unmaps_as_one_request)
+{
+    SimBox s("am3440-cards");
+    ASSERT_NE(nullptr, s.box) << ui_messages();
+    s.rebuild();
+    Card *qe1 = nullptr, *udtea6 = nullptr;
+    for (Card *c = s.box->cards; c; c = c->next) {
+        if (c->slot == 1)
+            qe1 = c;
+        if (c->slot == 10)
+            udtea6 = c;
+    }
+    ASSERT_TRUE(qe1 && qe1->entries && qe1->entries->child);
+    ASSERT_TRUE(udtea6 && udtea6->entries && !udtea6->entries->child) << "slot 10 is the V.110 6UDTEA";
+    HsEntry *ts01 = qe1->entries->child, *port1 = udtea6->entries;
+    ASSERT_STREQ("ts01", ts01->label);
+    ASSERT_STREQ("Port-01", port1->label);
+    sim_clear_log(&s.sim);
+    EXPECT_EQ(0, map_runs(ts01, port1, 3, 1, 1)) << ui_messages();
+    std::vector<std::string> want = {"2=1 3=1 4=1 5=3 6=1 7=10 8=1 9=1 10=3"};
+    EXPECT_EQ(want, ds0_commands(s.sets())) << testing::PrintToString(s.sets());
+
+    sim_clear_log(&s.sim);
+    EXPECT_EQ(0, unmap_run(s.box->cards, port1, 3)) << ui_messages();
+    want = {"2=10 3=1 4=1 5=3 10=1"};
+    EXPECT_EQ(want, ds0_commands(s.sets())) << testing::PrintToString(s.sets());
 }
 
 }  // namespace
