@@ -6,7 +6,8 @@
 // from a real file saved with lone CR line ends and a byte-order mark; and
 // on an O9500R, rows the Map buttons refuse (TU12 against TU3, AU3 against
 // TU12, DS0 against a path, a declined loopback) reach the device not at
-// all while the good row among them goes as the one command it is.
+// all while the good row among them goes as the one command it is. Map
+// editing over the same backend sends a run of a 6UDTEA's V.110 ports as one request.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -226,6 +227,58 @@ TEST(csv_sim, o9500r_rows_the_map_buttons_refuse_are_not_sent)
     ASSERT_EQ(0, map_runs(b2, c2, 1, CHANNEL_DATA, XC_BIDIRECTIONAL)) << ui_messages();
     EXPECT_EQ(s.sets(), sent);
     EXPECT_FALSE(sent.empty());
+// The DS0 command groups of the SETs, one "c=value" list per command
+// (column 1, the map number, left out).
+std::vector<std::string> ds0_commands(const std::vector<std::string> &sets)
+{
+    std::vector<std::string> commands;
+    std::string current;
+    for (const std::string &line : sets) {
+        size_t at = line.find(".1.8.4.");
+        if (at == std::string::npos)
+            continue;
+        int column = 0;
+        long value = 0;
+        if (sscanf(line.c_str() + at, ".1.8.4.%d.0 INTEGER %ld", &column, &value) != 2 || column == 1)
+            continue;
+        current += (current.empty() ? "" : " ") + std::to_string(column) + "=" + std::to_string(value);
+        if (column == 10) {
+            commands.push_back(current);
+            current.clear();
+        }
+    }
+    return commands;
+}
+
+// A 6UDTEA in V.110 mode has six whole ports and no timeslots, but its card
+// type is not port-only: a run of three of them maps and unmaps as one
+// request of count 3 from the first port, as a run of voice ports does.
+TEST(csv_sim, a_run_of_v110_ports_maps_and_unmaps_as_one_request)
+{
+    SimBox s("am3440-cards");
+    ASSERT_NE(nullptr, s.box) << ui_messages();
+    s.rebuild();
+    Card *qe1 = nullptr, *udtea6 = nullptr;
+    for (Card *c = s.box->cards; c; c = c->next) {
+        if (c->slot == 1)
+            qe1 = c;
+        if (c->slot == 10)
+            udtea6 = c;
+    }
+    ASSERT_TRUE(qe1 && qe1->entries && qe1->entries->child);
+    ASSERT_TRUE(udtea6 && udtea6->entries && !udtea6->entries->child) << "slot 10 is the V.110 6UDTEA";
+    HsEntry *ts01 = qe1->entries->child, *port1 = udtea6->entries;
+    ASSERT_STREQ("ts01", ts01->label);
+    ASSERT_STREQ("Port-01", port1->label);
+    sim_clear_log(&s.sim);
+    EXPECT_EQ(0, map_runs(ts01, port1, 3, 1, 1)) << ui_messages();
+    std::vector<std::string> want = {"2=1 3=1 4=1 5=3 6=1 7=10 8=1 9=1 10=3"};
+    EXPECT_EQ(want, ds0_commands(s.sets())) << testing::PrintToString(s.sets());
+
+    sim_clear_log(&s.sim);
+    EXPECT_EQ(0, unmap_run(s.box->cards, port1, 3)) << ui_messages();
+    want = {"2=10 3=1 4=1 5=3 10=1"};
+    EXPECT_EQ(want, ds0_commands(s.sets())) << testing::PrintToString(s.sets());
 }
 
 }  // namespace
