@@ -7,7 +7,8 @@
 // on an O9500R, rows the Map buttons refuse (TU12 against TU3, AU3 against
 // TU12, DS0 against a path, a declined loopback) reach the device not at
 // all while the good row among them goes as the one command it is. Map
-// editing over the same backend sends a run of a 6UDTEA's V.110 ports as one request.
+// editing over the same backend sends a run of a 6UDTEA's V.110 ports as
+// one request.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -227,6 +228,8 @@ TEST(csv_sim, o9500r_rows_the_map_buttons_refuse_are_not_sent)
     ASSERT_EQ(0, map_runs(b2, c2, 1, CHANNEL_DATA, XC_BIDIRECTIONAL)) << ui_messages();
     EXPECT_EQ(s.sets(), sent);
     EXPECT_FALSE(sent.empty());
+}
+
 // The DS0 command groups of the SETs, one "c=value" list per command
 // (column 1, the map number, left out).
 std::vector<std::string> ds0_commands(const std::vector<std::string> &sets)
