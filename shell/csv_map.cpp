@@ -307,11 +307,16 @@ HsEntry *peer_on_its_card(Card *cards, const HsEntry *e, int protection, const I
     return nullptr;
 }
 
+// Whether an endpoint's cross-connect is still not known after a read:
+// a reader that left it unread (a row the device answered in part) gives
+// no fact a row could be written from.
+bool left_unread(const HsEntry *e) { return !e->xc_read && e->card && e->card->card_type && e->card->card_type->xc_reader; }
+
 // Reads an endpoint with its peer and protection peer, as the lists do.
 int read_with_peers(Box *box, HsEntry *e, HsEntry **peer, HsEntry **peer2, const ImportIndex *index = nullptr)
 {
     *peer = *peer2 = nullptr;
-    if (!e->xc_read && read_endpoint_xc(e))
+    if (!e->xc_read && (read_endpoint_xc(e) || left_unread(e)))
         return 1;
     if (e->peer[EP_SLOT] != EP_PATH_NONE && e->peer[EP_SLOT] != EP_DS0_NONE) {
         *peer = peer_on_its_card(box->cards, e, 0, index);
