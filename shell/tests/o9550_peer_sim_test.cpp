@@ -10,19 +10,15 @@
 #include <vector>
 
 #include "backends/o9550/o9550_cards.h"
+#include "backends/tests/sim_family_fixture.h"
 #include "core/box.h"
 #include "core/card.h"
-#include "core/clock.h"
 #include "core/device_ops.h"
 #include "core/models.h"
-#include "core/snmp_access.h"
 #include "shell/csv_map.h"
 #include "shell/map_edit.h"
 #include "shell/map_view.h"
 #include "shell/path_list.h"
-#include "tests/support/sim_process.h"
-#include "tests/support/test_configs.h"
-#include "tests/support/ui_recorder.h"
 
 void update_store_activate_menu() {}
 
@@ -67,16 +63,10 @@ struct Lines {
 };
 void on_line(const GraphLine *l, void *c) { static_cast<Lines *>(c)->lines.push_back(*l); }
 
-class O9550PeerSim : public testing::Test {
+class O9550PeerSim : public SimFamilyTest {
 protected:
-    SimProcess sim;
-    Box *box = nullptr;
-    Box *saved = current_box;
     void SetUp() override
     {
-        ui_records_clear();
-        snmp_timing().work_timeout_us = 500000;
-        snmp_timing().work_retries = 0;
         // CTRL1 port 1 AUG 1 carries three AU3s of TU12s; the mapper is E1.
         std::vector<std::string> args = {"--object", "P.1.3.1.1.2.1 integer 1 rw"};
         const char *const aug1[] = {"4 integer 3", "5 integer 5", "6 integer 5", "7 integer 5"};
@@ -86,26 +76,10 @@ protected:
             args.push_back("--object");
             args.push_back(text + " rw");
         }
-        ASSERT_EQ(0, sim_start(&sim, "o9550r", args));
-        DeviceConfig config = test_v1_config(sim.host, "public", "private");
-        box = AM_New_Box(nullptr, &config);
-        ASSERT_NE(nullptr, box) << ui_messages();
-        current_box = box;
-        const DeviceOps *ops = box->model->ops;
-        ops->get_controllers(box);
-        ASSERT_EQ(0, ops->rescan_cards(box)) << ui_messages();
-        for (Card *c = box->cards; c; c = c->next) {
-            if (c->card_type && c->card_type->builder)
-                ASSERT_EQ(0, c->card_type->builder(box, c)) << c->name << ui_messages();
-        }
+        open_sim("o9550r", args);
+        ASSERT_NO_FATAL_FAILURE(scan());
+        ASSERT_NO_FATAL_FAILURE(build());
         ASSERT_TRUE(ui_records().empty()) << ui_messages();
-    }
-    void TearDown() override
-    {
-        current_box = saved;
-        free_box(box);
-        sim_stop(&sim);
-        snmp_timing_defaults();
     }
     std::string exported()
     {
