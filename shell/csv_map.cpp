@@ -225,32 +225,24 @@ size_t address_slot(const uint8_t *a)
     return h;
 }
 
-int has_address(const HsEntry *e, const uint8_t *a)
-{
-    return e->slot == a[EP_SLOT] && e->port == a[EP_PORT] && e->sub == a[EP_SUB] && e->aug == a[EP_AUG] &&
-           e->au == a[EP_AU] && e->channel == a[EP_CHANNEL];
-}
-
 HsEntry *indexed_address(const ImportIndex &ix, const uint8_t *a)
 {
     for (size_t i = address_slot(a) & ix.address_mask;; i = (i + 1) & ix.address_mask) {
         HsEntry *e = ix.address_entry[i];
-        if (!e || has_address(e, a))
+        if (!e || endpoint_has_address(e, a))
             return e;
     }
 }
 
-// Endpoints in the order the peer search visits them; only those whose slot
-// byte is their card's unit can be found by it.
-void index_addresses(ImportIndex &ix, const Card *card, HsEntry *first)
+// Endpoints in the order the peer search visits them (find_address_in_cards):
+// an earlier endpoint of the same address wins.
+void index_addresses(ImportIndex &ix, HsEntry *first)
 {
     for (HsEntry *e = first; e; e = e->next) {
         if (!is_endpoint(e)) {
-            index_addresses(ix, card, e->child);
+            index_addresses(ix, e->child);
             continue;
         }
-        if (e->slot != card->unit)
-            continue;
         uint8_t a[EP_CHANNEL + 1] = {};
         a[EP_SLOT] = e->slot;
         a[EP_PORT] = e->port;
@@ -259,52 +251,56 @@ void index_addresses(ImportIndex &ix, const Card *card, HsEntry *first)
         a[EP_AU] = e->au;
         a[EP_CHANNEL] = e->channel;
         size_t i = address_slot(a) & ix.address_mask;
-        while (ix.address_entry[i] && !has_address(ix.address_entry[i], a))
+        while (ix.address_entry[i] && !endpoint_has_address(ix.address_entry[i], a))
             i = (i + 1) & ix.address_mask;
         if (!ix.address_entry[i])
             ix.address_entry[i] = e;
     }
 }
 
-void build_import_index(ImportIndex &ix, Box *box)
+size_t index_size(const Box *box)
 {
-    for (int c = 0; c < 256; ++c)
-        lower_byte[c] = (unsigned char)tolower(c);
     size_t nodes = (size_t)count_all_nodes(box);
     size_t size = 16;
     while (size < nodes * 2)
         size *= 2;
-    ix.label_mask = ix.address_mask = size - 1;
+    return size;
+}
+
+// The address half alone: what an export needs.
+void build_address_index(ImportIndex &ix, Box *box)
+{
+    size_t size = index_size(box);
+    ix.address_mask = size - 1;
+    ix.address_entry.assign(size, nullptr);
+    for (Card *c = box ? box->cards : nullptr; c; c = c->next)
+        index_addresses(ix, c->entries);
+}
+
+void build_import_index(ImportIndex &ix, Box *box)
+{
+    for (int c = 0; c < 256; ++c)
+        lower_byte[c] = (unsigned char)tolower(c);
+    size_t size = index_size(box);
+    ix.label_mask = size - 1;
     ix.label_owner.assign(size, nullptr);
     ix.label_entry.assign(size, nullptr);
-    ix.address_entry.assign(size, nullptr);
     for (Card *c = box ? box->cards : nullptr; c; c = c->next) {
         if (c->name) {  // a card without a name is never named by a row
             const char *slot = card_slot_name(box, c);
             ix.cards.push_back({c, slot, lower_hash(slot), lower_hash(c->name)});
         }
         index_children(ix, c, c->entries);
-        index_addresses(ix, c, c->entries);
     }
+    build_address_index(ix, box);
 }
 
-// The peer searches of the lists, over the one card an address can be on:
-// every endpoint address of a card carries the card's unit as its slot
-// byte. Keeps export and import linear in the size of the map. With an
-// index (the import) the search is one probe.
+// The lists' peer search (find_address_in_cards); with an index, the same
+// answer in one probe, so export and import stay linear in the map.
 HsEntry *peer_on_its_card(Card *cards, const HsEntry *e, int protection, const ImportIndex *index = nullptr)
 {
-    if (index)
-        return indexed_address(*index, protection ? e->peer2 : e->peer);
-    uint8_t slot = protection ? e->peer2[EP_SLOT] : e->peer[EP_SLOT];
-    for (Card *c = cards; c; c = c->next) {
-        if (c->unit != slot)
-            continue;
-        HsEntry *found = protection ? find_protection_peer(c->entries, e) : find_peer_endpoint(c->entries, e);
-        if (found)
-            return found;
-    }
-    return nullptr;
+    const uint8_t *address = protection ? e->peer2 : e->peer;
+    return index ? indexed_address(*index, address) : find_address_in_cards(cards, address);
 }
 
 // Whether an endpoint's cross-connect is still not known after a read:
@@ -331,13 +327,13 @@ int read_with_peers(Box *box, HsEntry *e, HsEntry **peer, HsEntry **peer2, const
     return 0;
 }
 
-int walk_tree(Box *box, std::string *out, HsEntry *first, WalkProgress *progress)
+int walk_tree(Box *box, std::string *out, HsEntry *first, WalkProgress *progress, const ImportIndex *index)
 {
     for (HsEntry *e = first; e; e = e->next) {
         if (report_step(progress))
             return WALK_CANCELLED;
         if (e->child) {
-            int r = walk_tree(box, out, e->child, progress);
+            int r = walk_tree(box, out, e->child, progress, index);
             if (r)
                 return r;
             continue;
@@ -345,7 +341,7 @@ int walk_tree(Box *box, std::string *out, HsEntry *first, WalkProgress *progress
         if (e->inner_node)
             continue;  // a group without endpoints below it
         HsEntry *peer, *peer2;
-        if (read_with_peers(box, e, &peer, &peer2))
+        if (read_with_peers(box, e, &peer, &peer2, index))
             return WALK_READ_FAILED;
         if (!out)
             continue;
@@ -372,20 +368,26 @@ void write_export_row(std::string &out, const Box *box, const HsEntry *e, const 
 
 int export_rows(Box *box, std::string &out, HsEntry *first, WalkProgress *progress)
 {
-    return walk_tree(box, &out, first, progress);
+    ImportIndex index;
+    build_address_index(index, box);
+    return walk_tree(box, &out, first, progress, &index);
 }
 
 int read_all_cross_connects(Box *box, HsEntry *first, WalkProgress *progress)
 {
-    return walk_tree(box, nullptr, first, progress);
+    ImportIndex index;
+    build_address_index(index, box);
+    return walk_tree(box, nullptr, first, progress, &index);
 }
 
 int build_export(Box *box, std::string &out, WalkProgress *progress)
 {
     out = csv_header;
+    ImportIndex index;
+    build_address_index(index, box);
     int result = WALK_DONE;
     for (Card *c = box->cards; c && result == WALK_DONE; c = c->next)
-        result = export_rows(box, out, c->entries, progress);
+        result = walk_tree(box, &out, c->entries, progress, &index);
     out += "\r\n";
     return result;
 }

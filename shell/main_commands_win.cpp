@@ -440,7 +440,9 @@ int run_main_command(HWND window, int id)
         DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_ABOUT), window, about_dlg_proc, 0);
         return 1;
     case IDM_ACTIVATE:
-        if (current_box) {
+        // Greyed unless this device's displayed map changed since it was
+        // activated: a posted command does nothing then, as the item would.
+        if (current_box && activation_pending) {
             begin_wait_cursor();
             run_activate(current_box);
             end_wait_cursor();

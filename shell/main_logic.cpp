@@ -52,6 +52,12 @@ int run_activate(Box *box)
     return 0;
 }
 
+void forget_map_changes()
+{
+    map_modified = 0;
+    activation_pending = 0;
+}
+
 int transfer_follow_up(int message, int state, const Box *box, const Card *card)
 {
     if (!box)

@@ -183,6 +183,7 @@ void close_open_device()
     world_close_views(nullptr);
     free_box(current_box);
     current_box = nullptr;
+    forget_map_changes();
     SetWindowTextA(main_hwnd(), window_title);
     update_command_states();
 }
@@ -392,8 +393,10 @@ void update_store_activate_menu()
     if (!menu)
         return;
     EnableMenuItem(menu, IDM_STORE, MF_BYCOMMAND | (map_modified && !chain_is_running ? MF_ENABLED : MF_GRAYED));
-    if (current_box && current_box->model && current_box->model->has_activate)
-        EnableMenuItem(menu, IDM_ACTIVATE,
-                       MF_BYCOMMAND | (activation_pending && !chain_is_running ? MF_ENABLED : MF_GRAYED));
+    // Without a device the item keeps its text until the next one opens,
+    // but nothing can be activated.
+    bool has = current_box && current_box->model && current_box->model->has_activate;
+    EnableMenuItem(menu, IDM_ACTIVATE,
+                   MF_BYCOMMAND | (has && activation_pending && !chain_is_running ? MF_ENABLED : MF_GRAYED));
     DrawMenuBar(window);
 }

@@ -16,13 +16,6 @@ struct Walk {
 
 bool in_page(int row, int top) { return row >= top && row < top + PATH_PAGE_ROWS; }
 
-// 1 when e's own address is the address given (a peer or peer2 field).
-int names(const uint8_t *address, const HsEntry *e)
-{
-    return e->slot == address[EP_SLOT] && e->port == address[EP_PORT] && e->sub == address[EP_SUB] &&
-           e->aug == address[EP_AUG] && e->au == address[EP_AU] && e->channel == address[EP_CHANNEL];
-}
-
 int has_peer2(const HsEntry *e) { return e->peer2[EP_SLOT] != EP_PATH_NONE; }
 
 // A line between endpoint e of list own and endpoint other of list far;
@@ -55,7 +48,7 @@ void primary_endpoint(const Walk *w, HsEntry *e, int own, int far, int visible)
     if (!r)
         return;
     if (!is_sncp_endpoint(e)) {
-        emit_line(w, e, own, r, far, 0, visible, 0, !names(r->peer, e));
+        emit_line(w, e, own, r, far, 0, visible, 0, !endpoint_has_address(e, r->peer));
         return;
     }
     HsEntry *q = has_peer2(e) ? find_protection_peer_in_cards(w->cards, e) : nullptr;
@@ -85,7 +78,7 @@ void secondary_far(const Walk *w, HsEntry *x, int visible)
     HsEntry *r = find_peer_in_cards(w->cards, x);
     if (!r)
         return;
-    if (is_sncp_endpoint(x) && has_peer2(r) && names(r->peer2, x)) {
+    if (is_sncp_endpoint(x) && has_peer2(r) && endpoint_has_address(x, r->peer2)) {
         emit_line(w, x, 2, r, 1, 1, visible, 1, 0);
         return;
     }

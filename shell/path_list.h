@@ -126,11 +126,15 @@ int scroll_top_row(int code, int t, int l, int position);
 // appends ", label" for each node on the way down to text from position
 // length on (the whole text cut at 79 characters; text holds 80 bytes).
 HsEntry *find_row_node(HsEntry *first, const PathList *list, int row, char *text, int length);
+// 1 when e's own six address bytes are address (a peer or peer2 field).
+int endpoint_has_address(const HsEntry *e, const uint8_t *address);
 // The first endpoint among first, its siblings and their subtrees whose own
 // address equals node's peer (peer2) address.
 HsEntry *find_peer_endpoint(HsEntry *first, const HsEntry *node);
 HsEntry *find_protection_peer(HsEntry *first, const HsEntry *node);
-// The same over a card list, stopping at the first card that answers.
+// The same over a card list, stopping at the first card that answers; every
+// card is searched, whatever the address's slot byte.
+HsEntry *find_address_in_cards(Card *cards, const uint8_t *address);
 HsEntry *find_peer_in_cards(Card *cards, const HsEntry *node);
 HsEntry *find_protection_peer_in_cards(Card *cards, const HsEntry *node);
 // The first selected run of a subtree; *count 0 when none.

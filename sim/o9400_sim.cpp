@@ -536,6 +536,22 @@ void clear_where(int unit, int port, int aug_from, int aug_to)
     }
 }
 
+// The peer type a row reports for its peer a, written with endpoint type
+// type. A peer whose paths carry a sub byte (Ethernet WAN, FOM7, T3-M13,
+// 8GESW VCG members) is named by its card class less one (9 ETH-SW, 11
+// ETH, 13 FOM7, 14 T3-M13, 24 and 25 8GESW): the types whose sub byte the
+// program's readers keep. Every other peer by its endpoint type.
+int reported_peer_type(const Addr &a, int type)
+{
+    const SlotState *c = card_of_unit(a[0]);
+    if (!c)
+        return type;
+    switch (c->row->kind) {
+    case K_ETH: case K_FOM7: case K_T3M13: case K_GESW8: return c->row->cls - 1;
+    default: return type;
+    }
+}
+
 // --- Command groups -------------------------------------------------------------------
 
 long col(oid group, oid c) { return sim_get_int(p({1, 9, group, c, 0}), 0); }
@@ -567,9 +583,9 @@ int do_set()
         if (maps[m].count(dst[i]) || (dir == 2 && maps[m].count(src[i])))
             return R_MAPPED;
     for (int i = 0; i < count; i++) {
-        maps[m][dst[i]] = XcRow{type, src[i], NA, NONE, dir};
+        maps[m][dst[i]] = XcRow{reported_peer_type(src[i], type), src[i], NA, NONE, dir};
         if (dir == 2)
-            maps[m][src[i]] = XcRow{type, dst[i], NA, NONE, dir};
+            maps[m][src[i]] = XcRow{reported_peer_type(dst[i], type), dst[i], NA, NONE, dir};
     }
     return R_DONE;
 }
@@ -614,9 +630,10 @@ int do_sncp()
         if (maps[m].count(dst[i]) || maps[m].count(primary[i]) || maps[m].count(secondary[i]))
             return R_MAPPED;
     for (int i = 0; i < count; i++) {
-        maps[m][dst[i]] = XcRow{type, primary[i], type, secondary[i], 5};
-        maps[m][primary[i]] = XcRow{type, dst[i], NA, NONE, 5};
-        maps[m][secondary[i]] = XcRow{type, dst[i], NA, NONE, 5};
+        maps[m][dst[i]] = XcRow{reported_peer_type(primary[i], type), primary[i],
+                                reported_peer_type(secondary[i], type), secondary[i], 5};
+        maps[m][primary[i]] = XcRow{reported_peer_type(dst[i], type), dst[i], NA, NONE, 5};
+        maps[m][secondary[i]] = XcRow{reported_peer_type(dst[i], type), dst[i], NA, NONE, 5};
     }
     return R_DONE;
 }

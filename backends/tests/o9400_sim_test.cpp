@@ -120,7 +120,8 @@ TEST_F(SdhSim, O9400rScanBuildReadMapSncpClearGranularityStoreActivate)
     EXPECT_EQ("5 1.1.100.1.1.1 / 100 100.100.100.100.100.100 mode 2", peer(e1));
     EXPECT_EQ("5 1.1.100.1.1.21 / 100 100.100.100.100.100.100 mode 2", peer(at(5, 21, 100, 100, 100, 100)));
     EXPECT_EQ("5 1.2.100.1.1.1 / 5 2.1.100.1.1.1 mode 5", peer(fom));
-    EXPECT_EQ("5 7.1.100.100.100.100 / 100 100.100.100.100.100.100 mode 5", peer(p1));
+    // A FOM7 peer is reported by its own peer type, which keeps its sub byte.
+    EXPECT_EQ("13 7.1.1.100.100.100 / 100 100.100.100.100.100.100 mode 5", peer(p1));
     EXPECT_EQ(21 * 2 + 3, mapped_count());
 
     // Refusals: an endpoint already mapped, a type against the granularity.

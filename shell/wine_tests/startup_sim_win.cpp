@@ -2,9 +2,10 @@
 // (scripts/with_sim.sh serves am3440-a and names the device configuration
 // file in TARVO_SIM_LCF): the file named on the command line opens the
 // device through the posted chain, the title and menu follow the device,
-// Store reaches the device, Rescan opens it again, the About keys work
-// through the message loop, and closing the main window ends the loop and
-// frees the device.
+// Store reaches the device, a device opened after map changes starts
+// without them (Store and Activate greyed, Activate sends nothing), Rescan
+// opens it again, the About keys work through the message loop, and closing
+// the main window ends the loop and frees the device.
 #include <windows.h>
 
 #include <cstdio>
@@ -33,14 +34,15 @@ std::string windows_path(const char *unix_path)
     return path;
 }
 
-int count_in_log(const char *needle)
+// Lines of the request log holding needle (and also, when given).
+int count_in_log(const char *needle, const char *also = nullptr)
 {
     const char *path = getenv("TARVO_SIM_LOG");
     std::ifstream in(path ? path : "");
     std::string line;
     int n = 0;
     while (std::getline(in, line))
-        if (line.find(needle) != std::string::npos)
+        if (line.find(needle) != std::string::npos && (!also || line.find(also) != std::string::npos))
             n++;
     return n;
 }
@@ -197,6 +199,25 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     SendMessageA(window, WM_COMMAND, 32794, 0);
     wine_check(count_in_log("SET ") == sets_before, "a cancelled Store sends nothing");
     wine_check(map_modified == 1, "a cancelled Store keeps the flag");
+
+    // Another device opened through Select Device and Connect (the same
+    // file, a new session): the closed device's changes and pending
+    // activation stay behind, and Activate sends nothing to the new one.
+    activation_pending = 1;
+    update_store_activate_menu();
+    wine_check(!grayed(menu, 32794) && !grayed(menu, 32811), "Store and Activate enabled before the change");
+    int identified = count_in_log("1.3.6.1.2.1.1.2.0");
+    start_dialog_answerer(nullptr, nullptr);
+    PostMessageA(window, WM_COMMAND, 32771, 0);
+    wine_check(pump_until_opened(60000, identified), "Select Device and Connect open a device again");
+    stop_dialog_answerer();
+    wine_check(map_modified == 0 && activation_pending == 0, "the new device starts without changes (%d, %d)",
+               map_modified, activation_pending);
+    wine_check(grayed(menu, 32794), "Store greyed on the new device");
+    wine_check(grayed(menu, 32811), "Activate greyed on the new device");
+    int activations = count_in_log(" SET ", ".1.8.1.0 ");
+    SendMessageA(window, WM_COMMAND, 32811, 0);
+    wine_check(count_in_log(" SET ", ".1.8.1.0 ") == activations, "Activate sent nothing to the new device");
 
     // Rescan closes the device and opens it again through the chain.
     int identifications = count_in_log("1.3.6.1.2.1.1.2.0");
