@@ -206,8 +206,13 @@ std::map<std::string, std::string> &files()
     return f;
 }
 int fail_writes;  // replace_file fails while set
+int fail_reads;   // read_file finds the file but cannot read it while set
 int fake_read(const char *path, std::string *out, char *error_text, size_t size)
 {
+    if (fail_reads) {
+        snprintf(error_text, size, "The network name is no longer available.");
+        return 2;
+    }
     auto it = files().find(path);
     if (it == files().end()) {
         snprintf(error_text, size, "missing");
@@ -252,6 +257,7 @@ struct SaveFixture : CommentBox {
         files().clear();
         dialogs.clear();
         fail_writes = 0;
+        fail_reads = 0;
         skip_answer = 0;
         comment_file_ops = {fake_read, fake_replace};
         comment_ui = {fake_missing, fake_not_configured, fake_choose};
@@ -324,6 +330,24 @@ TEST(comment_save, a_failed_write_then_skip_then_the_next_session_keeps_the_data
         EXPECT_NE(std::string::npos, files()["c.epc"].find("precious"));
         EXPECT_NE(std::string::npos, files()["c.epc"].find("\"id\""));
     }
+}
+
+TEST(comment_save, a_file_that_is_there_but_cannot_be_read_is_not_replaced)
+{
+    SaveFixture f;
+    snprintf(f.config.comment_file, sizeof f.config.comment_file, "c.epc");
+    files()["c.epc"] = "9, 9, 9, 9, 9, 9, 9, C, \"theirs\", \"\", \"\", \"\", \"\"\r\n\r\n";
+    store_endpoint_comment(key_of({1, 2, 3, 4, 5, 6, 7}), record("id", ""));
+    fail_reads = 1;
+    skip_answer = 1;
+    EXPECT_EQ(1, save_comment_file(nullptr, &f.config));
+    EXPECT_EQ(std::vector<std::string>{"206"}, dialogs);
+    ASSERT_EQ(1u, ui_records().size()) << ui_messages();
+    EXPECT_EQ("!!Error\r\n\r\n\r\nError reading Endpoint Comment File:\r\nc.epc\r\n\r\nThe network name is no "
+              "longer available.",
+              ui_records()[0].text);
+    EXPECT_EQ("9, 9, 9, 9, 9, 9, 9, C, \"theirs\", \"\", \"\", \"\", \"\"\r\n\r\n", files()["c.epc"]);
+    EXPECT_EQ(0u, files().count("c.epc~"));
 }
 
 TEST(comment_save, no_file_configured_asks_and_skip_writes_nothing)
