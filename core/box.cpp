@@ -169,6 +169,7 @@ Box *AM_New_Box(UiWindow owner, const DeviceConfig *config)
 
     box->comments_modified = 0;
     box->comment_trie = nullptr;
+    box->comment_file_seen = nullptr;
     box->cap_sftp = 0;
     box->cap_encrypted_password = 0;
     box->cap_xcu_config_with_network = 0;
@@ -282,7 +283,7 @@ void show_probe_error(UiWindow owner, Box *box, SnmpResult result)
     error_dialog(owner, "%s", text);
 }
 
-void (*box_comment_store_free)(void *root);
+void (*box_comment_store_free)(Box *box);
 
 void free_box(Box *box)
 {
@@ -294,9 +295,10 @@ void free_box(Box *box)
     snmp_port_close(box->get_session);
     // The endpoint comment store belongs to the shell's comment module,
     // which installs its release here.
-    if (box->comment_trie && box_comment_store_free)
-        box_comment_store_free(box->comment_trie);
+    if (box_comment_store_free)
+        box_comment_store_free(box);
     box->comment_trie = nullptr;
+    box->comment_file_seen = nullptr;
     free(box);
 }
 

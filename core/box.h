@@ -28,6 +28,7 @@ struct Box {
     int32_t active_map;
     int32_t comments_modified;
     void *comment_trie;                // endpoint comment store root (owned by the comment store)
+    void *comment_file_seen;           // the comment file as the store last read or wrote it (the same owner)
     Card *cards;
     uint32_t controller1;
     uint32_t controller2;
@@ -60,8 +61,9 @@ void show_probe_error(UiWindow owner, Box *box, SnmpResult result);
 void format_probe_error(char *out, size_t capacity, const char *host, SnmpResult result);
 // Frees the box, its cards and sessions; NULL is ignored.
 void free_box(Box *box);
-// Releases Box.comment_trie in free_box; installed by the comment store.
-extern void (*box_comment_store_free)(void *root);
+// Releases Box.comment_trie and Box.comment_file_seen in free_box; installed
+// by the comment store.
+extern void (*box_comment_store_free)(Box *box);
 
 // Writes "P followed by suffix" into box->oid (the suffix behind the first
 // oid_base_len sub-identifiers) and returns the total length in

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <new>
 #include <vector>
 
 #include "core/box.h"
@@ -28,7 +30,19 @@ void *alloc_zeroed(size_t count, size_t size)
 
 CommentNode *root_of(const Box *box) { return (CommentNode *)box->comment_trie; }
 
-void free_box_comments(void *root) { free_comment_trie(root); }
+// What the comment file held when this session last read or wrote it, so a
+// save can tell whether someone else wrote it since.
+struct SeenFile {
+    std::string path;
+    int present;  // 0: the file could not be read
+    std::string text;
+};
+
+void free_box_comments(Box *box)
+{
+    free_comment_trie(box->comment_trie);
+    delete (SeenFile *)box->comment_file_seen;
+}
 
 // The free_box hook is installed once the comment module is linked in.
 struct InstallFreeHook {
@@ -122,8 +136,10 @@ int store_comment_in(Box *box, const EndpointKey &key, const EndpointComment &va
         snprintf(record->comment, COMMENT_TEXT_MAX + 1, "%s", values.comment);
         changed = 1;
     }
-    if (changed)
+    if (changed) {
+        record->changed = 1;
         box->comments_modified = 1;
+    }
     return 0;
 }
 
@@ -180,12 +196,21 @@ const char *endpoint_identifier(Box *box, const HsEntry *entry)
 
 // --- File text -------------------------------------------------------------------
 
+namespace {
+// The file leaves such a record out.
+int record_empty(const EndpointComment &r)
+{
+    int empty = !r.comment[0];
+    for (int i = 0; i < 4; ++i)
+        empty = empty && !r.identifiers[i][0];
+    return empty;
+}
+
+}  // namespace
+
 void write_comment_row(std::string &out, const EndpointKey &key, const EndpointComment &record)
 {
-    int empty = !record.comment[0];
-    for (int i = 0; i < 4; ++i)
-        empty = empty && !record.identifiers[i][0];
-    if (empty)
+    if (record_empty(record))
         return;
     char line[512];
     int n = 0;
@@ -232,7 +257,7 @@ std::string comment_file_text(const Box *box)
     return out;
 }
 
-void load_comment_text(Box *box, const char *text, size_t length)
+void read_comment_text(const char *text, size_t length, CommentVisitor visit, void *context)
 {
     size_t at = 0;
     char line[COMMENT_LINE_MAX + 2];
@@ -250,8 +275,6 @@ void load_comment_text(Box *box, const char *text, size_t length)
         if (line[0] == '#')
             continue;
         char *fields[14];
-        if (strlen(line) != n)  // an embedded NUL ends the line there
-            n = strlen(line);
         if (split_csv_fields(line, fields, 13) < 13)
             continue;
         EndpointKey key;
@@ -262,8 +285,30 @@ void load_comment_text(Box *box, const char *text, size_t length)
         for (int i = 0; i < 4; ++i)
             scan_quoted(fields[8 + i], record.identifiers[i], COMMENT_IDENTIFIER_MAX);
         scan_quoted(fields[12], record.comment, COMMENT_TEXT_MAX);
-        store_comment_in(box, key, record);  // a line that finds no memory is dropped
+        visit(key, record, context);
     }
+}
+
+namespace {
+void store_line(const EndpointKey &key, const EndpointComment &record, void *context)
+{
+    store_comment_in((Box *)context, key, record);  // a line that finds no memory is dropped
+}
+
+void clear_changed(CommentNode *node)
+{
+    for (; node; node = node->next) {
+        if (node->record)
+            node->record->changed = 0;
+        clear_changed(node->child);
+    }
+}
+}  // namespace
+
+void load_comment_text(Box *box, const char *text, size_t length)
+{
+    read_comment_text(text, length, store_line, box);
+    clear_changed(root_of(box));
     box->comments_modified = 0;
 }
 
@@ -302,6 +347,127 @@ int never_chosen(UiWindow, DeviceConfig *) { return 1; }
 CommentFileOps comment_file_ops = {default_read, default_replace};
 CommentUi comment_ui = {no_missing_notice, always_skip, never_chosen};
 
+namespace {
+
+// Remembers what the file at path held (present 0: it could not be read);
+// without memory for it the session knows nothing of the file, which a
+// save treats as a file that appeared since.
+void note_seen(Box *box, const char *path, int present, const std::string &text)
+{
+    delete (SeenFile *)box->comment_file_seen;
+    box->comment_file_seen = new (std::nothrow) SeenFile;
+    SeenFile *seen = (SeenFile *)box->comment_file_seen;
+    if (!seen)
+        return;
+    try {
+        seen->path = path;
+        seen->present = present;
+        seen->text = text;
+    } catch (const std::bad_alloc &) {
+        delete seen;
+        box->comment_file_seen = nullptr;
+    }
+}
+
+// Equal as the file would hold them: an all-empty record is no record.
+int same_record(const EndpointComment *a, const EndpointComment *b)
+{
+    int a_none = !a || record_empty(*a), b_none = !b || record_empty(*b);
+    if (a_none || b_none)
+        return a_none && b_none;
+    if (a->map_specific != b->map_specific || strcmp(a->comment, b->comment))
+        return 0;
+    for (int i = 0; i < 4; ++i)
+        if (strcmp(a->identifiers[i], b->identifiers[i]))
+            return 0;
+    return 1;
+}
+
+// A file's records by key, as the loader would leave them.
+typedef std::map<std::string, EndpointComment> CommentMap;
+
+std::string key_text(const EndpointKey &key) { return std::string((const char *)key.b, ENDPOINT_KEY_SIZE); }
+
+void collect_line(const EndpointKey &key, const EndpointComment &record, void *context)
+{
+    CommentMap &map = *(CommentMap *)context;
+    if (record_empty(record))
+        map.erase(key_text(key));
+    else
+        map[key_text(key)] = record;
+}
+
+const EndpointComment *find_in(const CommentMap &map, const std::string &key)
+{
+    auto it = map.find(key);
+    return it == map.end() ? nullptr : &it->second;
+}
+
+struct Merge {
+    CommentMap theirs;
+    CommentMap base;
+    int ours;       // records this session changed
+    int conflicts;  // of them, changed in the file as well, to something else
+};
+
+void merge_level(CommentNode *node, EndpointKey &key, int level, Merge *m)
+{
+    for (; node; node = node->next) {
+        key.b[level] = node->key_byte;
+        if (level < ENDPOINT_KEY_SIZE - 1) {
+            merge_level(node->child, key, level + 1, m);
+            continue;
+        }
+        EndpointComment *r = node->record;
+        if (!r)
+            continue;
+        std::string k = key_text(key);
+        const EndpointComment *t = find_in(m->theirs, k);
+        if (r->changed) {
+            ++m->ours;
+            if (!same_record(t, find_in(m->base, k)) && !same_record(t, r))
+                ++m->conflicts;
+        } else if (t) {
+            *r = *t;
+            r->changed = 0;
+        } else {
+            *r = EndpointComment();
+        }
+        m->theirs.erase(k);
+    }
+}
+
+// Takes the file's records (their_text) into box's store, except for the
+// records this session changed; base is the text last read or written, or
+// null when there was none. 0 done, 1 out of memory (reported; the store
+// may hold part of the file's records, none of ours is lost).
+int merge_comment_file(UiWindow owner, Box *box, const std::string &their_text, const std::string *base,
+                       Merge *m)
+{
+    try {
+        read_comment_text(their_text.data(), their_text.size(), collect_line, &m->theirs);
+        if (base)
+            read_comment_text(base->data(), base->size(), collect_line, &m->base);
+        EndpointKey key = {};
+        merge_level(root_of(box), key, 0, m);
+    } catch (const std::bad_alloc &) {
+        error_dialog(owner, "%s", comment_memory_text);
+        return 1;
+    }
+    for (auto &row : m->theirs) {
+        EndpointKey key;
+        memcpy(key.b, row.first.data(), ENDPOINT_KEY_SIZE);
+        if (store_comment_in(box, key, row.second)) {
+            error_dialog(owner, "%s", comment_memory_text);
+            return 1;
+        }
+        find_comment_in(box, key)->changed = 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
 void load_comment_file(UiWindow owner, DeviceConfig *config)
 {
     if (!current_box || !config->comment_file[0])
@@ -309,10 +475,12 @@ void load_comment_file(UiWindow owner, DeviceConfig *config)
     std::string text;
     char error_text[256];
     if (comment_file_ops.read_file(config->comment_file, &text, error_text, sizeof error_text)) {
+        note_seen(current_box, config->comment_file, 0, "");
         comment_ui.missing_file(owner);
         return;
     }
     load_comment_text(current_box, text.data(), text.size());
+    note_seen(current_box, config->comment_file, 1, text);
 }
 
 int save_comment_file(UiWindow owner, DeviceConfig *config)
@@ -331,7 +499,30 @@ int save_comment_file(UiWindow owner, DeviceConfig *config)
         const char *path = config->comment_file;
         std::string old_text;
         char error_text[256] = "";
-        int had_old = comment_file_ops.read_file(path, &old_text, error_text, sizeof error_text) == 0;
+        int status = comment_file_ops.read_file(path, &old_text, error_text, sizeof error_text);
+        if (status == 2) {
+            // The file is there but unreadable: replacing it would lose
+            // whatever it holds that this session never saw.
+            error_dialog(owner, "!!Error\r\n\r\n\r\nError reading Endpoint Comment File:\r\n%s\r\n\r\n%s", path,
+                         error_text);
+            config->comment_file[0] = 0;
+            after_error = 1;
+            continue;
+        }
+        int had_old = status == 0;
+        const SeenFile *seen = (const SeenFile *)box->comment_file_seen;
+        int known = seen && seen->path == path && seen->present;
+        Merge merge = {};
+        int merged = had_old && !(known && seen->text == old_text);
+        if (merged) {
+            if (merge_comment_file(owner, box, old_text, known ? &seen->text : nullptr, &merge))
+                return 1;
+            if (!merge.ours) {
+                // Nothing of this session's is missing from the file.
+                note_seen(box, path, 1, old_text);
+                return 0;
+            }
+        }
         std::string text = comment_file_text(box);
         if (comment_file_ops.replace_file(path, text, error_text, sizeof error_text)) {
             error_dialog(owner, "!!Error\r\n\r\n\r\nUnable to create Endpoint Comment File:\r\n%s\r\n\r\n%s", path,
@@ -342,14 +533,27 @@ int save_comment_file(UiWindow owner, DeviceConfig *config)
         }
         // The previous contents become the backup only now that the new
         // file is complete; a failure here loses nothing.
-        if (had_old) {
-            char backup[DEVICE_CONFIG_PATH_BYTES + 2];
-            snprintf(backup, sizeof backup, "%s~", path);
-            if (comment_file_ops.replace_file(backup, old_text, error_text, sizeof error_text))
-                error_dialog(owner,
-                             "!Error\r\n\r\nError backing up Endpoint Comment File.\r\n\r\nUnable to create backup "
-                             "file:\r\n%s\r\n\r\n%s",
-                             backup, error_text);
+        char backup[DEVICE_CONFIG_PATH_BYTES + 2];
+        snprintf(backup, sizeof backup, "%s~", path);
+        if (had_old && comment_file_ops.replace_file(backup, old_text, error_text, sizeof error_text))
+            error_dialog(owner,
+                         "!Error\r\n\r\nError backing up Endpoint Comment File.\r\n\r\nUnable to create backup "
+                         "file:\r\n%s\r\n\r\n%s",
+                         backup, error_text);
+        note_seen(box, path, 1, text);
+        clear_changed(root_of(box));
+        if (merged) {
+            char both[DEVICE_CONFIG_PATH_BYTES + 200] = "";
+            if (merge.conflicts)
+                snprintf(both, sizeof both,
+                         "\r\n\r\n%d endpoints were changed in both: the comments entered here were kept; the "
+                         "others are in the backup file\r\n%s",
+                         merge.conflicts, backup);
+            error_dialog(owner,
+                         "*Endpoint Comment File\r\n\r\n\r\nThe Endpoint Comment File\r\n%s\r\nwas changed by "
+                         "another program since Tarvo read it. Its comments have been merged with the ones changed "
+                         "here.%s",
+                         path, both);
         }
         return 0;
     }
@@ -370,6 +574,11 @@ int rewrite_config_for_comment_file(UiWindow owner, DeviceConfig *config)
 {
     if (!device_file_path[0])
         return 1;
+    int enciphered = 0;
+    if (rewrite_plain_comment_file(owner, device_file_path, config->comment_file, &enciphered))
+        return 1;
+    if (!enciphered)
+        return 0;
     for (;;) {
         char password[sizeof config->password] = {};
         if (!device_password_provider ||

@@ -30,6 +30,10 @@ struct EndpointComment {
     int map_specific;
     char identifiers[4][COMMENT_IDENTIFIER_BYTES];
     char comment[COMMENT_TEXT_BYTES];
+    // Set by store_endpoint_comment when the record changed since the file
+    // was last read or written: at a save such a record wins over what
+    // another program wrote to the file in the meantime.
+    int changed;
 };
 
 struct CommentNode {
@@ -71,8 +75,11 @@ void write_comment_row(std::string &out, const EndpointKey &key, const EndpointC
 // The whole file: every record's line in key order, then an empty line.
 std::string comment_file_text(const Box *box);
 // Stores every usable line of the text into box's store, then clears
-// comments_modified. Lines of the file that do not fit are skipped.
+// comments_modified and every record's changed flag. Lines of the file that
+// do not fit are skipped.
 void load_comment_text(Box *box, const char *text, size_t length);
+// Visits every usable line of a comment file's text in file order.
+void read_comment_text(const char *text, size_t length, CommentVisitor visit, void *context);
 
 // The file layer under load and save; the default reads and replaces files
 // through device_file_io (temporary file, then rename). Tests replace it.
@@ -102,14 +109,20 @@ void load_comment_file(UiWindow owner, DeviceConfig *config);
 // Writes the store when it was modified, asking for a file when none is
 // configured. The new contents replace the file only once fully written and
 // the previous contents then become "path~", so a failure never loses the
-// file or its backup. 0 written or nothing to write, 1 skipped.
+// file or its backup. When the file is not what this session last read or
+// wrote (another Tarvo saved it, or it could not be read at load), the
+// file's records are taken into the store first, except for the keys this
+// session changed, and a message says so. 0 written or nothing to write,
+// 1 skipped or not written.
 int save_comment_file(UiWindow owner, DeviceConfig *config);
 
 // After a new comment file was chosen for an open device: writes the device
-// configuration file (device_file_path) again so that it names the file.
-// The file password was wiped after Connect, so it is asked for again and
-// checked against the existing file first; a cancelled prompt leaves the
-// file as it was and says so. 0 written, 1 not written (reported).
+// configuration file (device_file_path) again so that it names the file. A
+// plain-text file stays plain, with only its comment_file line changed. An
+// enciphered file's password was wiped after Connect, so it is asked for
+// again and checked against the existing file first; a cancelled prompt
+// leaves the file as it was and says so. 0 written, 1 not written
+// (reported).
 int rewrite_config_for_comment_file(UiWindow owner, DeviceConfig *config);
 
 // --- Set Endpoint Information --------------------------------------------------

@@ -1,6 +1,7 @@
 // Device configuration files: the keyword text form, the enciphered form
 // (AES-256-CBC under PBKDF2-HMAC-SHA1 with a SHA-1 check), the reader that
-// takes both and the writer that always enciphers.
+// takes both, the writer that always enciphers, and the rewrite of a plain
+// file's comment_file line that keeps such a file plain.
 //
 // The format carries no version field, so its constants (72 iterations,
 // salt doubling as IV, space padding) stay as they are for existing files.
@@ -647,6 +648,75 @@ size_t device_config_text(const DeviceConfig *config, char *text, size_t size)
     return (size_t)length < size ? (size_t)length : size - 1;
 }
 
+namespace {
+
+// The file's text may hold communities and pass phrases.
+void release_device_file(unsigned char *buffer)
+{
+    wipe(buffer, DEVICE_FILE_READ_BUFFER);
+    free(buffer);
+}
+
+// Reads a device configuration file whole into a new buffer of
+// DEVICE_FILE_READ_BUFFER bytes and refuses sizes no file of this format
+// has. 0 read (*buffer and *count set; release_device_file frees it), 1
+// failed and reported.
+int read_device_file(UiWindow owner, const char *path, unsigned char **buffer, size_t *count)
+{
+    *buffer = static_cast<unsigned char *>(malloc(DEVICE_FILE_READ_BUFFER));
+    if (!*buffer) {
+        error_dialog(owner,
+                     "||Read Error\r\n\r\n\r\nUnable to read file %s\r\n\r\n Insufficient memory.\r\n\r\n"
+                     "System restart recommended.",
+                     path);
+        return 1;
+    }
+    char error_text[256] = "";
+    int status = device_file_io.read_file(path, *buffer, DEVICE_FILE_READ_BUFFER - 1, count, error_text,
+                                        sizeof error_text);
+    if (status == 1)
+        error_dialog(owner, "**Read Error\r\n\r\n\r\nUnable to open file %s\r\n\r\n%s", path, error_text);
+    else if (status)
+        error_dialog(owner, "!!Read Error\r\n\r\n\r\nError reading file %s\r\n\r\n%s", path, error_text);
+    else if (*count == 0 || *count >= DEVICE_FILE_READ_BUFFER - 1 ||
+             (*count == BYTE_ORDER_MARK_BYTES && marked_text(*buffer, *count)))
+        error_dialog(owner,
+                     "!!Read Error\r\n\r\n\r\nError reading file %s\r\n\r\nFile size %d is invalid.\r\n\r\n"
+                     "Verify correct file was selected.",
+                     path, (int)*count);
+    else
+        return 0;
+    release_device_file(*buffer);
+    *buffer = nullptr;
+    return 1;
+}
+
+int enciphered_form(const unsigned char *buffer, size_t count)
+{
+    return !marked_text(buffer, count) && (buffer[0] & 0x80);
+}
+
+void write_failed(UiWindow owner, const char *path, const char *error_text)
+{
+    error_dialog(owner, "!!Write Error\r\n\r\n\r\nUnable to write file %s\r\n\r\n%s", path, error_text);
+}
+
+int is_comment_file_line(const char *line, size_t length)
+{
+    while (length && (*line == ' ' || *line == '\t' || *line == '\r' || *line == '\v' || *line == '\f')) {
+        ++line;
+        --length;
+    }
+    char copy[KEYWORD_BYTES + 2];
+    size_t n = length < sizeof copy - 1 ? length : sizeof copy - 1;
+    memcpy(copy, line, n);
+    copy[n] = 0;
+    char keyword[KEYWORD_BYTES];
+    return sscanf(copy, "%25s", keyword) == 1 && !strcasecmp(keyword, "comment_file");
+}
+
+}  // namespace
+
 int read_device_config(UiWindow owner, DeviceConfig *config, DevicePasswordProvider provider,
                        void *provider_context)
 {
@@ -658,30 +728,12 @@ int read_device_config(UiWindow owner, DeviceConfig *config, DevicePasswordProvi
         provider_context = device_password_context;
     }
 
-    unsigned char *buffer = static_cast<unsigned char *>(malloc(DEVICE_FILE_READ_BUFFER));
-    if (!buffer) {
-        error_dialog(owner,
-                     "||Read Error\r\n\r\n\r\nUnable to read file %s\r\n\r\n Insufficient memory.\r\n\r\n"
-                     "System restart recommended.",
-                     path);
-        return 1;
-    }
-    char error_text[256] = "";
+    unsigned char *buffer = nullptr;
     size_t count = 0;
+    if (read_device_file(owner, path, &buffer, &count))
+        return 1;
     int result = 1;
-    int status = device_file_io.read_file(path, buffer, DEVICE_FILE_READ_BUFFER - 1, &count, error_text,
-                                        sizeof error_text);
-    if (status == 1)
-        error_dialog(owner, "**Read Error\r\n\r\n\r\nUnable to open file %s\r\n\r\n%s", path, error_text);
-    else if (status)
-        error_dialog(owner, "!!Read Error\r\n\r\n\r\nError reading file %s\r\n\r\n%s", path, error_text);
-    else if (count == 0 || count >= DEVICE_FILE_READ_BUFFER - 1 ||
-             (count == BYTE_ORDER_MARK_BYTES && marked_text(buffer, count)))
-        error_dialog(owner,
-                     "!!Read Error\r\n\r\n\r\nError reading file %s\r\n\r\nFile size %d is invalid.\r\n\r\n"
-                     "Verify correct file was selected.",
-                     path, (int)count);
-    else if (marked_text(buffer, count))
+    if (marked_text(buffer, count))
         result = parse_text(owner, config, path, reinterpret_cast<char *>(buffer) + BYTE_ORDER_MARK_BYTES,
                             count - BYTE_ORDER_MARK_BYTES);
     else if (buffer[0] & 0x80) {
@@ -690,10 +742,64 @@ int read_device_config(UiWindow owner, DeviceConfig *config, DevicePasswordProvi
                                 count - DEVICE_FILE_TEXT_AT);
     } else
         result = parse_text(owner, config, path, reinterpret_cast<char *>(buffer), count);
+    release_device_file(buffer);
+    return result;
+}
 
-    // The deciphered text holds communities and pass phrases.
-    wipe(buffer, DEVICE_FILE_READ_BUFFER);
-    free(buffer);
+int rewrite_plain_comment_file(UiWindow owner, const char *path, const char *comment_file, int *enciphered)
+{
+    *enciphered = 0;
+    unsigned char *buffer = nullptr;
+    size_t count = 0;
+    if (read_device_file(owner, path, &buffer, &count))
+        return 1;
+    int result = 0;
+    if (enciphered_form(buffer, count))
+        *enciphered = 1;
+    else {
+        // Every byte but the comment_file lines stays as the user wrote it:
+        // notes, order, letter case and line ends.
+        const char *text = reinterpret_cast<const char *>(buffer);
+        size_t at = marked_text(buffer, count) ? BYTE_ORDER_MARK_BYTES : 0;
+        std::string out;
+        out.reserve((size_t)DEVICE_FILE_READ_BUFFER + DEVICE_CONFIG_PATH_BYTES + 32);  // no copies of the text left behind
+        out.assign(text, at);
+        std::string line = std::string("comment_file \"") + comment_file + "\"";
+        const char *line_end = nullptr;  // the file's own, taken from its first line
+        int named = 0;
+        while (at < count) {
+            const char *feed = static_cast<const char *>(memchr(text + at, '\n', count - at));
+            size_t end = feed ? (size_t)(feed - text) : count;
+            size_t body = end > at && text[end - 1] == '\r' ? end - 1 : end;
+            if (feed && !line_end)
+                line_end = body < end ? "\r\n" : "\n";
+            if (is_comment_file_line(text + at, body - at)) {
+                out += line;
+                named = 1;
+            } else
+                out.append(text + at, body - at);
+            out.append(text + body, (feed ? end + 1 : end) - body);
+            at = feed ? end + 1 : end;
+        }
+        if (!line_end)
+            line_end = "\n";
+        if (!named) {
+            if (!out.empty() && out.back() != '\n')
+                out += line_end;
+            out += line + line_end;
+        }
+        char error_text[256] = "";
+        if (out.size() >= DEVICE_FILE_READ_BUFFER - 1) {
+            snprintf(error_text, sizeof error_text, "File size %d is invalid.", (int)out.size());
+            result = 1;
+        } else
+            result = device_file_io.replace_file(path, reinterpret_cast<const unsigned char *>(out.data()),
+                                                 out.size(), error_text, sizeof error_text);
+        if (result)
+            write_failed(owner, path, error_text);
+        wipe(&out[0], out.size());
+    }
+    release_device_file(buffer);
     return result;
 }
 
@@ -733,7 +839,7 @@ int write_device_config(UiWindow owner, const char *path, const DeviceConfig *co
     else
         failed = device_file_io.replace_file(path, buffer, total, error_text, sizeof error_text);
     if (failed)
-        error_dialog(owner, "!!Write Error\r\n\r\n\r\nUnable to write file %s\r\n\r\n%s", path, error_text);
+        write_failed(owner, path, error_text);
     wipe(buffer, DEVICE_FILE_WRITE_BUFFER);
     free(buffer);
     return failed ? 1 : 0;

@@ -32,9 +32,16 @@ extern void *device_password_context;
 int read_device_config(UiWindow owner, DeviceConfig *config, DevicePasswordProvider provider = nullptr,
                        void *provider_context = nullptr);
 
-// Writes config to path, always enciphered under config->password. 0 written,
+// Writes config to path, enciphered under config->password. 0 written,
 // 1 failed and reported; a failed write leaves an existing file untouched.
 int write_device_config(UiWindow owner, const char *path, const DeviceConfig *config);
+
+// Makes the file at path name comment_file. A plain-text file stays plain:
+// its comment_file line is replaced (or one is added) and every other byte is
+// kept. An enciphered file is left alone and *enciphered set: it can only be
+// written whole, under its own password. 0 done (or enciphered), 1 failed
+// and reported.
+int rewrite_plain_comment_file(UiWindow owner, const char *path, const char *comment_file, int *enciphered);
 
 // Whole-file byte I/O under the two functions above. The default works on
 // POSIX paths (native tests); the Win32 edge (shell/device_file_win.cpp)

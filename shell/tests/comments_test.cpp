@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -204,8 +206,13 @@ std::map<std::string, std::string> &files()
     return f;
 }
 int fail_writes;  // replace_file fails while set
+int fail_reads;   // read_file finds the file but cannot read it while set
 int fake_read(const char *path, std::string *out, char *error_text, size_t size)
 {
+    if (fail_reads) {
+        snprintf(error_text, size, "The network name is no longer available.");
+        return 2;
+    }
     auto it = files().find(path);
     if (it == files().end()) {
         snprintf(error_text, size, "missing");
@@ -250,6 +257,7 @@ struct SaveFixture : CommentBox {
         files().clear();
         dialogs.clear();
         fail_writes = 0;
+        fail_reads = 0;
         skip_answer = 0;
         comment_file_ops = {fake_read, fake_replace};
         comment_ui = {fake_missing, fake_not_configured, fake_choose};
@@ -322,6 +330,24 @@ TEST(comment_save, a_failed_write_then_skip_then_the_next_session_keeps_the_data
         EXPECT_NE(std::string::npos, files()["c.epc"].find("precious"));
         EXPECT_NE(std::string::npos, files()["c.epc"].find("\"id\""));
     }
+}
+
+TEST(comment_save, a_file_that_is_there_but_cannot_be_read_is_not_replaced)
+{
+    SaveFixture f;
+    snprintf(f.config.comment_file, sizeof f.config.comment_file, "c.epc");
+    files()["c.epc"] = "9, 9, 9, 9, 9, 9, 9, C, \"theirs\", \"\", \"\", \"\", \"\"\r\n\r\n";
+    store_endpoint_comment(key_of({1, 2, 3, 4, 5, 6, 7}), record("id", ""));
+    fail_reads = 1;
+    skip_answer = 1;
+    EXPECT_EQ(1, save_comment_file(nullptr, &f.config));
+    EXPECT_EQ(std::vector<std::string>{"206"}, dialogs);
+    ASSERT_EQ(1u, ui_records().size()) << ui_messages();
+    EXPECT_EQ("!!Error\r\n\r\n\r\nError reading Endpoint Comment File:\r\nc.epc\r\n\r\nThe network name is no "
+              "longer available.",
+              ui_records()[0].text);
+    EXPECT_EQ("9, 9, 9, 9, 9, 9, 9, C, \"theirs\", \"\", \"\", \"\", \"\"\r\n\r\n", files()["c.epc"]);
+    EXPECT_EQ(0u, files().count("c.epc~"));
 }
 
 TEST(comment_save, no_file_configured_asks_and_skip_writes_nothing)
@@ -403,10 +429,262 @@ TEST(comment_config_rewrite, asks_for_the_password_and_never_re_enciphers_under_
     ASSERT_EQ(0, read_device_config(nullptr, &back)) << ui_messages();
     EXPECT_STREQ(config.comment_file, back.comment_file);
     EXPECT_STREQ("10.0.0.9", back.host);
+    EXPECT_EQ(1, back.encrypted);
+    typed_passwords[0] = "Wrong#Pass1";
+    typed_index = 0;
+    EXPECT_EQ(1, read_device_config(nullptr, &back));  // still its own password, not the refused one
     device_password_provider = saved;
     device_file_path[0] = 0;
     std::string cmd = std::string("rm -rf ") + dir;
     ASSERT_EQ(0, system(cmd.c_str()));
+}
+
+std::string read_whole(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return "<missing>";
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_whole(const std::string &path, const std::string &data)
+{
+    FILE *f = fopen(path.c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    fwrite(data.data(), 1, data.size(), f);
+    fclose(f);
+}
+
+struct TempDir {
+    char dir[64];
+    TempDir()
+    {
+        snprintf(dir, sizeof dir, "/tmp/tarvo_comments_XXXXXX");
+        if (!mkdtemp(dir))
+            dir[0] = 0;
+    }
+    ~TempDir()
+    {
+        std::string cmd = std::string("rm -rf ") + dir;
+        if (dir[0] && system(cmd.c_str()) != 0)
+            ADD_FAILURE() << cmd;
+    }
+    std::string operator/(const char *name) const { return std::string(dir) + "/" + name; }
+};
+
+int prompts;
+int counting_provider(UiWindow, void *, char *password, size_t size)
+{
+    ++prompts;
+    snprintf(password, size, "abc");  // what a user typed at a prompt that should not have come
+    return 0;
+}
+
+TEST(comment_config_rewrite, a_plain_file_stays_plain_and_only_its_comment_file_line_changes)
+{
+    struct Case {
+        const char *name;
+        const char *before;
+        const char *after;  // %s: the new comment file
+    } cases[] = {
+        {"LF, a note and a comment_file line in capitals",
+         "# lab shelf 3\nhostname 10.0.0.9\nsnmp 1\nCOMMENT_FILE \"C:\\old dir\\old.epc\"\nget_community \"pub lic\"\n",
+         "# lab shelf 3\nhostname 10.0.0.9\nsnmp 1\ncomment_file \"%s\"\nget_community \"pub lic\"\n"},
+        {"CR LF without a comment_file line and without a last line end", "hostname 10.0.0.9\r\nsnmp 1",
+         "hostname 10.0.0.9\r\nsnmp 1\r\ncomment_file \"%s\"\r\n"},
+        {"byte-order mark, the comment_file line first", "\xef\xbb\xbf  comment_file \"a.epc\"\r\nhostname h1\r\n",
+         "\xef\xbb\xbf" "comment_file \"%s\"\r\nhostname h1\r\n"},
+    };
+    CommentBox cb;
+    TempDir dir;
+    std::string path = dir / "dev.lcf";
+    std::string comment_path = dir / "new notes.epc";
+    DevicePasswordProvider saved = device_password_provider;
+    device_password_provider = counting_provider;
+    for (const Case &c : cases) {
+        write_whole(path, c.before);
+        snprintf(device_file_path, sizeof device_file_path, "%s", path.c_str());
+        DeviceConfig config;
+        device_config_defaults(&config);
+        snprintf(config.comment_file, sizeof config.comment_file, "%s", comment_path.c_str());
+        prompts = 0;
+        ui_records_clear();
+        EXPECT_EQ(0, rewrite_config_for_comment_file(nullptr, &config)) << c.name << ui_messages();
+        EXPECT_EQ(0, prompts) << c.name;
+        char expected[512];
+        snprintf(expected, sizeof expected, c.after, comment_path.c_str());
+        EXPECT_EQ(std::string(expected), read_whole(path)) << c.name;
+        DeviceConfig back;
+        EXPECT_EQ(0, read_device_config(nullptr, &back)) << c.name << ui_messages();
+        EXPECT_EQ(0, back.encrypted) << c.name;
+        EXPECT_STREQ(comment_path.c_str(), back.comment_file) << c.name;
+        EXPECT_EQ(0, prompts) << c.name;
+    }
+    device_password_provider = saved;
+    device_file_path[0] = 0;
+}
+
+TEST(comment_config_rewrite, specify_comment_file_at_a_save_keeps_a_plain_device_file_plain)
+{
+    SaveFixture f;
+    comment_file_ops = f.saved_ops;  // real files
+    TempDir dir;
+    std::string path = dir / "dev.lcf";
+    const char before[] = "hostname 10.0.0.9\nsnmp 1\nget_community \"public\"\nset_community \"private\"\n";
+    write_whole(path, before);
+    snprintf(device_file_path, sizeof device_file_path, "%s", path.c_str());
+    std::string comment_path = dir / "dev.epc";
+    next_choice = comment_path.c_str();
+    DevicePasswordProvider saved = device_password_provider;
+    device_password_provider = counting_provider;
+    prompts = 0;
+    store_endpoint_comment(key_of({1, 2, 3, 4, 5, 6, 7}), record("id", ""));
+    EXPECT_EQ(0, save_comment_file(nullptr, &f.config)) << ui_messages();
+    EXPECT_EQ(std::vector<std::string>{"205"}, dialogs);
+    EXPECT_EQ(0, prompts);
+    EXPECT_EQ(std::string(before) + "comment_file \"" + comment_path + "\"\n", read_whole(path));
+    EXPECT_EQ("1, 2, 3, 4, 5, 6, 7, C, \"id\", \"\", \"\", \"\", \"\"\r\n\r\n", read_whole(comment_path));
+    device_password_provider = saved;
+    device_file_path[0] = 0;
+}
+
+// --- one comment file, two writers ---
+
+struct Instance {
+    Box *box = (Box *)calloc(1, sizeof(Box));
+    DeviceConfig config;
+    explicit Instance(const std::string &path)
+    {
+        device_config_defaults(&config);
+        snprintf(config.comment_file, sizeof config.comment_file, "%s", path.c_str());
+    }
+    ~Instance() { free_box(box); }
+    void load()
+    {
+        current_box = box;
+        load_comment_file(nullptr, &config);
+    }
+    void set(std::initializer_list<int> key, const char *id, const char *comment = "")
+    {
+        current_box = box;
+        ASSERT_EQ(0, store_endpoint_comment(key_of(key), record(id, comment)));
+    }
+    int save()
+    {
+        current_box = box;
+        return save_comment_file(nullptr, &config);
+    }
+    std::string id_of(std::initializer_list<int> key)
+    {
+        const EndpointComment *r = find_comment_in(box, key_of(key));
+        return r ? r->identifiers[0] : "<none>";
+    }
+};
+
+std::string row(int last, const char *id)
+{
+    return "1, 4, 1, 255, 255, 255, " + std::to_string(last) + ", C, \"" + id + "\", \"\", \"\", \"\", \"\"\r\n";
+}
+
+struct RealFileFixture : SaveFixture {
+    TempDir dir;
+    std::string path = dir / "shelf.epc";
+    Box *saved_current = current_box;
+    RealFileFixture() { comment_file_ops = saved_ops; }
+    ~RealFileFixture() { current_box = saved_current; }
+};
+
+int merge_notices()
+{
+    int n = 0;
+    for (const UiRecord &r : ui_records())
+        n += r.text.find("was changed by another program since Tarvo read it") != std::string::npos;
+    return n;
+}
+
+TEST(comment_save, two_instances_on_one_comment_file_keep_each_others_records)
+{
+    RealFileFixture f;
+    write_whole(f.path, row(1, "a") + row(2, "b") + row(3, "c") + "\r\n");
+    Instance a(f.path), b(f.path);
+    a.load();
+    b.load();
+
+    a.set({1, 4, 1, 255, 255, 255, 1}, "a-A");
+    a.set({1, 4, 1, 255, 255, 255, 4}, "d-A");
+    ui_records_clear();
+    EXPECT_EQ(0, a.save());
+    EXPECT_EQ(0, merge_notices()) << ui_messages();  // the file was as A had read it
+    EXPECT_EQ(row(1, "a-A") + row(2, "b") + row(3, "c") + row(4, "d-A") + "\r\n", read_whole(f.path));
+
+    // B saves over A's edits: A's records stay, B's changes (one cleared) win
+    b.set({1, 4, 1, 255, 255, 255, 2}, "b-B");
+    b.set({1, 4, 1, 255, 255, 255, 3}, "");
+    ui_records_clear();
+    EXPECT_EQ(0, b.save());
+    EXPECT_EQ(1, merge_notices()) << ui_messages();
+    EXPECT_EQ(1u, ui_records().size()) << ui_messages();
+    EXPECT_EQ(row(1, "a-A") + row(2, "b-B") + row(4, "d-A") + "\r\n", read_whole(f.path));
+    EXPECT_EQ("a-A", b.id_of({1, 4, 1, 255, 255, 255, 1}));  // B's views show A's records
+
+    // A saves again: it takes B's records and keeps its new one
+    a.set({1, 4, 1, 255, 255, 255, 5}, "e-A");
+    ui_records_clear();
+    EXPECT_EQ(0, a.save());
+    EXPECT_EQ(1, merge_notices()) << ui_messages();
+    EXPECT_EQ(row(1, "a-A") + row(2, "b-B") + row(4, "d-A") + row(5, "e-A") + "\r\n", read_whole(f.path));
+    EXPECT_EQ("b-B", a.id_of({1, 4, 1, 255, 255, 255, 2}));
+
+    // both change one endpoint: the one saving last wins, says so, and the
+    // other's text is in the backup
+    a.set({1, 4, 1, 255, 255, 255, 2}, "b-A");
+    b.set({1, 4, 1, 255, 255, 255, 2}, "b-B2");
+    ui_records_clear();
+    EXPECT_EQ(0, a.save());
+    EXPECT_EQ(0, merge_notices()) << ui_messages();
+    EXPECT_EQ(0, b.save());
+    ASSERT_EQ(1u, ui_records().size()) << ui_messages();
+    EXPECT_EQ("*Endpoint Comment File\r\n\r\n\r\nThe Endpoint Comment File\r\n" + f.path +
+                  "\r\nwas changed by another program since Tarvo read it. Its comments have been merged with the "
+                  "ones changed here.\r\n\r\n1 endpoints were changed in both: the comments entered here were kept; "
+                  "the others are in the backup file\r\n" + f.path + "~",
+              ui_records()[0].text);
+    EXPECT_EQ(row(1, "a-A") + row(2, "b-B2") + row(4, "d-A") + row(5, "e-A") + "\r\n", read_whole(f.path));
+    EXPECT_EQ(row(1, "a-A") + row(2, "b-A") + row(4, "d-A") + row(5, "e-A") + "\r\n", read_whole(f.path + "~"));
+}
+
+TEST(comment_save, a_load_that_missed_the_file_then_two_saves_keep_every_record)
+{
+    RealFileFixture f;
+    std::string hundred;
+    for (int i = 1; i <= 100; ++i)
+        hundred += row(i, ("id" + std::to_string(i)).c_str());
+    write_whole(f.path, hundred + "\r\n");
+    std::string away = f.dir / "offline";
+    ASSERT_EQ(0, rename(f.path.c_str(), away.c_str()));  // the share is offline at load
+    Instance a(f.path);
+    a.load();
+    EXPECT_EQ(std::vector<std::string>{"207"}, dialogs);
+    ASSERT_EQ(0, rename(away.c_str(), f.path.c_str()));  // and back
+
+    a.set({1, 4, 1, 255, 255, 255, 5}, "mine");
+    a.set({1, 4, 1, 255, 255, 255, 200}, "new");
+    ui_records_clear();
+    EXPECT_EQ(0, a.save());
+    EXPECT_EQ(1, merge_notices()) << ui_messages();
+    EXPECT_EQ(1u, ui_records().size()) << ui_messages();  // id5 was changed in both, and said so in the one message
+    std::string expected;
+    for (int i = 1; i <= 100; ++i)
+        expected += row(i, i == 5 ? "mine" : ("id" + std::to_string(i)).c_str());
+    expected += row(200, "new");
+    EXPECT_EQ(expected + "\r\n", read_whole(f.path));
+
+    a.set({1, 4, 1, 255, 255, 255, 201}, "newer");
+    ui_records_clear();
+    EXPECT_EQ(0, a.save());
+    EXPECT_EQ(0, merge_notices()) << ui_messages();
+    EXPECT_EQ(expected + row(201, "newer") + "\r\n", read_whole(f.path));
+    EXPECT_EQ(expected + "\r\n", read_whole(f.path + "~"));
 }
 
 // --- dialog rules ---
