@@ -23,10 +23,10 @@ int run_chooser(UiWindow owner, int id, SdhChooserParams *params)
 }
 
 // Chooser 149 for an AU-3/TUG-3 node: the chosen LO value, 0 when unchanged
-// or cancelled.
+// or cancelled. The chooser reads the AUG's granularity from mode_out.
 int choose_lo(UiWindow owner, HsEntry *node, const char *title)
 {
-    SdhChooserParams params = {title, (uint8_t)(node->parent ? node->parent->type : 0), 0, node->type, node->type,
+    SdhChooserParams params = {title, 0, (uint8_t)(node->parent ? node->parent->type : 0), node->type, node->type,
                                0, 0};
     if (run_chooser(owner, 149, &params) != 1 || params.code_out == node->type || params.code_out == 0)
         return 0;

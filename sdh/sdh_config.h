@@ -119,6 +119,8 @@ int set_e3t3_ho_overhead(Box *box, int group, int slot, int port, const PathOver
 int get_e3t3_lo_overhead(Box *box, int group, int slot, int port, int sub, PathOverheadRecord *record);
 int set_e3t3_lo_overhead(Box *box, int group, int slot, int port, int sub, const PathOverheadRecord *record);
 
+// 1 when the table offers the trace mode.
+int trace_mode_offered(const TraceTable *table, int mode);
 int sdh_get_trace(Box *box, const TraceTable *table, const TraceRow *row, TraceRecord *record);
 int sdh_set_trace(Box *box, const TraceTable *table, const TraceRow *row, const TraceRecord *record);
 

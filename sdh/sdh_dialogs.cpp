@@ -134,11 +134,24 @@ int set_text_object(Box *box, int length, const char *text)
     return request_send_set(box, request, true, SETTING, RETRY);
 }
 
+// The customer text as the open dialog read it (the dialogs are modal, one
+// at a time): a field left as it was is no text the user asked to write.
+char customer_read[65];
+
+// The field's text, up to the object's 64 characters: 0 when it differs
+// from what was read, 1 when the user left it as it was.
+int take_customer_text(const DialogView *view, char *text)
+{
+    text[0] = 0;
+    view->get_text(view->handle, IDC_SDH_TEXT, text, 65);
+    return strcmp(text, customer_read) == 0;
+}
+
 int customer_open(ColumnDialogRun *run, const DialogView *view)
 {
     if (!run->card || !run->entry)
         return 1;
-    char text[65];
+    char *text = customer_read;
     if (read_customer_text(run->box, customer_oid(run, run->entry->port), text, RESCAN))
         return 1;
     int n = run->dialog->table.branch == 8 ? 64
@@ -148,21 +161,21 @@ int customer_open(ColumnDialogRun *run, const DialogView *view)
     char note[32];
     snprintf(note, sizeof note, "%d Characters Max", n);
     view->set_text(view->handle, IDC_SDH_LIMIT, note);
-    run->aux[0] = n;
     show_port_range(run, view);
     return 0;
 }
 
+// The edit's limit holds what the user types; a longer text the device
+// holds is shown and written whole, never cut to the limit.
 int customer_ok(ColumnDialogRun *run, const DialogView *view)
 {
-    char text[65] = "";
-    view->get_text(view->handle, IDC_SDH_TEXT, text, sizeof text);
-    // The edit's limit holds typed text; a longer value is cut to it.
-    if (run->aux[0] > 0 && run->aux[0] < 64)
-        text[run->aux[0]] = 0;
+    char text[65];
+    const int untouched = take_customer_text(view, text);
     int from = 0, through = 0;
     if (take_port_range(run, view, &from, &through))
         return DIALOG_STAY_OPEN;
+    if (untouched)
+        return 1;
     begin_wait_cursor();
     for (int p = from; p <= through; ++p)
         if (set_text_object(run->box, customer_oid(run, p), text)) {
@@ -186,6 +199,7 @@ struct TraceDialogDesc {
     const char *failure;       // single-entry failure text ("": the writer's report only)
     int v5_offset;             // V5 label code = value + offset
     int named;                 // the template's captions are fields set to the J1/J2 texts
+    int keeps_typed;           // a mode click keeps the typed texts (else the record's come back)
 };
 
 // The open dialog's record (the dialogs are modal, one at a time).
@@ -203,40 +217,60 @@ void fill_label_choices(int v5_offset)
         c2_choices[i] = {0, i, c2_signal_label_texts[i]};
 }
 
+// What a mode means in the dialog's table: the text limit (0 none) and
+// whether the single-byte fields apply. A mode the table does not offer
+// has neither: its fields stay empty, disabled and unwritten.
+struct TraceModeUse {
+    int offered, limit, byte;
+};
+TraceModeUse trace_mode_use(const TraceDialogDesc *desc, int mode)
+{
+    TraceModeUse u = {trace_mode_offered(desc->table, mode), 0, 0};
+    if (u.offered) {
+        u.limit = trace_text_limit(mode);
+        u.byte = mode == 6 && desc->table->column[TF_EXP_BYTE];
+    }
+    return u;
+}
+
+// The hints, enabling and limits of a mode; the fields' texts stay.
+void trace_show_state(const TraceDialogDesc *desc, const DialogView *view, int mode)
+{
+    const TraceModeUse u = trace_mode_use(desc, mode);
+    const char *hint = u.limit == 15 ? "1 - 15 chars" : u.limit == 62 ? "1 - 62 chars" : u.byte ? "0 - FF" : "";
+    view->set_text(view->handle, IDC_TRACE_HINT, hint);
+    if (desc->two_hints)
+        view->set_text(view->handle, IDC_TRACE_HINT2, hint);
+    const int on = u.limit > 0 || u.byte;
+    view->enable(view->handle, IDC_TRACE_EXP, on);
+    view->enable(view->handle, IDC_TRACE_TX, on);
+    view->enable(view->handle, IDC_TRACE_RX, 0);
+    limit(view, IDC_TRACE_EXP, u.limit ? u.limit : 2);
+    limit(view, IDC_TRACE_TX, u.limit ? u.limit : 2);
+}
+
+// The record's values as the mode shows them, then the mode's state.
 void trace_show_fields(const TraceDialogDesc *desc, const DialogView *view, int mode)
 {
     const TraceRecord *r = &trace_record;
-    const int n = trace_text_limit(mode);
-    const char *hint = n == 15 ? "1 - 15 chars" : n == 62 ? "1 - 62 chars" : mode == 6 ? "0 - FF" : "";
+    const TraceModeUse u = trace_mode_use(desc, mode);
     char e[65], t[65], x[65];
-    if (n) {
+    if (u.limit || desc->table->texts_always) {
+        // The J2 fields keep their texts in every mode; they are written unchanged.
         snprintf(e, sizeof e, "%s", r->expected);
         snprintf(t, sizeof t, "%s", r->tx);
         snprintf(x, sizeof x, "%s", r->rx);
-    } else if (mode == 6 && desc->table->column[TF_EXP_BYTE]) {
+    } else if (u.byte) {
         snprintf(e, sizeof e, "%02x", r->expected_byte);
         snprintf(t, sizeof t, "%02x", r->tx_byte);
         snprintf(x, sizeof x, "%02x", r->rx_byte);
-    } else if (desc->table->texts_always) {
-        // The J2 fields keep their texts in NULL mode; they are written unchanged.
-        snprintf(e, sizeof e, "%s", r->expected);
-        snprintf(t, sizeof t, "%s", r->tx);
-        snprintf(x, sizeof x, "%s", r->rx);
     } else {
         e[0] = t[0] = x[0] = 0;
     }
     view->set_text(view->handle, IDC_TRACE_EXP, e);
     view->set_text(view->handle, IDC_TRACE_TX, t);
     view->set_text(view->handle, IDC_TRACE_RX, x);
-    view->set_text(view->handle, IDC_TRACE_HINT, hint);
-    if (desc->two_hints)
-        view->set_text(view->handle, IDC_TRACE_HINT2, hint);
-    const int on = n > 0 || mode == 6;
-    view->enable(view->handle, IDC_TRACE_EXP, on);
-    view->enable(view->handle, IDC_TRACE_TX, on);
-    view->enable(view->handle, IDC_TRACE_RX, 0);
-    limit(view, IDC_TRACE_EXP, n ? n : 2);
-    limit(view, IDC_TRACE_TX, n ? n : 2);
+    trace_show_state(desc, view, mode);
 }
 
 int checked_mode(const TraceDialogDesc *desc, const DialogView *view)
@@ -297,7 +331,11 @@ int trace_open(const TraceDialogDesc *desc, ColumnDialogRun *run, const DialogVi
 void trace_command(const TraceDialogDesc *desc, ColumnDialogRun *, const DialogView *view, int ctrl, int code)
 {
     (void)code;
-    if (ctrl > IDC_TRACE_MODE && ctrl <= IDC_TRACE_MODE + 6)
+    if (ctrl <= IDC_TRACE_MODE || ctrl > IDC_TRACE_MODE + 6)
+        return;
+    if (desc->keeps_typed)
+        trace_show_state(desc, view, ctrl - IDC_TRACE_MODE);
+    else
         trace_show_fields(desc, view, ctrl - IDC_TRACE_MODE);
 }
 
@@ -307,7 +345,8 @@ int take_trace_field(const TraceDialogDesc *desc, const DialogView *view, int ct
 {
     char text[65] = "";
     view->get_text(view->handle, ctrl, text, sizeof text);
-    const int n = trace_text_limit(mode);
+    const TraceModeUse u = trace_mode_use(desc, mode);
+    const int n = u.limit;
     if (n) {
         int len = (int)strlen(text);
         if (len < 1 || len > n) {
@@ -317,7 +356,7 @@ int take_trace_field(const TraceDialogDesc *desc, const DialogView *view, int ct
             return 1;
         }
         snprintf(text_out, 65, "%s", text);
-    } else if (mode == 6 && desc->table->column[TF_EXP_BYTE]) {
+    } else if (u.byte) {
         if (parse_trace_byte(text, byte_out)) {
             show_message("%s %s Msg invalid.  Range is 0 - FF.  Please correct or cancel.", what, desc->name);
             return 1;
@@ -326,6 +365,13 @@ int take_trace_field(const TraceDialogDesc *desc, const DialogView *view, int ct
         snprintf(text_out, 65, "%s", text);
     }
     return 0;
+}
+
+int trace_unchanged(const TraceRecord *a, const TraceRecord *b)
+{
+    return a->trace_mode == b->trace_mode && strcmp(a->expected, b->expected) == 0 && strcmp(a->tx, b->tx) == 0 &&
+           a->expected_byte == b->expected_byte && a->tx_byte == b->tx_byte &&
+           a->expected_label == b->expected_label && a->tx_label == b->tx_label;
 }
 
 int trace_ok(const TraceDialogDesc *desc, ColumnDialogRun *run, const DialogView *view)
@@ -348,6 +394,9 @@ int trace_ok(const TraceDialogDesc *desc, ColumnDialogRun *run, const DialogView
     i = view->get_list_index(view->handle, IDC_TRACE_TX_LABEL);
     if (i >= 0 && i < n)
         r.tx_label = (uint8_t)choices[i].value;
+    // The clicked port's values left as they were: nothing to write.
+    if (from == through && from == run->entry->port && trace_unchanged(&r, &trace_record))
+        return 1;
     begin_wait_cursor();
     for (int p = from; p <= through; ++p) {
         TraceRow row = desc->row(run, p);
@@ -368,10 +417,13 @@ TraceRow line_row_of(const ColumnDialogRun *run, int port)
 {
     return line_overhead_row(run->card->registered == 252, run->card->slot, port);
 }
+// An AU-3/TUG-3/STS-1 node keeps its own number whether or not its TU
+// leaves are built below it; only the AUG position itself is path 0.
 TraceRow ho_row_of(const ColumnDialogRun *run, int port)
 {
+    const int au = run->entry->au;
     return ho_overhead_row(run->card->registered == 252, run->card->slot, port, run->entry->aug,
-                           run->entry->child || run->entry->au == 100 ? 0 : run->entry->au);
+                           au >= 1 && au <= 3 ? au : 0);
 }
 
 TraceRow e3t3_ho_row_of(const ColumnDialogRun *run, int port) { return e3t3_ho_row(group_of(run), run->card->slot, port); }
@@ -380,23 +432,23 @@ TraceRow e3t3_lo_row_of(const ColumnDialogRun *run, int port)
     return e3t3_lo_row(group_of(run), run->card->slot, port, run->entry->sub);
 }
 
-const TraceDialogDesc e1t1_trace_desc = {&e1t1_trace_table, e1t1_row_of, "J2", "Expected", 1, 1, 0, "", 1, 0};
+const TraceDialogDesc e1t1_trace_desc = {&e1t1_trace_table, e1t1_row_of, "J2", "Expected", 1, 1, 0, "", 1, 0, 1};
 const TraceDialogDesc line_trace_desc = {&line_overhead_table, line_row_of, "J0", "Exp", 0, 0, 1,
-                                         "Failure applying line_overhead_settings.", 1, 0};
+                                         "Failure applying line_overhead_settings.", 1, 0, 0};
 const TraceDialogDesc ho_trace_desc = {&ho_overhead_table, ho_row_of, "J1", "Exp", 0, 0, 1,
-                                       "Failure applying ho_overhead_settings.", 1, 0};
+                                       "Failure applying ho_overhead_settings.", 1, 0, 0};
 // E3/T3 paths: the high-order table for an STS1/AU3 path, the low-order one
 // otherwise, with V5 labels (the value itself) on VT/TU channels.
-const TraceDialogDesc e3t3_ho_desc = {&e3t3_ho_overhead_table, e3t3_ho_row_of, "J1", "Exp", 0, 0, 1, "", 0, 1};
-const TraceDialogDesc e3t3_lo_c2_desc = {&e3t3_lo_overhead_table, e3t3_lo_row_of, "J1", "Exp", 0, 0, 1, "", 0, 1};
-const TraceDialogDesc e3t3_lo_v5_desc = {&e3t3_lo_overhead_table, e3t3_lo_row_of, "J2", "Exp", 1, 0, 1, "", 0, 1};
+const TraceDialogDesc e3t3_ho_desc = {&e3t3_ho_overhead_table, e3t3_ho_row_of, "J1", "Exp", 0, 0, 1, "", 0, 1, 0};
+const TraceDialogDesc e3t3_lo_c2_desc = {&e3t3_lo_overhead_table, e3t3_lo_row_of, "J1", "Exp", 0, 0, 1, "", 0, 1, 0};
+const TraceDialogDesc e3t3_lo_v5_desc = {&e3t3_lo_overhead_table, e3t3_lo_row_of, "J2", "Exp", 1, 0, 1, "", 0, 1, 0};
 const TraceDialogDesc *e3t3_desc = &e3t3_ho_desc;
 TraceRow fom7_row_of(const ColumnDialogRun *run, int port)
 {
     return {{8, 1, 1, 1, 0, run->card->slot, (unsigned long)port, run->entry->sub}, 8, 4};
 }
-const TraceDialogDesc fom7_v5_desc = {&fom7_lo_overhead_table, fom7_row_of, "J2", "Exp", 1, 0, 1, "", 0, 1};
-const TraceDialogDesc fom7_c2_desc = {&fom7_lo_overhead_table, fom7_row_of, "J1", "Exp", 0, 0, 1, "", 0, 1};
+const TraceDialogDesc fom7_v5_desc = {&fom7_lo_overhead_table, fom7_row_of, "J2", "Exp", 1, 0, 1, "", 0, 1, 0};
+const TraceDialogDesc fom7_c2_desc = {&fom7_lo_overhead_table, fom7_row_of, "J1", "Exp", 0, 0, 1, "", 0, 1, 0};
 
 const TraceDialogDesc *e3t3_desc_of(const HsEntry *entry)
 {
@@ -621,18 +673,18 @@ int stm_customer_open(ColumnDialogRun *run, const DialogView *view)
 {
     if (!run->card || !run->entry)
         return 1;
-    char text[65];
-    if (read_customer_text(run->box, stm_customer_oid(run), text, RESCAN))
+    if (read_customer_text(run->box, stm_customer_oid(run), customer_read, RESCAN))
         return 1;
-    view->set_text(view->handle, IDC_SDH_TEXT, text);
+    view->set_text(view->handle, IDC_SDH_TEXT, customer_read);
     limit(view, IDC_SDH_TEXT, 60);
     return 0;
 }
 
 int stm_customer_ok(ColumnDialogRun *run, const DialogView *view)
 {
-    char text[65] = "";
-    view->get_text(view->handle, IDC_SDH_TEXT, text, sizeof text);
+    char text[65];
+    if (take_customer_text(view, text))
+        return 1;
     begin_wait_cursor();
     if (set_text_object(run->box, stm_customer_oid(run), text))
         show_message("Failure applying customer info to port %d.", run->entry->port);

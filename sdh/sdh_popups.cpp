@@ -132,12 +132,14 @@ int e1t1_card_popup(UiWindow owner, Card *card, int x, int y, int t1)
 
 // --- E3/T3 and T3-M13 -------------------------------------------------------------------
 
-int e3t3_group(const Card *card) { return card && card->registered == 4 && card->card_type &&
-                                          strstr(card->card_type->name, "E3") ? 6 : 7; }
+// The MIB group is the popup's own: 6 behind the e3_ popups, 7 behind the
+// t3_ ones (the builder installs them by the card's type row), whatever
+// registered code the scan let through.
+enum { E3_GROUP = 6, T3_GROUP = 7 };
 
-int path_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y)
+int path_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y, int group)
 {
-    const int g = e3t3_group(entry ? entry->card : nullptr) == 6 ? 0 : 1;
+    const int g = group == E3_GROUP ? 0 : 1;
     const SdhPopupRow rows[] = {
         {"Trace Message & EPSL Setup", POPUP_COLUMN_DIALOG, &e3t3_trace_dialog[g], nullptr, nullptr},
         {"Set Endpoint Information", POPUP_ENDPOINT_INFO, nullptr, nullptr, nullptr},
@@ -153,9 +155,9 @@ int port_channels_unmapped_before(UiWindow owner, Card *, HsEntry *entry, const 
 }
 
 int e3t3_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y, const ColumnDialog *line,
-                    int t3m13)
+                    int t3m13, int group)
 {
-    const int g = e3t3_group(entry ? entry->card : nullptr) == 6 ? 0 : 1;
+    const int g = group == E3_GROUP ? 0 : 1;
     const int fam = fam_index(entry ? entry->card : nullptr);
     const SdhPopupRow rows[] = {
         {"Line Interface Type Setup", POPUP_COLUMN_DIALOG, line, nullptr,
@@ -167,9 +169,8 @@ int e3t3_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, in
     return port_popup(owner, entry, title, x, y, rows, COUNT(rows));
 }
 
-int e3t3_card_popup(UiWindow owner, Card *card, int x, int y)
+int e3t3_card_popup(UiWindow owner, Card *card, int x, int y, int group)
 {
-    const int group = e3t3_group(card);
     const int fam = fam_index(card);
     const char *texts[2];
     int kinds[2];
@@ -452,21 +453,21 @@ int o9400x_xcu_au3_popup(UiWindow o, HsEntry *e, const char *t, int x, int y) { 
 
 int eth_card_popup(UiWindow o, Card *c, int, int) { return sdh_ethernet_mode_change(o, c); }
 
-int e3_path_popup(UiWindow o, HsEntry *e, const char *t, int x, int y) { return path_popup(o, e, t, x, y); }
-int t3_path_popup(UiWindow o, HsEntry *e, const char *t, int x, int y) { return path_popup(o, e, t, x, y); }
+int e3_path_popup(UiWindow o, HsEntry *e, const char *t, int x, int y) { return path_popup(o, e, t, x, y, E3_GROUP); }
+int t3_path_popup(UiWindow o, HsEntry *e, const char *t, int x, int y) { return path_popup(o, e, t, x, y, T3_GROUP); }
 int e3_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
 {
-    return e3t3_port_popup(o, e, t, x, y, &e3_line_interface_dialog, 0);
+    return e3t3_port_popup(o, e, t, x, y, &e3_line_interface_dialog, 0, E3_GROUP);
 }
 int t3_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
 {
-    return e3t3_port_popup(o, e, t, x, y, &t3_line_interface_dialog, 0);
+    return e3t3_port_popup(o, e, t, x, y, &t3_line_interface_dialog, 0, T3_GROUP);
 }
 int t3m13_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
 {
-    return e3t3_port_popup(o, e, t, x, y, &t3m13_line_interface_dialog, 1);
+    return e3t3_port_popup(o, e, t, x, y, &t3m13_line_interface_dialog, 1, T3_GROUP);
 }
-int e3_card_popup(UiWindow o, Card *c, int x, int y) { return e3t3_card_popup(o, c, x, y); }
+int e3_card_popup(UiWindow o, Card *c, int x, int y) { return e3t3_card_popup(o, c, x, y, E3_GROUP); }
 
 int fom7_card_popup(UiWindow o, Card *c, int x, int y)
 {
@@ -492,7 +493,7 @@ int fom7_path_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
     };
     return port_popup(o, e, t, x, y, rows, COUNT(rows));
 }
-int t3_card_popup(UiWindow o, Card *c, int x, int y) { return e3t3_card_popup(o, c, x, y); }
+int t3_card_popup(UiWindow o, Card *c, int x, int y) { return e3t3_card_popup(o, c, x, y, T3_GROUP); }
 
 int sdh_e3t3_mapping_mode_change(UiWindow owner, Card *card, int group)
 {

@@ -360,14 +360,24 @@ int sdh_set_trace(Box *box, const TraceTable *table, const TraceRow *row, const 
         return len && snmp_add_var(request, box->oid, len, 's', value) == 0;
     };
     const int mode = record->trace_mode;
+    // A mode the table does not offer carries no message of its own.
+    const int offered = trace_mode_offered(table, mode);
     bool ok = add_int(TF_MODE, mode);
-    if (table->texts_always || mode == 2 || mode == 3 || mode == 4 || mode == 5)
+    if (table->texts_always || (offered && trace_text_limit(mode) > 0))
         ok = ok && add_text(TF_EXP_TEXT, record->expected) && add_text(TF_TX_TEXT, record->tx);
-    else if (mode == 6 && table->column[TF_EXP_BYTE])
+    else if (offered && mode == 6 && table->column[TF_EXP_BYTE])
         ok = ok && add_int(TF_EXP_BYTE, record->expected_byte) && add_int(TF_TX_BYTE, record->tx_byte);
     if (table->labels_written)
         ok = ok && add_int(TF_EXP_LABEL, record->expected_label) && add_int(TF_TX_LABEL, record->tx_label);
     return request_send_set(box, request, ok, SETTING, RETRY);
+}
+
+int trace_mode_offered(const TraceTable *table, int mode)
+{
+    for (int i = 0; i < 7 && table->modes[i]; ++i)
+        if (table->modes[i] == mode)
+            return 1;
+    return 0;
 }
 
 int get_hde1t1_siglabel(Box *box, int group, int slot, int port, E1T1TraceRecord *record)

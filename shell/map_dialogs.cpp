@@ -163,16 +163,19 @@ bool usable(const ChooserLayout *l, int index)
     return index >= 0 && index < l->count && l->radios[index].visible && l->radios[index].enabled;
 }
 
-// The radio the caller's code asks for, or the group's default when that
-// one cannot be chosen.
-int initial(const ChooserLayout *l, int wanted, int fallback)
-{
-    if (usable(l, wanted))
-        return wanted;
-    return usable(l, fallback) ? fallback : -1;
-}
-
 }  // namespace
+
+void chooser_checked_radios(const ChooserLayout *l, const int *states, int checked[2])
+{
+    checked[0] = checked[1] = -1;
+    for (int i = 0; i < l->count; i++) {
+        int group = l->radios[i].group;
+        if (!states[i] || group > 1)
+            continue;
+        if (checked[group] < 0 || (!usable(l, checked[group]) && usable(l, i)))
+            checked[group] = i;
+    }
+}
 
 int chooser_layout(int id, int sdh, const ChooserParams *p, ChooserLayout *l)
 {
@@ -185,17 +188,17 @@ int chooser_layout(int id, int sdh, const ChooserParams *p, ChooserLayout *l)
         add_radio(l, sdh ? "AU3-3" : "STS3", 3);
         add_radio(l, "AU4-TUG3", 4, 0, sdh != 0);
         add_radio(l, sdh ? "VC4-4C" : "STS12C", 5, 0, p->option != 0, p->option_enabled != 0);
-        int wanted = code == 2 ? 0 : code == 4 ? 2 : code == 5 ? 3 : 1;
-        l->checked[0] = initial(l, wanted, 1);
+        l->checked[0] = code == 2 ? 0 : code == 4 ? 2 : code == 5 ? 3 : 1;
         return 0;
     }
     case CHOOSER_LO_GRANULARITY: {
         add_radio(l, sdh ? "TU11" : "VT15", 4);
         add_radio(l, sdh ? "TU12" : "VT2", 5);
+        // Under an AU4-TUG3 position the third radio stands for the TU3 the
+        // path is, never for a choice: the change is made at the AUG.
         bool tu3 = p->mode_out == 4;
-        add_radio(l, sdh ? (tu3 ? "TU3" : "AU3") : "STS1", tu3 ? 2 : 3);
-        int wanted = code == 2 || code == 3 ? 2 : code == 5 ? 1 : 0;
-        l->checked[0] = initial(l, wanted, 0);
+        add_radio(l, sdh ? (tu3 ? "TU3" : "AU3") : "STS1", tu3 ? 2 : 3, 0, true, !tu3);
+        l->checked[0] = code == 2 || code == 3 ? 2 : code == 5 ? 1 : 0;
         return 0;
     }
     case CHOOSER_ETHERNET_MODE: {
@@ -209,7 +212,7 @@ int chooser_layout(int id, int sdh, const ChooserParams *p, ChooserLayout *l)
         add_radio(l, sdh ? "Mode 1 (AU4/C4, AU3/C3, TU3, TU12)" : "Mode 1 (STS3C, STS1, VT2)", 1, 1);
         add_radio(l, sdh ? "Mode 2 (AU4/C4, AU3/C3, TU11)" : "Mode 2 (STS3C, STS1, VT1.5)", 2, 1);
         int mode = p->mode_in;
-        l->checked[0] = initial(l, mode >= 2 && mode <= 6 ? mode - 1 : 0, 0);
+        l->checked[0] = mode >= 2 && mode <= 6 ? mode - 1 : 0;
         l->checked[1] = code == 2 ? 7 : 6;
         return 0;
     }
@@ -220,8 +223,7 @@ int chooser_layout(int id, int sdh, const ChooserParams *p, ChooserLayout *l)
         add_radio(l, sdh ? "TU12" : "VT2", 4, 0, true, vt15_off);
         add_radio(l, sdh ? "TU11" : "VT1.5", 3, 0, true, !vt15_off);
         add_radio(l, "TU3", 1, 0, sdh != 0);
-        int wanted = code == 1 ? 4 : code == 2 ? 1 : code == 3 ? 3 : code == 4 ? 2 : 0;
-        l->checked[0] = initial(l, wanted, 0);
+        l->checked[0] = code == 1 ? 4 : code == 2 ? 1 : code == 3 ? 3 : code == 4 ? 2 : 0;
         return 0;
     }
     case CHOOSER_MAPPING_MODE:

@@ -79,9 +79,10 @@ struct ChooserRadio {
 };
 
 // The radios of a chooser in control order (control id 1037 + index); the
-// initially checked radio of each group (-1 none). A code_in whose radio is
-// hidden or disabled starts on the group's default radio instead, so OK can
-// only give a choice the user could make.
+// initially checked radio of each group (-1 none). The radio of the
+// device's value starts checked even when it is hidden or disabled: OK then
+// gives nothing for that group, so the caller's value stands and an
+// unchanged OK changes nothing.
 struct ChooserLayout {
     ChooserRadio radios[CHOOSER_MAX_RADIOS];
     int count;
@@ -89,6 +90,11 @@ struct ChooserLayout {
 };
 // 0, or 1 for a dialog id that is no chooser.
 int chooser_layout(int dialog_id, int sdh_naming, const ChooserParams *params, ChooserLayout *out);
+// The checked radio of each group (-1 none) from the radios' check states
+// (count of them, in control order). A disabled or hidden radio checked for
+// the device's value stays checked when the user clicks another one (auto
+// radios skip it), so a checked usable radio wins over it.
+void chooser_checked_radios(const ChooserLayout *layout, const int *states, int checked[2]);
 // OK with the radios checked per group (index into radios, -1 none; a
 // hidden or disabled radio counts as none): writes code_out (and mode_out of
 // 152). 148 with nothing checked leaves code_out as it was.

@@ -121,12 +121,11 @@ INT_PTR chooser_common(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
     }
     case WM_COMMAND:
         if (LOWORD(wparam) == IDOK) {
-            int checked[2] = {-1, -1};
-            for (int i = 0; i < s->layout.count; i++) {
-                int group = s->layout.radios[i].group;
-                if (checked[group] < 0 && IsDlgButtonChecked(dialog, CHOOSER_FIRST_RADIO + i) == BST_CHECKED)
-                    checked[group] = i;
-            }
+            int states[CHOOSER_MAX_RADIOS] = {};
+            for (int i = 0; i < s->layout.count; i++)
+                states[i] = IsDlgButtonChecked(dialog, CHOOSER_FIRST_RADIO + i) == BST_CHECKED;
+            int checked[2];
+            chooser_checked_radios(&s->layout, states, checked);
             chooser_apply(s->id, &s->layout, checked, s->params);
             EndDialog(dialog, 1);
             return TRUE;

@@ -403,6 +403,9 @@ void set_ho_granularity_chooser(HoGranularityChooser chooser);
 void sdh_vc4_4c_option(Box *box, int xcu, const HsEntry *aug, int *offered, int *enabled);
 // 1 when no leaf below node (read through its card's reader when unread) is mapped.
 int sdh_paths_unmapped(Box *box, HsEntry *node);
+// 1 when node and its next three siblings exist and nothing below any of
+// them is mapped (under the wait cursor).
+int sdh_first_paths_unmapped(Box *box, HsEntry *node);
 // The HO change with the chooser: 1 when the tree changed (or the write
 // failed after its report), 0 when nothing was done.
 int sdh_change_granularity(const SdhFamily *f, Box *box, int xcu, UiWindow owner, HsEntry *aug,

@@ -210,6 +210,19 @@ int sdh_paths_unmapped(Box *box, HsEntry *node)
     return 1;
 }
 
+// A VC4-4C takes the position and the next three: all four must exist and
+// carry nothing mapped, or the change would free mapped endpoints.
+int sdh_first_paths_unmapped(Box *box, HsEntry *node)
+{
+    begin_wait_cursor();
+    int unmapped = 1;
+    HsEntry *e = node;
+    for (int k = 0; k < 4 && unmapped; k++, e = e->next)
+        unmapped = e && sdh_paths_unmapped(box, e);
+    end_wait_cursor();
+    return unmapped;
+}
+
 void sdh_vc4_4c_option(Box *box, int xcu, const HsEntry *aug, int *offered, int *enabled)
 {
     *offered = *enabled = 0;
@@ -222,7 +235,7 @@ void sdh_vc4_4c_option(Box *box, int xcu, const HsEntry *aug, int *offered, int 
     if (!(first_of_four && (room || already)))
         return;
     *offered = 1;
-    *enabled = already || sdh_paths_unmapped(box, const_cast<HsEntry *>(aug));
+    *enabled = already || sdh_first_paths_unmapped(box, const_cast<HsEntry *>(aug));
 }
 
 int sdh_change_granularity(const SdhFamily *f, Box *box, int xcu, UiWindow owner, HsEntry *aug, const char *caption)

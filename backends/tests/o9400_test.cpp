@@ -499,6 +499,17 @@ struct BuildFixture : ::testing::Test {
         for (int c = 0; c < 4; c++)
             device.objects[P({branch, table, 1, (oid)(4 + c), (oid)slot, (oid)port, (oid)aug}, model)] = v[c];
     }
+    // A Z9400E-VIR16 controller card in slot 1 whose port 1 has positions
+    // 1..count of granularity v, built on the scripted device with SDH naming.
+    Card *xcu16_controller(TestBox &xb, int count, std::vector<long> v)
+    {
+        use_device(&device);
+        xb.box->sdh_naming = 1;
+        current_box = xb.box;
+        for (int a = 1; a <= count; a++)
+            gran(1, 13, 1, 1, a, v, 9404);
+        return add_card(xb.box, 1, 1, o9400x_card_types, 252);
+    }
 };
 
 TEST_F(BuildFixture, XcuAugInBothNamings)
@@ -646,13 +657,8 @@ TEST_F(BuildFixture, Vc44cSurgeryAndTheReprobe)
 {
     const uint32_t X = 9404;
     TestBox xb(X);
-    use_device(&device);
-    xb.box->sdh_naming = 1;
-    current_box = xb.box;
-    for (int a = 1; a <= 8; a++)
-        gran(1, 13, 1, 1, a, {3, 5, 5, 5}, X);
+    Card *xcu = xcu16_controller(xb, 8, {3, 5, 5, 5});
     gran(1, 13, 1, 1, 5, {5, 7, 7, 7}, X);  // VC4-4C at 5 covers 6..8
-    Card *xcu = add_card(xb.box, 1, 1, o9400x_card_types, 252);
     ASSERT_EQ(0, xcu->card_type->builder(xb.box, xcu));
     HsEntry *port = xcu->entries;
     std::vector<int> augs;
@@ -735,6 +741,44 @@ TEST_F(BuildFixture, Vc44cSurgeryAndTheReprobe)
     seen_requests().clear();
     EXPECT_EQ(0, o9400x_change_xcu_granularity(nullptr, port->child, "HO"));
     EXPECT_TRUE(seen_requests().empty());
+    set_ho_granularity_chooser(nullptr);
+    current_box = nullptr;
+}
+
+// A VC4-4C takes the position and the three after it: a mapped path below
+// any of the four leaves it disabled, and choosing it writes nothing.
+TEST_F(BuildFixture, Vc44cNeedsAllFourPositionsUnmapped)
+{
+    TestBox xb(9404);
+    Card *xcu = xcu16_controller(xb, 4, {2, 6, 6, 6});
+    ASSERT_EQ(0, xcu->card_type->builder(xb.box, xcu));
+    HsEntry *port = xcu->entries;
+    ASSERT_EQ(4, port->child_count);
+    for (HsEntry *a = port->child; a; a = a->next) {
+        ASSERT_NE(nullptr, a->child);
+        a->child->xc_read = 1;  // read: unmapped
+    }
+    set_ho_granularity_chooser(script_chooser);
+    for (int mapped = 2; mapped <= 4; mapped++) {
+        HsEntry *aug = port->child;
+        for (int k = 1; k < mapped; k++)
+            aug = aug->next;
+        aug->child->peer[EP_SLOT] = 3;  // a cross-connect to slot 3
+        chosen_ho = HO_VC4_4C;
+        seen_requests().clear();
+        // A change would free the mapped endpoint: stop at the first sign of it.
+        ASSERT_EQ(0, o9400x_change_xcu_granularity(nullptr, port->child, "HO")) << "AUG " << mapped;
+        EXPECT_EQ(1, last_request.option);
+        ASSERT_EQ(0, last_request.option_enabled) << "AUG " << mapped;
+        for (const SeenRequest &r : seen_requests())
+            EXPECT_NE(SNMP_MSG_SET, r.command) << seen_text(r);
+        EXPECT_EQ(4, port->child_count);
+        aug->child->peer[EP_SLOT] = EP_PATH_NONE;
+    }
+    // All four clear: offered and enabled.
+    chosen_ho = 0;
+    EXPECT_EQ(0, o9400x_change_xcu_granularity(nullptr, port->child, "HO"));
+    EXPECT_EQ(1, last_request.option_enabled);
     set_ho_granularity_chooser(nullptr);
     current_box = nullptr;
 }

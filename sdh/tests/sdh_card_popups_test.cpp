@@ -12,6 +12,7 @@
 #include "cards/card_framework.h"
 #include "sdh/sdh_card_popups.h"
 #include "sdh/sdh_config.h"
+#include "shell/map_dialogs.h"
 
 namespace {
 
@@ -156,7 +157,8 @@ TEST_F(PopupFixture, AuPopupsWriteTheirKindsColumn)
     seen_requests().clear();
     EXPECT_EQ(1, au2->popup(nullptr, au2, "AU3-02", 0, 0));
     EXPECT_EQ(149, last_chooser);
-    EXPECT_EQ(3, last_params.mode_in);  // the AUG's granularity
+    EXPECT_EQ(3, last_params.mode_out);  // the AUG's granularity, where chooser 149 reads it
+    EXPECT_EQ(0, last_params.mode_in);
     EXPECT_EQ((std::vector<std::string>{"10.1.1.6.3.1.1=4"}), sets());
     EXPECT_EQ(28, au2->child_count);
     EXPECT_EQ(1, replaced);
@@ -183,6 +185,54 @@ TEST_F(PopupFixture, AuPopupsWriteTheirKindsColumn)
     EXPECT_EQ((std::vector<std::string>{"12.2.1.7.5.1.1=2"}), sets());
     EXPECT_EQ(1, tug3->child_count);
     EXPECT_STREQ("TU3", tug3->child->label);
+}
+
+// The shell's chooser 149 with its radios as it opens them, then OK.
+int unchanged_ok(UiWindow, int id, SdhChooserParams *p)
+{
+    chooser_calls++;
+    last_chooser = id;
+    last_params = *p;
+    ChooserParams params = {p->caption, p->mode_in, p->mode_out, p->code_in, p->code_out, p->option, p->option_enabled};
+    ChooserLayout layout;
+    if (chooser_layout(id, 1, &params, &layout) != 0)
+        return 2;
+    chooser_apply(id, &layout, layout.checked, &params);
+    p->code_out = params.code_out;
+    return 1;
+}
+const SdhShellHooks unchanged_hooks = {unchanged_ok, notice, unmapped};
+
+// An unchanged OK on an AU popup writes nothing: a TU3 under AU4-TUG3 stays
+// a TU3 (the chooser shows it as the disabled "TU3" radio), an AU-3 an AU-3.
+TEST_F(PopupFixture, AuPopupsUnchangedOkWritesNothing)
+{
+    install_sdh_config(&unchanged_hooks);
+    for (oid c = 4; c <= 7; c++)
+        device.objects[P({12, 2, 1, c, 5, 1, 1})] = c == 4 ? 4 : c == 7 ? 2 : 5;
+    Card *ptn = card(46, build_ptn10g_np_entries, 5);
+    row.last_port = 1;
+    ASSERT_EQ(0, ptn->card_type->builder(tb.box, ptn));
+    HsEntry *tug3 = ptn->entries->child->child->next->next;
+    ASSERT_EQ(LO_TU3, tug3->type);
+    seen_requests().clear();
+    EXPECT_EQ(0, tug3->popup(nullptr, tug3, "AU4-03", 0, 0));
+    EXPECT_EQ(149, last_chooser);
+    EXPECT_EQ(4, last_params.mode_out);
+    EXPECT_TRUE(sets().empty());
+    EXPECT_EQ(LO_TU3, tug3->type);
+
+    for (oid c = 4; c <= 7; c++)
+        device.objects[P({10, 1, 1, c, 3, 1, 1})] = c == 4 || c == 7 ? 3 : 5;
+    Card *b = card(68, o9505_build_b2g5_entries, 3);
+    b->port_count = 1;
+    ASSERT_EQ(0, b->card_type->builder(tb.box, b));
+    HsEntry *au3 = b->entries->child->child->next->next;
+    ASSERT_EQ(LO_AU3, au3->type);
+    seen_requests().clear();
+    EXPECT_EQ(0, au3->popup(nullptr, au3, "AU3-03", 0, 0));
+    EXPECT_TRUE(sets().empty());
+    EXPECT_EQ(0, replaced);
 }
 
 TEST_F(PopupFixture, VcgPopupOpensDialog253WithTheNode)

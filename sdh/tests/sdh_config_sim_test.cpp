@@ -5,6 +5,9 @@
 // all through the card-module engine with a fake set of controls.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -467,13 +470,17 @@ TEST_F(SdhConfigSim, E3T3TracePicksTableAndLabels)
     EXPECT_EQ(256u, controls.lists[IDC_TRACE_EXP_LABEL].size());
     EXPECT_EQ("05", controls.texts[IDC_TRACE_RX_LABEL]);
     sim_clear_log(&sim);
+    // Nothing changed: nothing is written.
+    EXPECT_EQ(1, column_dialog_ok(&run, &view));
+    EXPECT_TRUE(sets().empty());
+    controls.list_index[IDC_TRACE_TX_LABEL] = 3;
     EXPECT_EQ(1, column_dialog_ok(&run, &view));
     std::vector<std::string> s = sets();
     // NULL mode: the mode and both labels.
     ASSERT_EQ(3u, s.size());
     EXPECT_EQ("SET " + o("6.1.2.2.1.4.6.1.100") + " INTEGER 1", s[0]);
     EXPECT_EQ("SET " + o("6.1.2.2.1.8.6.1.100") + " INTEGER 2", s[1]);
-    EXPECT_EQ("SET " + o("6.1.2.2.1.9.6.1.100") + " INTEGER 2", s[2]);
+    EXPECT_EQ("SET " + o("6.1.2.2.1.9.6.1.100") + " INTEGER 3", s[2]);
 
     Card *t3m13 = slot(8);
     HsEntry *channel = port_entry(t3m13, 1)->child;
@@ -646,6 +653,310 @@ TEST_F(SdhConfigSim, MspTimerAndColumns)
     sim_clear_log(&sim);
     EXPECT_EQ(1, column_dialog_ok(&run, &view));
     EXPECT_EQ(std::vector<std::string>{"SET " + o("2.24.1.3.1") + " INTEGER 3"}, sets());
+}
+
+}  // namespace
+
+namespace {
+
+std::string joined(int from, int to, const std::string &head, const std::string &row, const std::string &verb = "GET ")
+{
+    std::string out;
+    for (int c = from; c <= to; c++)
+        out += verb + head + "." + std::to_string(c) + "." + row + ";";
+    return out;
+}
+std::string joined(const std::vector<std::string> &lines)
+{
+    std::string out;
+    for (const std::string &l : lines)
+        out += l + ";";
+    return out;
+}
+
+// HO-Path/STS-Path Overhead Setup works on the clicked node's own row: the
+// AUG position is path 0, an AU-3/TUG-3 node its own number, whatever TU
+// leaves are built below it.
+TEST_F(SdhConfigSim, HoOverheadReadsAndWritesTheClickedNodesRow)
+{
+    Card *stm = slot(1);
+    HsEntry *aug = port_entry(stm, 1)->child;
+    ASSERT_NE(nullptr, aug);
+    ASSERT_EQ(3, aug->child_count);
+    ASSERT_NE(nullptr, aug->child->next->child) << "AU3-02 has its TU leaves";
+    const struct {
+        HsEntry *entry;
+        const char *row;
+    } cases[] = {{aug, "1.1.1.0"}, {aug->child, "1.1.1.1"}, {aug->child->next, "1.1.1.2"},
+                 {aug->child->next->next, "1.1.1.3"}};
+    for (const auto &c : cases) {
+        controls = FakeControls();
+        ColumnDialogRun run = port_run(&ho_overhead_dialog[0], c.entry, "t");
+        sim_clear_log(&sim);
+        ASSERT_EQ(0, column_dialog_open(&run, &view)) << c.entry->label;
+        EXPECT_EQ(joined(5, 14, P + ".2.2.2.1", c.row), joined(sim_log_brief(&sim, "GET"))) << c.entry->label;
+        choose(controls, {IDC_TRACE_MODE_N(1), IDC_TRACE_MODE_N(2)}, IDC_TRACE_MODE_N(2));
+        controls.texts[IDC_TRACE_EXP] = "E";
+        controls.texts[IDC_TRACE_TX] = "T";
+        sim_clear_log(&sim);
+        EXPECT_EQ(1, column_dialog_ok(&run, &view));
+        const std::string r = std::string(".") + c.row;
+        EXPECT_EQ((std::vector<std::string>{"SET " + o("2.2.2.1.5" + r) + " INTEGER 2",
+                                            "SET " + o("2.2.2.1.6" + r) + " STRING \"E\"",
+                                            "SET " + o("2.2.2.1.7" + r) + " STRING \"T\"",
+                                            "SET " + o("2.2.2.1.9" + r) + " INTEGER 2",
+                                            "SET " + o("2.2.2.1.13" + r) + " INTEGER 2"}),
+                  sets())
+            << c.entry->label;
+    }
+}
+
+class SdhConfigZozSim : public SdhConfigSim {
+protected:
+    const char *profile() override { return "d9400u-zoz"; }
+};
+
+TEST_F(SdhConfigZozSim, XcuStsPathOverheadReadsAndWritesItsOwnRow)
+{
+    Card *xcu = nullptr;
+    for (Card *c = box->cards; c; c = c->next)
+        if (c->registered == 252 && c->slot == 1)
+            xcu = c;
+    ASSERT_NE(nullptr, xcu);
+    ASSERT_NE(nullptr, xcu->entries);
+    HsEntry *aug = xcu->entries->child;
+    ASSERT_NE(nullptr, aug);
+    ASSERT_EQ(HO_AU3, aug->type);
+    HsEntry *sts2 = aug->child->next;
+    ASSERT_EQ(2, sts2->au);
+    ASSERT_NE(nullptr, sts2->child);
+    const std::string row = "1." + std::to_string(sts2->port) + "." + std::to_string(aug->aug) + ".2";
+    ColumnDialogRun run = port_run(&ho_overhead_dialog[1], sts2, "XCU1 STS1-02");
+    sim_clear_log(&sim);
+    ASSERT_EQ(0, column_dialog_open(&run, &view)) << ui_messages();
+    EXPECT_EQ(joined(5, 14, P + ".1.19.2.1", row), joined(sim_log_brief(&sim, "GET")));
+    controls.list_index[IDC_TRACE_TX_LABEL] = 4;
+    sim_clear_log(&sim);
+    EXPECT_EQ(1, column_dialog_ok(&run, &view));
+    EXPECT_EQ((std::vector<std::string>{"SET " + o("1.19.2.1.5." + row) + " INTEGER 1",
+                                        "SET " + o("1.19.2.1.9." + row) + " INTEGER 2",
+                                        "SET " + o("1.19.2.1.13." + row) + " INTEGER 4"}),
+              sets());
+}
+
+// The ETH-NP4 (e-line modes only) in ENET mode 4: the chooser opens on the
+// device's disabled e-lan radio and an unchanged OK sends nothing.
+TEST_F(SdhConfigSim, EthernetModeUnchangedOkOnADisabledModeSendsNothing)
+{
+    Card *eth = slot(7);
+    ASSERT_NE(nullptr, eth);
+    install_sdh_config(&unchanged_ok_hooks);
+    EXPECT_EQ(0, eth_card_popup(nullptr, eth, 0, 0));
+    ASSERT_EQ(1u, choosers.size());
+    EXPECT_EQ(4, choosers[0].mode_in);
+    EXPECT_EQ(1u, choosers[0].option);
+    EXPECT_TRUE(sets().empty()) << joined(sets());
+    EXPECT_TRUE(replaced.empty());
+}
+
+// Customer information: the text the device holds is written whole (up to
+// 64 characters), not cut to the edit's limit; a field the user left as it
+// was writes nothing, on any port of the range.
+TEST_F(SdhConfigSim, CustomerInfoWritesTheWholeTextAndNothingWhenUntouched)
+{
+    Card *e1 = slot(3);
+    const std::string long_text(40, 'c');
+    ColumnDialogRun run = port_run(&customer_info_dialog[0][0], port_entry(e1, 4));
+    ASSERT_EQ(0, column_dialog_open(&run, &view));
+    EXPECT_EQ(19, controls.limits[IDC_SDH_TEXT]);
+    controls.texts[IDC_SDH_TEXT] = long_text;  // as pasted or set by another tool
+    controls.texts[IDC_SDH_THROUGH] = "05";
+    sim_clear_log(&sim);
+    EXPECT_EQ(1, column_dialog_ok(&run, &view));
+    EXPECT_EQ((std::vector<std::string>{"SET " + o("3.1.3.1.3.3.4") + " STRING \"" + long_text + "\"",
+                                        "SET " + o("3.1.3.1.3.3.5") + " STRING \"" + long_text + "\""}),
+              sets());
+
+    controls = FakeControls();
+    run = port_run(&customer_info_dialog[0][0], port_entry(e1, 4));
+    ASSERT_EQ(0, column_dialog_open(&run, &view));
+    EXPECT_EQ(long_text, controls.texts[IDC_SDH_TEXT]);
+    controls.texts[IDC_SDH_THROUGH] = "06";
+    sim_clear_log(&sim);
+    EXPECT_EQ(1, column_dialog_ok(&run, &view));
+    EXPECT_TRUE(sets().empty()) << joined(sets());
+
+    // The STM/OC port's dialog (230) likewise.
+    controls = FakeControls();
+    ColumnDialogRun stm = port_run(&stm_customer_info_dialog[0], port_entry(slot(1), 1));
+    ASSERT_EQ(0, column_dialog_open(&stm, &view));
+    sim_clear_log(&sim);
+    EXPECT_EQ(1, column_dialog_ok(&stm, &view));
+    EXPECT_TRUE(sets().empty()) << joined(sets());
+    controls.texts[IDC_SDH_TEXT] = "Ring A";
+    EXPECT_EQ(1, column_dialog_ok(&stm, &view));
+    EXPECT_EQ((std::vector<std::string>{"SET " + o("2.25.1.3.1.1") + " STRING \"Ring A\""}), sets());
+}
+
+// Trace modes a table does not offer (3 and 5 where 1, 2, 4 and 6 or 1, 2
+// and 4 are offered): no radio, the fields empty and disabled with no hint,
+// an unchanged OK sends nothing and a label change sends no message.
+class SdhConfigOddModesSim : public SdhConfigSim {
+protected:
+    void SetUp() override
+    {
+        open("o9400r", 1,
+             {"--object", "P.2.2.1.1.3.1.1 integer 3 rw", "--object", "P.2.2.2.1.5.1.1.1.2 integer 5 rw", "--object",
+              "P.6.1.2.2.1.4.6.1.100 integer 3 rw"});
+    }
+};
+
+TEST_F(SdhConfigOddModesSim, UnofferedModesLeaveTheFieldsEmptyAndUnwritten)
+{
+    HsEntry *stm_port = port_entry(slot(1), 1);
+    HsEntry *e3_path = port_entry(slot(6), 1)->child;
+    ASSERT_NE(nullptr, e3_path);
+    const struct {
+        const ColumnDialog *dialog;
+        HsEntry *entry;
+        std::vector<std::string> label_change;  // after choosing C2 entry 4
+    } cases[] = {
+        {&line_overhead_dialog[0], stm_port, {}},
+        {&ho_overhead_dialog[0], stm_port->child->child->next,
+         {"SET " + o("2.2.2.1.5.1.1.1.2") + " INTEGER 5", "SET " + o("2.2.2.1.9.1.1.1.2") + " INTEGER 2",
+          "SET " + o("2.2.2.1.13.1.1.1.2") + " INTEGER 4"}},
+        {&e3t3_trace_dialog[0], e3_path,
+         {"SET " + o("6.1.2.2.1.4.6.1.100") + " INTEGER 3", "SET " + o("6.1.2.2.1.8.6.1.100") + " INTEGER 2",
+          "SET " + o("6.1.2.2.1.9.6.1.100") + " INTEGER 4"}},
+    };
+    for (const auto &c : cases) {
+        controls = FakeControls();
+        ColumnDialogRun run = port_run(c.dialog, c.entry, "t");
+        ASSERT_EQ(0, column_dialog_open(&run, &view)) << ui_messages();
+        const std::string what = c.dialog->caption;
+        for (int m = 1; m <= 6; m++)
+            EXPECT_EQ(0, controls.checks[IDC_TRACE_MODE_N(m)]) << what << " mode " << m;
+        for (int ctrl : {IDC_TRACE_EXP, IDC_TRACE_TX, IDC_TRACE_RX}) {
+            EXPECT_EQ("", controls.texts[ctrl]) << what;
+            EXPECT_EQ(0, controls.enabled[ctrl]) << what;
+        }
+        EXPECT_EQ("", controls.texts[IDC_TRACE_HINT]) << what;
+        sim_clear_log(&sim);
+        EXPECT_EQ(1, column_dialog_ok(&run, &view));
+        EXPECT_TRUE(sets().empty()) << what << ": " << joined(sets());
+        if (c.label_change.empty())
+            continue;
+        controls.list_index[IDC_TRACE_TX_LABEL] = 4;
+        EXPECT_EQ(1, column_dialog_ok(&run, &view));
+        EXPECT_EQ(c.label_change, sets()) << what;
+    }
+    // The line overhead's NULL radio chosen: the mode alone.
+    controls = FakeControls();
+    ColumnDialogRun run = port_run(&line_overhead_dialog[0], stm_port, "t");
+    ASSERT_EQ(0, column_dialog_open(&run, &view));
+    controls.checks[IDC_TRACE_MODE_N(1)] = 1;
+    run.dialog->command(&run, &view, IDC_TRACE_MODE_N(1), 0);
+    sim_clear_log(&sim);
+    EXPECT_EQ(1, column_dialog_ok(&run, &view));
+    EXPECT_EQ((std::vector<std::string>{"SET " + o("2.2.1.1.3.1.1") + " INTEGER 1"}), sets());
+}
+
+// Dialog 223: a mode click changes the hint, the enabling and the limits;
+// what the user typed stays.
+TEST_F(SdhConfigSim, E1TraceModeClickKeepsTheTypedTexts)
+{
+    ColumnDialogRun run = port_run(&e1t1_trace_dialog[0], port_entry(slot(3), 2));
+    ASSERT_EQ(0, column_dialog_open(&run, &view));
+    controls.texts[IDC_TRACE_EXP] = "typed expected";
+    controls.texts[IDC_TRACE_TX] = "typed tx";
+    const struct {
+        int mode;
+        const char *hint;
+        int enabled, limit;
+    } clicks[] = {{3, "1 - 62 chars", 1, 62}, {1, "", 0, 62}, {4, "1 - 15 chars", 1, 15}};
+    for (const auto &k : clicks) {
+        choose(controls, {IDC_TRACE_MODE_N(1), IDC_TRACE_MODE_N(2), IDC_TRACE_MODE_N(3), IDC_TRACE_MODE_N(4),
+                          IDC_TRACE_MODE_N(5)},
+               IDC_TRACE_MODE_N(k.mode));
+        run.dialog->command(&run, &view, IDC_TRACE_MODE_N(k.mode), 0);
+        EXPECT_EQ("typed expected", controls.texts[IDC_TRACE_EXP]) << k.mode;
+        EXPECT_EQ("typed tx", controls.texts[IDC_TRACE_TX]) << k.mode;
+        EXPECT_EQ(k.hint, controls.texts[IDC_TRACE_HINT]) << k.mode;
+        EXPECT_EQ(k.enabled, controls.enabled[IDC_TRACE_EXP]) << k.mode;
+        if (k.enabled)
+            EXPECT_EQ(k.limit, controls.limits[IDC_TRACE_TX]) << k.mode;
+    }
+    sim_clear_log(&sim);
+    EXPECT_EQ(1, column_dialog_ok(&run, &view));
+    std::vector<std::string> s = sets();
+    ASSERT_EQ(5u, s.size());
+    EXPECT_EQ("SET " + o("3.1.2.1.3.3.2") + " INTEGER 4", s[0]);
+    EXPECT_EQ("SET " + o("3.1.2.1.5.3.2") + " STRING \"typed tx\"", s[2]);
+}
+
+// An E3 card whose registered code is the T3-M13's (the scan lets it
+// through) still works on the E3 group 6 from its e3_ popups.
+class SdhConfigE3As15Sim : public SdhConfigSim {
+protected:
+    std::string profile_path;
+    void SetUp() override
+    {
+        profile_path = ::testing::TempDir() + "o9400r-e3-15-" + std::to_string(getpid());
+        FILE *f = fopen(profile_path.c_str(), "w");
+        ASSERT_NE(nullptr, f);
+        fputs("model O9400R\nsysname \"E3-15\"\nfirmware \"V1.00.00\"\nslot 1 STM1-NP\n"
+              "slot 6 E3-NP mode=2 registered=15\nparam naming 1\n",
+              f);
+        fclose(f);
+        open(profile_path.c_str());
+    }
+    void TearDown() override
+    {
+        SdhConfigSim::TearDown();
+        unlink(profile_path.c_str());
+    }
+};
+
+int e3_menu_choice = 0;
+int pick_menu(UiWindow, const char *const *, int, int, int) { return e3_menu_choice; }
+const DialogView *e3_view = nullptr;
+int open_and_ok(UiWindow, ColumnDialogRun *run)
+{
+    if (column_dialog_open(run, e3_view))
+        return 2;
+    fake_view::fc(e3_view->handle).list_index[IDC_TRACE_TX_LABEL] = 4;
+    fake_view::fc(e3_view->handle).texts[IDC_SDH_TEXT] = "E3 line";
+    return column_dialog_ok(run, e3_view);
+}
+const CardUi e3_ui = {pick_menu, open_and_ok, nullptr, nullptr, nullptr};
+
+TEST_F(SdhConfigE3As15Sim, E3PopupsUseGroupSix)
+{
+    Card *e3 = slot(6);
+    ASSERT_NE(nullptr, e3);
+    ASSERT_EQ(15, e3->registered);
+    HsEntry *port = port_entry(e3, 1);
+    ASSERT_EQ(e3_port_popup, port->popup);
+    ASSERT_EQ(e3_path_popup, port->child->popup);
+    e3_view = &view;
+    set_card_ui(&e3_ui);
+    e3_menu_choice = POPUP_FIRST_COMMAND;  // "Trace Message & EPSL Setup"
+    sim_clear_log(&sim);
+    EXPECT_EQ(1, port->child->popup(nullptr, port->child, "Trib6 Port-01 TU3", 0, 0));
+    EXPECT_EQ(joined(4, 10, P + ".6.1.2.2.1", "6.1.100"), joined(sim_log_brief(&sim, "GET")));
+    EXPECT_EQ((std::vector<std::string>{"SET " + o("6.1.2.2.1.4.6.1.100") + " INTEGER 1",
+                                        "SET " + o("6.1.2.2.1.8.6.1.100") + " INTEGER 2",
+                                        "SET " + o("6.1.2.2.1.9.6.1.100") + " INTEGER 4"}),
+              sets());
+    controls = FakeControls();
+    e3_menu_choice = POPUP_FIRST_COMMAND + 1;  // "Customer Information Setup"
+    sim_clear_log(&sim);
+    EXPECT_EQ(1, port->popup(nullptr, port, "Trib6 Port-01", 0, 0));
+    set_card_ui(nullptr);
+    EXPECT_EQ(32, controls.limits[IDC_SDH_TEXT]);
+    EXPECT_EQ((std::vector<std::string>{"GET " + o("6.1.3.1.3.6.1")}), sim_log_brief(&sim, "GET"));
+    EXPECT_EQ((std::vector<std::string>{"SET " + o("6.1.3.1.3.6.1") + " STRING \"E3 line\""}), sets());
+    EXPECT_TRUE(ui_records().empty()) << ui_messages();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "core/models.h"
 #include "core/tests/snmp_test_support.h"
 #include "sdh/sdh_config.h"
+#include "shell/map_dialogs.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/test_configs.h"
 #include "tests/support/ui_recorder.h"
@@ -47,12 +48,29 @@ inline int scripted_tree(HsEntry *) { return tree_clear; }
 inline void record_replaced(Card *card) { replaced.push_back(card); }
 inline const SdhShellHooks test_hooks = {script_chooser, record_notice, scripted_tree};
 
+// The shell's chooser logic with the radios left as it checks them, then
+// OK: what an unchanged OK gives back.
+inline int unchanged_ok_chooser(UiWindow, int id, SdhChooserParams *p)
+{
+    choosers_opened.push_back(id);
+    choosers.push_back(*p);
+    ChooserParams params = {p->caption, p->mode_in, p->mode_out, p->code_in, p->code_out, p->option, p->option_enabled};
+    ChooserLayout layout;
+    if (chooser_layout(id, current_box && current_box->sdh_naming == 1, &params, &layout) != 0)
+        return 2;
+    chooser_apply(id, &layout, layout.checked, &params);
+    p->mode_out = params.mode_out;
+    p->code_out = params.code_out;
+    return 1;
+}
+inline const SdhShellHooks unchanged_ok_hooks = {unchanged_ok_chooser, record_notice, scripted_tree};
+
 class SdhSimTest : public SimFamilyTest {
 protected:
-    void open(const char *profile, int version = 1)
+    void open(const char *profile, int version = 1, std::vector<std::string> args = {})
     {
         snmp_version = version;
-        open_sim(profile);
+        open_sim(profile, args);
         if (HasFatalFailure())
             return;
         install_sdh_config(&test_hooks);

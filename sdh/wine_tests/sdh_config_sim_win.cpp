@@ -65,6 +65,25 @@ int read_focus(HWND dialog, void *context)
     return IDCANCEL;
 }
 
+// Records the chooser's radio states as it opened, clicks a radio when one
+// is given, then OK.
+struct ChooserLook {
+    int click;  // radio index, -1 none
+    int checked[CHOOSER_MAX_RADIOS];
+    int enabled[CHOOSER_MAX_RADIOS];
+};
+int look_and_ok(HWND dialog, void *context)
+{
+    ChooserLook *look = static_cast<ChooserLook *>(context);
+    for (int i = 0; i < CHOOSER_MAX_RADIOS; ++i) {
+        look->checked[i] = IsDlgButtonChecked(dialog, CHOOSER_FIRST_RADIO + i) == BST_CHECKED;
+        look->enabled[i] = IsWindowEnabled(GetDlgItem(dialog, CHOOSER_FIRST_RADIO + i)) != 0;
+    }
+    if (look->click >= 0)
+        SendDlgItemMessageA(dialog, CHOOSER_FIRST_RADIO + look->click, BM_CLICK, 0, 0);
+    return IDOK;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
@@ -132,6 +151,25 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         wine_check(focus.id == IDC_TRACE_NAME_LENGTH && focus.start == 0 && focus.end == 0,
                    "241 opens on \"%s\" (control %d) with nothing selected (%lu..%lu)", focus.text, focus.id,
                    (unsigned long)focus.start, (unsigned long)focus.end);
+    }
+
+    // The ETH-NP4 (e-line modes only) in ENET mode 4: the chooser opens on
+    // the device's disabled "e-lan (1GE)"; OK alone sends nothing, a click
+    // on "e-line (1GE)" sends mode 2 although the disabled radio stays checked.
+    Card *eth = trib_card_at(7);
+    if (wine_check(eth != nullptr && eth->popup == eth_card_popup, "ETH-NP4 with the Ethernet card popup")) {
+        new_sets();
+        ChooserLook look = {-1, {}, {}};
+        drive_next_dialog_with(look_and_ok, &look, nullptr);
+        wine_check_int("Ethernet mode, unchanged OK", eth->popup(owner, eth, 10, 10), 0);
+        wine_check(look.checked[3] && !look.enabled[3] && !look.checked[0], "e-lan (1GE) checked and disabled");
+        wine_check(new_sets().empty(), "unchanged OK sends nothing");
+        ChooserLook click = {1, {}, {}};
+        drive_next_dialog_with(look_and_ok, &click, nullptr);
+        wine_check_int("Ethernet mode, e-line (1GE)", eth->popup(owner, eth, 10, 10), 1);
+        std::vector<std::string> got = new_sets();
+        wine_check(got.size() == 2 && got[0] == "5.1.1.2.7 2", "mode 2 and the payload mode written: %s",
+                   got.empty() ? "" : got[0].c_str());
     }
 
     close_sdh_device();

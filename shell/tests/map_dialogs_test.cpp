@@ -242,6 +242,11 @@ std::string visible_labels(const ChooserLayout &l)
     return out;
 }
 
+// The initial radio follows the device's code even when that radio is
+// hidden or disabled; OK then gives no code for the group, so the caller's
+// value stands (callers pass the current code as code_out) and an unchanged
+// OK changes nothing. Codes no radio stands for start on the group's
+// default radio.
 TEST(Choosers, RadiosInitialRadioAndResult)
 {
     struct Case {
@@ -252,28 +257,35 @@ TEST(Choosers, RadiosInitialRadioAndResult)
     } cases[] = {
         {148, 1, 1, 1, 0, 0, 5, "VC4,AU3-3,AU4-TUG3,VC4-4C", 3, 5},
         {148, 0, 0, 0, 0, 0, 2, "STS3C,STS3", 0, 2},
-        {148, 0, 0, 0, 0, 0, 4, "STS3C,STS3", 1, 3},            // AU4-TUG3 hidden in SONET naming
-        {148, 1, 0, 0, 0, 0, 5, "VC4,AU3-3,AU4-TUG3", 1, 3},    // VC4-4C not offered
-        {148, 1, 1, 0, 0, 0, 5, "VC4,AU3-3,AU4-TUG3,VC4-4C(off)", 1, 3},
+        {148, 1, 0, 0, 0, 0, 4, "VC4,AU3-3,AU4-TUG3", 2, 4},
+        {148, 0, 0, 0, 0, 0, 4, "STS3C,STS3", 2, 4},            // AU4-TUG3 hidden in SONET naming
+        {148, 1, 0, 0, 0, 0, 5, "VC4,AU3-3,AU4-TUG3", 3, 5},    // VC4-4C not offered
+        {148, 1, 1, 0, 0, 0, 5, "VC4,AU3-3,AU4-TUG3,VC4-4C(off)", 3, 5},
         {148, 1, 0, 0, 0, 0, 9, "VC4,AU3-3,AU4-TUG3", 1, 3},
         {149, 0, 0, 0, 0, 3, 3, "VT15,VT2,STS1", 2, 3},
-        {149, 1, 0, 0, 0, 4, 2, "TU11,TU12,TU3", 2, 2},
+        {149, 1, 0, 0, 0, 4, 2, "TU11,TU12,TU3(off)", 2, 2},    // a TU3 under AU4-TUG3
+        {149, 1, 0, 0, 0, 4, 5, "TU11,TU12,TU3(off)", 1, 5},
+        {149, 1, 0, 0, 0, 4, 4, "TU11,TU12,TU3(off)", 0, 4},
         {149, 1, 0, 0, 0, 3, 5, "TU11,TU12,AU3", 1, 5},
+        {149, 1, 0, 0, 0, 3, 3, "TU11,TU12,AU3", 2, 3},
         {149, 0, 0, 0, 0, 3, 7, "VT15,VT2,STS1", 0, 4},
         {153, 1, 0, 0, 0, 0, 1, "AU4/C4,AU3/C3,TU12(off),TU11,TU3", 4, 1},
-        {153, 0, 0, 0, 1, 0, 3, "STS3C,STS1,VT2,VT1.5(off)", 0, 5},  // mode 1: VT1.5 disabled
+        {153, 0, 0, 0, 1, 0, 3, "STS3C,STS1,VT2,VT1.5(off)", 3, 3},  // mode 1: VT1.5 disabled
         {153, 0, 0, 0, 2, 0, 3, "STS3C,STS1,VT2(off),VT1.5", 3, 3},
         {153, 0, 0, 0, 1, 0, 4, "STS3C,STS1,VT2,VT1.5(off)", 2, 4},
-        {153, 0, 0, 0, 2, 0, 4, "STS3C,STS1,VT2(off),VT1.5", 0, 5},
-        {153, 0, 0, 0, 2, 0, 1, "STS3C,STS1,VT2(off),VT1.5", 0, 5},  // TU3 hidden
+        {153, 0, 0, 0, 2, 0, 4, "STS3C,STS1,VT2(off),VT1.5", 2, 4},
+        {153, 0, 0, 0, 2, 0, 1, "STS3C,STS1,VT2(off),VT1.5", 4, 1},  // TU3 hidden
+        {153, 0, 0, 0, 2, 0, 5, "STS3C,STS1,VT2(off),VT1.5", 0, 5},
         {155, 0, 0, 0, 0, 0, 2, "AU3,AU4", 1, 2},
+        {155, 0, 0, 0, 0, 0, 1, "AU3,AU4", 0, 1},
         {155, 0, 0, 0, 0, 0, 0, "AU3,AU4", 0, 1},
         {156, 0, 0, 0, 0, 0, 4, "Unframe,C-bit Parity,M13-T1,M13-E1", 3, 4},
+        {156, 0, 0, 0, 0, 0, 2, "Unframe,C-bit Parity,M13-T1,M13-E1", 1, 2},
         {156, 0, 0, 0, 0, 0, 9, "Unframe,C-bit Parity,M13-T1,M13-E1", 0, 1},
     };
     for (const Case &c : cases) {
-        ChooserParams p = {"caption", (uint8_t)c.mode_in, (uint8_t)c.mode_out, (uint8_t)c.code_in, 0,
-                           (uint32_t)c.option, (uint32_t)c.option_enabled};
+        ChooserParams p = {"caption", (uint8_t)c.mode_in, (uint8_t)c.mode_out, (uint8_t)c.code_in,
+                           (uint8_t)c.code_in, (uint32_t)c.option, (uint32_t)c.option_enabled};
         ChooserLayout l;
         ASSERT_EQ(chooser_layout(c.id, c.sdh, &p, &l), 0);
         std::string what = std::to_string(c.id) + " code " + std::to_string(c.code_in);
@@ -299,6 +311,36 @@ TEST(Choosers, HiddenOrDisabledRadiosNeverGiveTheirCode)
     EXPECT_EQ(chooser_layout(150, 0, &p, &l), 1);
 }
 
+// The device's disabled radio stays checked when the user clicks another
+// (auto radios skip disabled ones): the user's radio is the choice.
+TEST(Choosers, ACheckedUsableRadioWinsOverTheDevicesDisabledOne)
+{
+    ChooserParams p = {"c", 4, 4, 2, 2, 1, 0};  // ETH-NP4 in e-lan (1GE): e-line only
+    ChooserLayout l;
+    ASSERT_EQ(chooser_layout(152, 0, &p, &l), 0);
+    EXPECT_EQ(3, l.checked[0]);
+    EXPECT_EQ(7, l.checked[1]);
+    struct Case {
+        std::vector<int> states;
+        int group0, group1, mode_out, code_out;
+    } cases[] = {
+        {{0, 0, 0, 1, 0, 0, 0, 1}, 3, 7, 4, 2},  // as opened: nothing changes
+        {{0, 1, 0, 1, 0, 0, 0, 1}, 1, 7, 2, 2},  // "e-line (1GE)" clicked
+        {{1, 0, 0, 1, 0, 0, 1, 0}, 0, 6, 1, 1},
+        {{0, 0, 0, 0, 0, 0, 0, 0}, -1, -1, 4, 2},
+    };
+    for (const Case &c : cases) {
+        int checked[2];
+        chooser_checked_radios(&l, c.states.data(), checked);
+        EXPECT_EQ(c.group0, checked[0]);
+        EXPECT_EQ(c.group1, checked[1]);
+        ChooserParams q = p;
+        chooser_apply(152, &l, checked, &q);
+        EXPECT_EQ(c.mode_out, q.mode_out);
+        EXPECT_EQ(c.code_out, q.code_out);
+    }
+}
+
 TEST(Choosers, EthernetModeAndPayload)
 {
     struct Case {
@@ -311,7 +353,10 @@ TEST(Choosers, EthernetModeAndPayload)
         {1, 0, 9, 1, 1, 1,
          "e-line (8FE),e-line (1GE),e-lan (8FE),e-lan (1GE),portmap (8FE),portmap (1GE),Mode 1 (AU4/C4, AU3/C3, "
          "TU3, TU12),Mode 2 (AU4/C4, AU3/C3, TU11)"},
-        {0, 1, 5, 3, 1, 1,  // e-line only: portmap cannot stay checked
+        {0, 1, 5, 3, 5, 1,  // e-line only: the device's portmap stays, shown on its disabled radio
+         "e-line (8FE),e-line (1GE),e-lan (8FE)(off),e-lan (1GE)(off),portmap (8FE)(off),portmap (1GE)(off),Mode "
+         "1 (STS3C, STS1, VT2),Mode 2 (STS3C, STS1, VT1.5)"},
+        {0, 1, 4, 2, 4, 2,
          "e-line (8FE),e-line (1GE),e-lan (8FE)(off),e-lan (1GE)(off),portmap (8FE)(off),portmap (1GE)(off),Mode "
          "1 (STS3C, STS1, VT2),Mode 2 (STS3C, STS1, VT1.5)"},
         {0, 1, 2, 2, 2, 2,
@@ -319,10 +364,12 @@ TEST(Choosers, EthernetModeAndPayload)
          "1 (STS3C, STS1, VT2),Mode 2 (STS3C, STS1, VT1.5)"},
     };
     for (const Case &c : cases) {
-        ChooserParams p = {"c", (uint8_t)c.mode_in, 0, (uint8_t)c.code_in, 0, (uint32_t)c.option, 0};
+        ChooserParams p = {"c", (uint8_t)c.mode_in, (uint8_t)c.mode_in, (uint8_t)c.code_in, (uint8_t)c.code_in,
+                           (uint32_t)c.option, 0};
         ChooserLayout l;
         chooser_layout(152, c.sdh, &p, &l);
         EXPECT_EQ(visible_labels(l), c.labels);
+        EXPECT_EQ(l.checked[0], c.mode_in >= 2 && c.mode_in <= 6 ? c.mode_in - 1 : 0) << c.mode_in;
         chooser_apply(152, &l, l.checked, &p);
         EXPECT_EQ(p.mode_out, c.mode_out) << c.mode_in;
         EXPECT_EQ(p.code_out, c.code_out) << c.code_in;
