@@ -321,9 +321,10 @@ void error_packet(TftpSession *s, const uint8_t *data, size_t length)
 {
     long n = string_at(data, length, 4);
     size_t message_length = n < 0 ? length - 4 : (size_t)n;
-    char message[61];
-    copy_text(message, sizeof message, data + 4, message_length, 60);
-    set_status(s, "Error %-2d: %-60.60s", get16(data + 2), message);
+    // 60 is the field's width, not a limit: the status line cuts the rest.
+    char message[TFTP_STATUS_TEXT_BYTES];
+    copy_text(message, sizeof message, data + 4, message_length, sizeof message - 1);
+    set_status(s, "Error %-2d: %-60s", get16(data + 2), message);
     end_transfer(s);
 }
 

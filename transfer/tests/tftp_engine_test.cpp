@@ -303,6 +303,20 @@ TEST(tftp_write, failures_keep_the_previous_file)
         EXPECT_EQ((std::vector<uint8_t>{'o', 'l', 'd'}), f.files["/srv/up.cfg"]);
     }
     {
+        // The 60 places are a width, not a limit: a longer message shows
+        // as far as the 80-character status line reaches.
+        FakeTftp f;
+        f.from(request(TFTP_WRQ, "up.cfg"));
+        std::string message = "Disk quota of the device's flash file system exceeded while writing";
+        f.from(error_packet(3, message.c_str()));
+        EXPECT_EQ("Error 3 : " + message, std::string(f.session.status_text));
+        std::string longer = message + " block 4711 of 9000";
+        FakeTftp g;
+        g.from(request(TFTP_WRQ, "up.cfg"));
+        g.from(error_packet(3, longer.c_str()));
+        EXPECT_EQ(("Error 3 : " + longer).substr(0, 80), std::string(g.session.status_text));
+    }
+    {
         FakeTftp f;  // more than the block size is not a block
         f.from(request(TFTP_WRQ, "up.cfg"));
         f.from(data_packet(1, pattern(600)));

@@ -59,7 +59,8 @@ TEST(tftp_hostile, hand_made_cases)
         if (!with_nul)
             e.pop_back();
         feed(f, e);
-        EXPECT_EQ(std::string("Error 7 : ") + std::string(60, 'e'), f.session.status_text);
+        // The status line holds 80 characters: the message fills the rest.
+        EXPECT_EQ(std::string("Error 7 : ") + std::string(70, 'e'), f.session.status_text);
         EXPECT_FALSE(tftp_busy(&f.session));
     }
     // The file name text keeps at most 138 characters.
