@@ -203,7 +203,13 @@ void rebuild_map_view(HWND window)
 
 void select_device(HWND window)
 {
+    // The next device starts without the closed one's unstored changes and
+    // pending activation, also when a rescan that could not open the device
+    // again brought this dialog back. A rescan alone keeps them: the device
+    // still holds what was not stored or activated.
+    forget_map_changes();
     close_open_device();
+    update_store_activate_menu();
     if (main_hooks.select_device_dialog(window) == 1)
         start_open_chain();
     else

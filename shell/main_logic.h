@@ -31,8 +31,8 @@ int run_store_map(Box *box, int what);
 // Top-level Activate: 0 done (or no slot), activation no longer pending and
 // the map modified (the activation is to be stored); 1 failed, unchanged.
 int run_activate(Box *box);
-// The device is closed: its unstored changes and pending activation are no
-// business of the next device, so both flags clear.
+// Another device is chosen: the closed one's unstored changes and pending
+// activation are no business of the next one, so both flags clear.
 void forget_map_changes();
 // What the main window does when a transfer has finished.
 enum TransferFollowUp {

@@ -183,7 +183,6 @@ void close_open_device()
     world_close_views(nullptr);
     free_box(current_box);
     current_box = nullptr;
-    forget_map_changes();
     SetWindowTextA(main_hwnd(), window_title);
     update_command_states();
 }

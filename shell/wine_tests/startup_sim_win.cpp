@@ -4,7 +4,7 @@
 // device through the posted chain, the title and menu follow the device,
 // Store reaches the device, a device opened after map changes starts
 // without them (Store and Activate greyed, Activate sends nothing), Rescan
-// opens it again, the About keys work through the message loop, and closing
+// opens it again with them kept, the About keys work through the message loop, and closing
 // the main window ends the loop and frees the device.
 #include <windows.h>
 
@@ -219,13 +219,22 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     SendMessageA(window, WM_COMMAND, 32811, 0);
     wine_check(count_in_log(" SET ", ".1.8.1.0 ") == activations, "Activate sent nothing to the new device");
 
-    // Rescan closes the device and opens it again through the chain.
+    // Rescan closes the device and opens it again through the chain. The
+    // device still holds its unstored and unactivated changes, so Store
+    // and Activate stay offered.
+    map_modified = 1;
+    activation_pending = 1;
+    update_store_activate_menu();
     int identifications = count_in_log("1.3.6.1.2.1.1.2.0");
     start_dialog_answerer(nullptr, nullptr);
     PostMessageA(window, WM_COMMAND, 32775, 0);
     wine_check(pump_until_opened(60000, identifications), "Rescan opens the device again");
     wine_check(count_in_log("1.3.6.1.2.1.1.2.0") > identifications, "Rescan identified the device again");
     wine_check(current_box && current_box->cards, "cards read again");
+    wine_check(map_modified == 1 && activation_pending == 1, "Rescan keeps the device's changes (%d, %d)",
+               map_modified, activation_pending);
+    wine_check(!grayed(menu, 32794), "Store still enabled after Rescan");
+    wine_check(!grayed(menu, 32811), "Activate still enabled after Rescan");
 
     // Greyed while a chain runs: a rescan posted now is ignored.
     PostMessageA(window, WM_COMMAND, 32775, 0);
@@ -239,6 +248,21 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     }
     pump_until_opened(60000, count_in_log("1.3.6.1.2.1.1.2.0"));
     stop_dialog_answerer();
+
+    // A rescan that cannot open the device again leaves no device and
+    // brings Select Device back: the device then connected starts without
+    // the changes.
+    map_modified = 1;
+    activation_pending = 1;
+    close_open_device();
+    identified = count_in_log("1.3.6.1.2.1.1.2.0");
+    start_dialog_answerer(nullptr, nullptr);
+    PostMessageA(window, WM_COMMAND, 32771, 0);
+    wine_check(pump_until_opened(60000, identified), "Select Device after a failed reopen opens a device");
+    stop_dialog_answerer();
+    wine_check(map_modified == 0 && activation_pending == 0, "no changes carried over a failed reopen (%d, %d)",
+               map_modified, activation_pending);
+    wine_check(grayed(menu, 32794) && grayed(menu, 32811), "Store and Activate greyed after a failed reopen");
 
     // The About keys through the program's message loop; the last step
     // closes the main window.
