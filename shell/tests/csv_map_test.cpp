@@ -460,15 +460,17 @@ TEST(csv_import, a_group_names_a_leaf_by_its_labels_and_nothing_else)
 TEST(csv_import, a_card_without_the_node_hands_the_group_to_the_next_card_of_that_name)
 {
     CsvFixture f(1, 2);
-    Card *twin = f.e1_card(7, 3, 2);
+    Card *twin = f.e1_card(7, 3, 3);
     twin->name = "Tri-E1";
     twin->position = f.a->position;
+    // the first card has no Port-03; its Port-01 has no ts03
     std::string text = std::string(header) +
-                       row("bidirectional", "data", "Tri-E1, 1, Port-03, ts02, , , ", "Tri-E1, 2, Port-01, ts01, , , ");
+                       row("bidirectional", "data", "Tri-E1, 1, Port-03, ts02, , , ", "Tri-E1, 2, Port-01, ts01, , , ") +
+                       row("bidirectional", "data", "Tri-E1, 1, Port-01, ts03, , , ", "Tri-E1, 2, Port-01, ts02, , , ");
     Messages m;
     run(f.box, text, m);
     EXPECT_TRUE(m.texts.empty()) << testing::PrintToString(m.texts);
-    EXPECT_EQ((std::vector<std::string>{"raw 6.1.1->7.3.2 k1 n1 o0"}), op_calls());
+    EXPECT_EQ((std::vector<std::string>{"raw 6.1.1->7.3.2 k1 n1 o0", "raw 6.1.2->7.1.3 k1 n1 o0"}), op_calls());
 }
 
 // A run needs neighbours on both sides: destinations in a row with sources
