@@ -6,7 +6,9 @@
 #
 #   scripts/mutation_check.sh [-s scratch-dir] [-r rev] [name-pattern...]
 #
-# A mutation whose text is no longer found exactly once is "stale"; one that
+# The list is read from this checkout (so a new mutation can be tried before
+# it is committed); the code is the revision's. A mutation whose text is no
+# longer found exactly once is "stale"; one that
 # no longer builds is "no-build" (neither killed nor survived). Run it before
 # closing work that touches the files listed. Exit status: 1 when a mutation
 # survived or went stale.
@@ -29,9 +31,23 @@ if [ -z "$scratch" ]; then
     scratch=$(mktemp -d /tmp/tarvo-mutants.XXXXXX)
 fi
 mkdir -p "$scratch"
-if [ ! -f "$scratch/CMakeLists.txt" ]; then
-    git -C "$top" archive "$rev" | tar -x -C "$scratch"
-fi
+# A fresh copy is unpacked whole; an earlier copy gets only the files that
+# differ, so its build stays incremental.
+fresh=$(mktemp -d /tmp/tarvo-mutants-rev.XXXXXX)
+git -C "$top" archive "$rev" | tar -x -C "$fresh"
+python3 - "$fresh" "$scratch" <<'PY'
+import os, shutil, sys
+src, dst = sys.argv[1:3]
+for d, _, files in os.walk(src):
+    for f in files:
+        a = os.path.join(d, f)
+        b = os.path.join(dst, os.path.relpath(a, src))
+        if os.path.exists(b) and open(a, 'rb').read() == open(b, 'rb').read():
+            continue
+        os.makedirs(os.path.dirname(b), exist_ok=True)
+        shutil.copyfile(a, b)
+PY
+rm -rf "$fresh"
 jobs=${MUTATION_JOBS:-8}
 build() { cmake -S "$scratch" -B "$scratch/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
     cmake --build "$scratch/build" -j "$jobs" >"$scratch/build.log" 2>&1; }
