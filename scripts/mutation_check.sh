@@ -46,6 +46,13 @@ for d, _, files in os.walk(src):
             continue
         os.makedirs(os.path.dirname(b), exist_ok=True)
         shutil.copyfile(a, b)
+for d, dirs, files in os.walk(dst):
+    if os.path.relpath(d, dst) == '.':
+        dirs[:] = [x for x in dirs if x != 'build']
+    for f in files:
+        b = os.path.join(d, f)
+        if not os.path.exists(os.path.join(src, os.path.relpath(b, dst))):
+            os.remove(b)  # gone from the revision (tests are globbed)
 PY
 rm -rf "$fresh"
 jobs=${MUTATION_JOBS:-8}
