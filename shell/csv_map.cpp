@@ -394,56 +394,11 @@ int build_export(Box *box, std::string &out, WalkProgress *progress)
 
 // --- Import --------------------------------------------------------------------
 
-HsEntry *match_endpoint_path(HsEntry *first, char *const group[CSV_GROUP_FIELDS], int column)
-{
-    for (HsEntry *e = first; e; e = e->next) {
-        if (strcasecmp(e->label, group[column]) != 0)
-            continue;
-        if (e->child) {
-            if (column + 1 >= CSV_GROUP_FIELDS)
-                return nullptr;
-            return match_endpoint_path(e->child, group, column + 1);
-        }
-        if (e->inner_node)
-            return nullptr;
-        if (column == CSV_GROUP_FIELDS - 1 || !group[column + 1][0])
-            return e;
-        return nullptr;
-    }
-    return nullptr;
-}
-
-HsEntry *find_endpoint_by_columns(Box *box, char *const group[CSV_GROUP_FIELDS])
-{
-    // An empty group (every unmapped row's source and secondary) names no
-    // endpoint: no card has an empty name, slot name and label at once.
-    int empty = 1;
-    for (int i = 0; i < CSV_GROUP_FIELDS; ++i)
-        empty = empty && !group[i][0];
-    if (empty)
-        return nullptr;
-    for (Card *c = box->cards; c; c = c->next) {
-        if (strcasecmp(card_slot_name(box, c), group[1]) != 0 || !c->name || strcasecmp(c->name, group[0]) != 0)
-            continue;
-        HsEntry *top = c->entries;
-        while (top && strcasecmp(top->label, group[2]) != 0)
-            top = top->next;
-        if (!top)
-            continue;
-        HsEntry *found = nullptr;
-        if (top->child)
-            found = match_endpoint_path(top->child, group, 3);
-        else if (!group[3][0])
-            found = top;
-        if (found)
-            return found;
-    }
-    return nullptr;
-}
-
 namespace {
 
-// match_endpoint_path over parent's children, through the index.
+// The first of parent's children labelled as the column decides: with
+// children, go on at the next column; a leaf is the answer when no label
+// text follows it; an inner node without children names nothing.
 HsEntry *indexed_path(const ImportIndex &ix, const HsEntry *parent, char *const group[CSV_GROUP_FIELDS], int column)
 {
     HsEntry *e = indexed_child(ix, parent, group[column]);
@@ -461,7 +416,9 @@ HsEntry *indexed_path(const ImportIndex &ix, const HsEntry *parent, char *const 
     return nullptr;
 }
 
-// find_endpoint_by_columns through the index.
+// The endpoint a group of six fields names (find_endpoint_by_columns): on
+// each card of that name and slot name in list order, the first top-level
+// node of the label; a card without an answer hands over to the next.
 HsEntry *indexed_endpoint(const ImportIndex &ix, char *const group[CSV_GROUP_FIELDS])
 {
     int empty = 1;

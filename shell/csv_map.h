@@ -74,10 +74,6 @@ int count_all_nodes(const Box *box);
 
 // --- Import --------------------------------------------------------------------
 
-// The group of six fields names an endpoint of the open cards, or null.
-HsEntry *find_endpoint_by_columns(Box *box, char *const group[CSV_GROUP_FIELDS]);
-HsEntry *match_endpoint_path(HsEntry *first, char *const group[CSV_GROUP_FIELDS], int column);
-
 // One merged run on the device; 0 or 1.
 int apply_import_run(Box *box, HsEntry *d, HsEntry *s, HsEntry *t, int type, int channel_kind, int count);
 

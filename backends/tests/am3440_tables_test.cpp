@@ -9,6 +9,7 @@
 #include "cards/card_framework.h"
 #include "backends/families.h"
 #include "cards/eca_abra_cards.h"
+#include "cards/tdmoe_card.h"
 #include "cards/t1e1_cards.h"
 #include "cards/udtea6_card.h"
 #include "core/models.h"
@@ -32,50 +33,8 @@ TEST(Am3440Tables, CardTypeRowsEndWithUnknownAndGroupEqualsCode)
     }
 }
 
-TEST(Am3440Tables, SelectedRows)
-{
-    struct Case {
-        unsigned code;
-        const char *name;
-        int first_port, last_port, first_ts, last_ts, wide, ch, fw, fpga;
-        CardBuilder builder;
-        CardResetSender reset;
-    } cases[] = {
-        {0, "IB", 0, 0, 1, 1, 0, 1, 0, 0, build_timeslot_entries, nullptr},
-        {4, "V.35", 0, 0, 1, 32, 0, 1, 0, 0, am3440_build_port_entries, nullptr},
-        {8, "E&M", 1, 8, 0, 0, 0, 0, 116, 121, build_port_entries, reset_em_card},
-        {11, "FXS", 1, 12, 0, 0, 0, 2, 113, 0, build_port_entries, reset_fxs_card},
-        {21, "Q-E1", 1, 4, 1, 31, 0, 0, 81, 0, build_qe1_entries, reset_qe1_card},
-        {25, "V.35-A", 1, 6, 1, 32, 1, 1, 85, 0, am3440_build_port_entries, reset_v35a_card},
-        {38, "LS-Optical", 1, 4, 1, 12, 0, 1, 0, 0, am3440_build_port_entries, nullptr},
-        {42, "RS232-8", 1, 8, 0, 0, 0, 1, 88, 0, build_port_entries, reset_x50_card},
-        {48, "Tri-E1", 1, 3, 1, 31, 0, 0, 90, 0, am3440_build_port_entries, reset_tri_e1_card},
-        {56, "ECA", 101, 104, 1, 32, 0, 0, 129, 0, build_eca_entries, reset_eca_card},
-        {58, "ABRA", 121, 128, 1, 16, 0, 0, 131, 0, build_abra_entries, reset_abra_card},
-        {61, "6UDTEA", 0, 0, 0, 0, 0, 1, 138, 0, build_udtea6_entries, reset_udtea6_card},
-    };
-    for (const Case &c : cases) {
-        const CardType *row = am3440_card_type(c.code);
-        ASSERT_EQ(c.code, row->code);
-        EXPECT_STREQ(c.name, row->name);
-        EXPECT_EQ(c.first_port, row->first_port) << c.name;
-        EXPECT_EQ(c.last_port, row->last_port) << c.name;
-        EXPECT_EQ(c.first_ts, row->first_ts) << c.name;
-        EXPECT_EQ(c.last_ts, row->last_ts) << c.name;
-        EXPECT_EQ(c.wide, row->wide) << c.name;
-        EXPECT_EQ(c.ch, row->channel_kind) << c.name;
-        EXPECT_EQ(c.fw, row->firmware_code) << c.name;
-        EXPECT_EQ(c.fpga, row->fpga_code) << c.name;
-        EXPECT_EQ(c.builder, row->builder) << c.name;
-        EXPECT_EQ(c.reset, row->reset) << c.name;
-    }
-}
-
-// Stand-ins for the builders and reset senders of card modules that land
-// later: such a row's pointer is left to that module's tests.
-static int later_builder(Box *, Card *) { return 0; }
-static int later_reset(Box *, int, int) { return 0; }
-
+// What the scan finds for each card code the device reports: looked up by
+// code as the scan looks it up, never by the table's order.
 TEST(Am3440Tables, EveryCardTypeRow)
 {
     struct Row {
@@ -88,7 +47,7 @@ TEST(Am3440Tables, EveryCardTypeRow)
     } rows[] = {
         {0, "IB", 0, 0, 1, 1, build_timeslot_entries, nullptr, 0, 1, 0, 0},
         {1, "empty", 0, 0, 0, 0, nullptr, nullptr, 0, 1, 0, 0},
-        {2, "mE1", 0, 0, 1, 31, later_builder, reset_me1_card, 0, 0, 102, 0},
+        {2, "mE1", 0, 0, 1, 31, build_me1_entries, reset_me1_card, 0, 0, 102, 0},
         {3, "mT1", 0, 0, 1, 24, build_timeslot_entries, reset_mt1_card, 0, 0, 103, 0},
         {4, "V.35", 0, 0, 1, 32, am3440_build_port_entries, nullptr, 0, 1, 0, 0},
         {5, "X.50", 1, 8, 0, 0, build_port_entries, reset_x50_card, 0, 1, 87, 0},
@@ -97,8 +56,8 @@ TEST(Am3440Tables, EveryCardTypeRow)
         {11, "FXS", 1, 12, 0, 0, build_port_entries, reset_fxs_card, 0, 2, 113, 0},
         {12, "FXO", 1, 12, 0, 0, build_port_entries, reset_fxo_card, 0, 2, 114, 117},
         {16, "Magneto", 1, 12, 0, 0, build_port_entries, nullptr, 0, 2, 0, 0},
-        {21, "Q-E1", 1, 4, 1, 31, later_builder, reset_qe1_card, 0, 0, 81, 0},
-        {22, "Q-T1", 1, 4, 1, 24, later_builder, reset_qt1_card, 0, 0, 81, 0},
+        {21, "Q-E1", 1, 4, 1, 31, build_qe1_entries, reset_qe1_card, 0, 0, 81, 0},
+        {22, "Q-T1", 1, 4, 1, 24, build_qt1_entries, reset_qt1_card, 0, 0, 81, 0},
         {25, "V.35-A", 1, 6, 1, 32, am3440_build_port_entries, reset_v35a_card, 1, 1, 85, 0},
         {26, "X.21-A", 1, 6, 1, 32, am3440_build_port_entries, reset_v35a_card, 1, 1, 85, 0},
         {27, "V.36-A", 1, 6, 1, 32, am3440_build_port_entries, reset_v35a_card, 1, 1, 85, 0},
@@ -120,36 +79,35 @@ TEST(Am3440Tables, EveryCardTypeRow)
         {47, "Conference", 1, 2, 1, 15, am3440_build_port_entries, nullptr, 0, 1, 0, 0},
         {48, "Tri-E1", 1, 3, 1, 31, am3440_build_port_entries, reset_tri_e1_card, 0, 0, 90, 0},
         {50, "sDTE", 0, 0, 1, 32, build_timeslot_entries, nullptr, 0, 1, 0, 0},
-        {51, "TDMoE", 1, 4, 1, 31, later_builder, reset_tdmoe_card, 0, 0, 91, 0},
+        {51, "TDMoE", 1, 4, 1, 31, build_tdmoe_entries, reset_tdmoe_card, 0, 0, 91, 0},
         {52, "8DBRA", 1, 4, 1, 32, am3440_build_port_entries, reset_dbra_card, 0, 1, 94, 0},
-        {56, "ECA", 101, 104, 1, 32, later_builder, reset_eca_card, 0, 0, 129, 0},
-        {58, "ABRA", 121, 128, 1, 16, later_builder, reset_abra_card, 0, 0, 131, 0},
-        {61, "6UDTEA", 0, 0, 0, 0, later_builder, later_reset, 0, 1, 138, 0},
+        {56, "ECA", 101, 104, 1, 32, build_eca_entries, reset_eca_card, 0, 0, 129, 0},
+        {58, "ABRA", 121, 128, 1, 16, build_abra_entries, reset_abra_card, 0, 0, 131, 0},
+        {61, "6UDTEA", 0, 0, 0, 0, build_udtea6_entries, reset_udtea6_card, 0, 1, 138, 0},
         {255, "unknown", 0, 12, 1, 32, report_unsupported_card, nullptr, 0, 0, 0, 0},
     };
-    ASSERT_EQ(sizeof rows / sizeof rows[0], (size_t)AM3440_CARD_TYPE_ROWS);
-    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; i++) {
-        const Row &want = rows[i];
-        const CardType &row = am3440_card_types[i];
-        EXPECT_EQ(want.code, row.code) << i;
-        EXPECT_STREQ(want.name, row.name) << want.code;
-        EXPECT_EQ(want.code, row.group) << want.name;
-        EXPECT_EQ(want.first_port, row.first_port) << want.name;
-        EXPECT_EQ(want.last_port, row.last_port) << want.name;
-        EXPECT_EQ(want.first_ts, row.first_ts) << want.name;
-        EXPECT_EQ(want.last_ts, row.last_ts) << want.name;
-        EXPECT_EQ(want.wide, row.wide) << want.name;
-        EXPECT_EQ(want.ch, row.channel_kind) << want.name;
-        EXPECT_EQ(want.fw, row.firmware_code) << want.name;
-        EXPECT_EQ(want.fpga, row.fpga_code) << want.name;
-        if (want.builder != later_builder) {
-            EXPECT_EQ(want.builder, row.builder) << want.name;
-        }
-        if (want.reset != later_reset) {
-            EXPECT_EQ(want.reset, row.reset) << want.name;
-        }
-        EXPECT_EQ(&row, am3440_card_type(want.code)) << want.name;
+    std::set<unsigned> listed;
+    for (const Row &want : rows) {
+        listed.insert(want.code);
+        const CardType *row = am3440_card_type(want.code);
+        ASSERT_EQ(want.code, row->code) << want.name;
+        EXPECT_STREQ(want.name, row->name) << want.code;
+        EXPECT_EQ(want.code, row->group) << want.name;
+        EXPECT_EQ(want.first_port, row->first_port) << want.name;
+        EXPECT_EQ(want.last_port, row->last_port) << want.name;
+        EXPECT_EQ(want.first_ts, row->first_ts) << want.name;
+        EXPECT_EQ(want.last_ts, row->last_ts) << want.name;
+        EXPECT_EQ(want.wide, row->wide) << want.name;
+        EXPECT_EQ(want.ch, row->channel_kind) << want.name;
+        EXPECT_EQ(want.fw, row->firmware_code) << want.name;
+        EXPECT_EQ(want.fpga, row->fpga_code) << want.name;
+        EXPECT_EQ(want.builder, row->builder) << want.name;
+        EXPECT_EQ(want.reset, row->reset) << want.name;
     }
+    // Every other code is a card the program does not know.
+    for (unsigned code = 0; code < 255; code++)
+        if (!listed.count(code))
+            EXPECT_EQ(255u, am3440_card_type(code)->code) << code;
 }
 
 TEST(Am3440Tables, UnlistedAndOutOfRangeCodesAreUnknown)
@@ -180,12 +138,9 @@ TEST(Am3440Tables, MapErrorTexts)
     EXPECT_STREQ("Unknown mapping error response from device.", am3440_map_error_text(33));
     // Looked up by the low byte.
     EXPECT_STREQ("Time slot is not IDLE!", am3440_map_error_text(0x100 + 11));
-    EXPECT_EQ(0u, am3440_map_error_texts[AM3440_MAP_ERROR_ROWS - 1].code);
-    for (int i = 0; i < AM3440_MAP_ERROR_ROWS - 1; i++)
-        EXPECT_EQ((uint32_t)(8 + i), am3440_map_error_texts[i].code);
 }
 
-TEST(Am3440Tables, EveryTextRowInOrder)
+TEST(Am3440Tables, TextShownForEveryCode)
 {
     const CodeText map_errors[] = {
         {8, "Somebody is in programming!"},
@@ -264,27 +219,20 @@ TEST(Am3440Tables, EveryTextRowInOrder)
         {254, "AM3440 Status: ftpLocked"},
         {255, "AM3440 Status: unknown-problem"},
     };
-    ASSERT_EQ(sizeof map_errors / sizeof map_errors[0], (size_t)AM3440_MAP_ERROR_ROWS);
-    ASSERT_EQ(sizeof transfer_states / sizeof transfer_states[0], (size_t)AM3440_TRANSFER_STATE_ROWS);
-    for (int i = 0; i < AM3440_MAP_ERROR_ROWS; i++) {
-        EXPECT_EQ(map_errors[i].code, am3440_map_error_texts[i].code) << i;
-        EXPECT_STREQ(map_errors[i].text, am3440_map_error_texts[i].text) << map_errors[i].code;
-        if (map_errors[i].code) {
-            EXPECT_STREQ(map_errors[i].text, am3440_map_error_text(map_errors[i].code));
-        }
-    }
-    for (int i = 0; i < AM3440_TRANSFER_STATE_ROWS; i++) {
-        EXPECT_EQ(transfer_states[i].code, am3440_transfer_status_texts[i].code) << i;
-        EXPECT_STREQ(transfer_states[i].text, am3440_transfer_status_texts[i].text) << transfer_states[i].code;
-        EXPECT_STREQ(transfer_states[i].text, am3440_transfer_status_text(transfer_states[i].code));
-    }
+    // The text shown for each code the device may answer.
+    for (const CodeText &row : map_errors)
+        if (row.code)
+            EXPECT_STREQ(row.text, am3440_map_error_text(row.code)) << row.code;
+    for (long code : {0L, 1L, 7L, 33L, 255L})
+        EXPECT_STREQ("Unknown mapping error response from device.", am3440_map_error_text(code)) << code;
+    for (const CodeText &row : transfer_states)
+        EXPECT_STREQ(row.text, am3440_transfer_status_text(row.code)) << row.code;
+    for (long code : {10L, 20L, 44L, 50L, 53L, 100L, 102L, 253L})
+        EXPECT_STREQ("AM3440 Status: unknown-problem", am3440_transfer_status_text(code)) << code;
 }
 
 TEST(Am3440Tables, TransferStatesAndClasses)
 {
-    EXPECT_EQ(255u, am3440_transfer_status_texts[AM3440_TRANSFER_STATE_ROWS - 1].code);
-    for (const CodeText &row : am3440_transfer_status_texts)
-        ASSERT_NE(nullptr, row.text);
     struct Case {
         long state;
         int cls;

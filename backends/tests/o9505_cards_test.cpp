@@ -229,6 +229,9 @@ TEST_F(CardsFixture, VertpAndMspRules)
     EXPECT_EQ(0, even->protected_pair);
     CardType b2g5 = row(67, o9505_build_b2g5_entries, 1, 2);
     gran(10, 1, 1, 3, 1, 1, {3, 2, 3, 5});
+    // Two distinct installed handlers, so a swapped or missing popup shows.
+    o9505_handlers.b2g5_aug = [](UiWindow, HsEntry *, const char *, int, int) { return 10; };
+    o9505_handlers.b2g5_au3 = [](UiWindow, HsEntry *, const char *, int, int) { return 11; };
     Card *b = add_test_card(tb.box, 3, 3, &b2g5, 2);
     ASSERT_EQ(0, b->card_type->builder(tb.box, b));
     EXPECT_EQ(1, b->port_count);  // STM1-b2g5-VERTP
@@ -238,7 +241,13 @@ TEST_F(CardsFixture, VertpAndMspRules)
     EXPECT_EQ("      TU3 2 1.100.1.1.100", t[3]);
     EXPECT_EQ("    AU3-02 3 1.0.1.2.0", t[4]);
     EXPECT_EQ(o9505_handlers.b2g5_aug, b->entries->child->popup);
+    ASSERT_NE(nullptr, b->entries->child->popup);
+    ASSERT_NE(nullptr, b->entries->child->child->popup);
     EXPECT_EQ(o9505_handlers.b2g5_au3, b->entries->child->child->popup);
+    EXPECT_EQ(10, b->entries->child->popup(nullptr, b->entries->child, "", 0, 0));
+    EXPECT_EQ(11, b->entries->child->child->popup(nullptr, b->entries->child->child, "", 0, 0));
+    o9505_handlers.b2g5_aug = nullptr;
+    o9505_handlers.b2g5_au3 = nullptr;
 }
 
 TEST_F(CardsFixture, ProbeMessagesPerCardKind)

@@ -790,6 +790,12 @@ TEST_F(CardModulesOwnSim, TriT1SignedSncpDelayAndIdleOnR9500iVod)
     controls.texts[card_text_id(17)] = "-4";
     EXPECT_EQ(column_dialog_ok(&run, &view), DIALOG_STAY_OPEN);
     EXPECT_EQ(ui_records().back().text, "SNCP delay invalid.  Range is -3 to 99.  Please correct or cancel.");
+    // The upper bound: 100 is refused (99 is written below).
+    controls.texts[card_text_id(17)] = "100";
+    ui_records_clear();
+    EXPECT_EQ(column_dialog_ok(&run, &view), DIALOG_STAY_OPEN);
+    ASSERT_FALSE(ui_records().empty());
+    EXPECT_EQ(ui_records().back().text, "SNCP delay invalid.  Range is -3 to 99.  Please correct or cancel.");
     // An untouched -3 stays -3; Frame None rebuilds the port with ts0.
     controls.texts[card_text_id(17)] = "-3";
     choose(controls, {card_radio_id(3, 1), card_radio_id(3, 4)}, card_radio_id(3, 4));
@@ -798,6 +804,12 @@ TEST_F(CardModulesOwnSim, TriT1SignedSncpDelayAndIdleOnR9500iVod)
     EXPECT_EQ(sim_log_brief(&sim, "SET"),
               (std::vector<std::string>{"SET 1.3.6.1.4.1.3399.9505.140.1.1.3.3.1 INTEGER 4"}));
     EXPECT_EQ(count(port->child), 25);
+    ASSERT_EQ(column_dialog_open(&run, &view), 0);
+    controls.texts[card_text_id(17)] = "99";
+    sim_clear_log(&sim);
+    EXPECT_EQ(column_dialog_ok(&run, &view), 1);
+    EXPECT_EQ(sim_log_brief(&sim, "SET"),
+              (std::vector<std::string>{"SET 1.3.6.1.4.1.3399.9505.140.1.1.17.3.1 INTEGER 99"}));
     free_hs_entries(card.entries);
 }
 

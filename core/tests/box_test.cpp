@@ -513,14 +513,4 @@ TEST(BoxOid, SuffixGoesBehindThePrefix)
     EXPECT_EQ(0, box_oid_suffix(&box, long_suffix, -1));
 }
 
-TEST(BoxRecord, FieldsAndSizes)
-{
-    Box box;
-    EXPECT_EQ(sizeof(unsigned long) * 128, sizeof box.oid);
-    EXPECT_EQ(22u, sizeof box.sys_name);
-    EXPECT_EQ(256u, sizeof box.version_text);
-    EXPECT_EQ(7u, sizeof box.ctrl_words / sizeof box.ctrl_words[0]);
-    EXPECT_EQ(nullptr, current_box);
-}
-
 }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "backends/families.h"
+#include "core/box.h"
+#include "core/card.h"
 #include "core/device_ops.h"
 #include "core/models.h"
 
@@ -65,7 +67,22 @@ TEST(Models, LookupNeverMatchesTheEndRow)
     EXPECT_EQ(nullptr, find_device_model(0xFFFFFFFFu));
 }
 
-std::vector<std::string> names_of(const char *const *names, int n) { return std::vector<std::string>(names, names + n); }
+// The slot names a card list shows for positions 0..n-1 of a model, as the
+// session finds the model by its id; one past the table shows nothing.
+std::vector<std::string> names_of(uint32_t model_id, int n)
+{
+    Box box = {};
+    box.model = find_device_model(model_id);
+    Card card = {};
+    std::vector<std::string> out;
+    for (int p = 0; p < n; p++) {
+        card.position = (uint8_t)p;
+        out.push_back(card_slot_name(&box, &card));
+    }
+    card.position = (uint8_t)n;
+    EXPECT_STREQ("", card_slot_name(&box, &card)) << model_id << " position " << n;
+    return out;
+}
 std::vector<uint32_t> kinds_of(const uint32_t *kinds, int n) { return std::vector<uint32_t>(kinds, kinds + n); }
 
 TEST(Models, SlotTables)
@@ -75,27 +92,27 @@ TEST(Models, SlotTables)
     S o9500 = {"",       "XCU1",   "XCU2",   "Trib1",  "Trib2",  "Trib3", "Trib4", "Slot11",
                "Slot12", "Slot13", "Slot14", "Slot15", "Slot16", "VTE1",  "VTE1",  "In-Band"};
     K o9500k = {0, 1, 1, 2, 2, 2, 2, 4, 4, 4, 4, 4, 4, 3, 3, 4};
-    EXPECT_EQ(o9500, names_of(o9500_slot_names, O9500_SLOT_ENTRIES));
+    EXPECT_EQ(o9500, names_of(9500, O9500_SLOT_ENTRIES));
     EXPECT_EQ(o9500k, kinds_of(o9500_slot_kinds, O9500_SLOT_ENTRIES));
     S o9505 = o9500;
     o9505.push_back("SlotOH");
     K o9505k = o9500k;
     o9505k.push_back(4);
-    EXPECT_EQ(o9505, names_of(o9505_slot_names, O9505_SLOT_ENTRIES));
+    EXPECT_EQ(o9505, names_of(9505, O9505_SLOT_ENTRIES));
     EXPECT_EQ(o9505k, kinds_of(o9505_slot_kinds, O9505_SLOT_ENTRIES));
 
     EXPECT_EQ((S{"", "XCU1", "XCU2", "Trib1", "Trib2", "Trib3", "Trib4", "Trib5", "Trib6", "Trib7", "Trib8", "In-Band"}),
-              names_of(o9400_slot_names, O9400_SLOT_ENTRIES));
+              names_of(9400, O9400_SLOT_ENTRIES));
     EXPECT_EQ((K{0, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 4}), kinds_of(o9400_slot_kinds, O9400_SLOT_ENTRIES));
 
     S o9550 = {"", "CTRL1", "CTRL2", "VTE1", "VTE1", "A", "B", "C", "D"};
     for (int i = 1; i <= 12; i++)
         o9550.push_back(std::to_string(i));
     o9550.push_back("In-Band");
-    EXPECT_EQ(o9550, names_of(o9550_slot_names, O9550_SLOT_ENTRIES));
+    EXPECT_EQ(o9550, names_of(9550, O9550_SLOT_ENTRIES));
     S o9550d = {"", "CTRL1", "CTRL2", "VTE1", "VTE1", "A", "B", "C", "D", "E", "F", "H", "J", "K",
                 " ", " ", " ", " ", " ", " ", " ", "In-Band"};
-    EXPECT_EQ(o9550d, names_of(o9550d_slot_names, O9550_SLOT_ENTRIES));
+    EXPECT_EQ(o9550d, names_of(9552, O9550_SLOT_ENTRIES));
     K o9550k = {0, 1, 1, 3, 3};
     o9550k.resize(O9550_SLOT_ENTRIES, 4);
     EXPECT_EQ(o9550k, kinds_of(o9550_slot_kinds, O9550_SLOT_ENTRIES));
@@ -104,9 +121,9 @@ TEST(Models, SlotTables)
     for (int i = 1; i <= 12; i++)
         am.push_back(std::to_string(i));
     am.push_back("IB");
-    EXPECT_EQ(am, names_of(am3440_slot_names, AM3440_SLOT_ENTRIES));
+    EXPECT_EQ(am, names_of(3448, AM3440_SLOT_ENTRIES));
     EXPECT_EQ((S{"", "A", "B", "C", "D", "E", "F", "H", "J", "K", "", "", "", "", "", "", "", "IB"}),
-              names_of(am3440d_slot_names, AM3440_SLOT_ENTRIES));
+              names_of(3444, AM3440_SLOT_ENTRIES));
     K amk = {0};
     amk.resize(AM3440_SLOT_ENTRIES, 4);
     EXPECT_EQ(amk, kinds_of(am3440_slot_kinds, AM3440_SLOT_ENTRIES));
@@ -165,11 +182,11 @@ struct Fill {
 
 const Fill fills[] = {
     {"am3440_ops", &am3440_ops, "ooooo---oooo-ooook-oooooooo-", am3440_file_kind_code, true},
-    {"o9400_ops", &o9400_ops, "oo--ooooxoxo-xxxxk-xxxo--xx-", o9400_file_kind_code, false},
-    {"o9400x_ops", &o9400x_ops, "oo--ooooxoxo-xxxok-oxxo--xx-", o9400_file_kind_code, false},
-    {"o9500_ops", &o9500_ops, "ooooooooxoxo-xxxxk-xxxo--xx-", o9500_file_kind_code, false},
-    {"o9505_ops", &o9505_ops, "oooooooooooooooookooooooooo-", o9500_file_kind_code, false},
-    {"o9550_ops", &o9550_ops, "oooooooooooo-ooook-oooo--oo-", o9550_file_kind_code, false},
+    {"o9400_ops", &o9400_ops, "oo--ooooxoxo-xxxxk-xxxo--xx-", o9400_file_kind_code, true},
+    {"o9400x_ops", &o9400x_ops, "oo--ooooxoxo-xxxok-oxxo--xx-", o9400_file_kind_code, true},
+    {"o9500_ops", &o9500_ops, "ooooooooxoxo-xxxxk-xxxo--xx-", o9500_file_kind_code, true},
+    {"o9505_ops", &o9505_ops, "oooooooooooooooookooooooooo-", o9500_file_kind_code, true},
+    {"o9550_ops", &o9550_ops, "oooooooooooo-ooook-oooo--oo-", o9550_file_kind_code, true},
 };
 
 typedef void (*AnySlot)(void);

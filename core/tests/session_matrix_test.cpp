@@ -457,24 +457,36 @@ TEST_F(Sim, V3WrongCredentials)
     }
 }
 
-int closed_udp_port()
-{
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a;
-    memset(&a, 0, sizeof a);
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(fd, (sockaddr *)&a, sizeof a);
-    getsockname(fd, (sockaddr *)&a, &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
+// A loopback UDP port bound for the holder's whole life and never read:
+// nothing answers there, and no simulator started by a parallel test can
+// take the port while the test runs.
+struct SilentUdpPort {
+    int fd = -1;
+    int port = 0;
+    SilentUdpPort()
+    {
+        fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a;
+        memset(&a, 0, sizeof a);
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (fd >= 0 && bind(fd, (sockaddr *)&a, sizeof a) == 0 && getsockname(fd, (sockaddr *)&a, &len) == 0)
+            port = ntohs(a.sin_port);
+    }
+    ~SilentUdpPort()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+};
 
 TEST_F(Sim, UnreachableDevice)
 {
     short_timing();
-    const std::string host = "127.0.0.1:" + std::to_string(closed_udp_port());
+    SilentUdpPort silent;
+    ASSERT_NE(0, silent.port);
+    const std::string host = "127.0.0.1:" + std::to_string(silent.port);
     // SNMPv1 opens without a word to the device; identification times out.
     EXPECT_EQ(nullptr, open(test_v1_config(host)));
     ASSERT_EQ(1u, ui_records().size()) << ui_messages();

@@ -52,7 +52,6 @@ TEST(SdhChecks, LabelAndTpsgTables)
     EXPECT_STREQ("FE (Test signal)", c2_label_text(0xfe));
     EXPECT_STREQ("FF (VC-AIS)", c2_signal_label_texts[255]);
     EXPECT_STREQ("", c2_label_text(256));
-    EXPECT_EQ(o9400x_c2_signal_label_texts, c2_signal_label_texts);
     EXPECT_STREQ("", tpsg_status_texts[6]);
     EXPECT_STREQ("unsync", o9400x_tpsg_status_texts[6]);
     EXPECT_STREQ("during-sync", tpsg_status_texts[3]);

@@ -407,31 +407,238 @@ TEST(csv_import, the_first_sibling_of_a_label_is_the_one_a_row_names)
                   "Import file line 3, invalid target. May be due to configuration or granularity mismatch."}),
               m.texts);
     EXPECT_EQ((std::vector<std::string>{"raw 6.2.2->5.1.1 k1 n1 o0"}), op_calls());
-    char g1[][16] = {"Tri-E1", "1", "port-01", "ts01", "", ""};
-    char *g[6];
-    for (int i = 0; i < 6; ++i)
-        g[i] = g1[i];
-    EXPECT_EQ(f.ts(f.a, 1, 1), find_endpoint_by_columns(f.box, g));
-    strcpy(g1[3], "ts02");
-    EXPECT_EQ(nullptr, find_endpoint_by_columns(f.box, g));
 }
 
-TEST(find_endpoint_by_columns, table)
+// The lookup the import makes, one row per group: what is sent (the
+// destination's address) or the message of a group that names nothing.
+TEST(csv_import, a_group_names_a_leaf_by_its_labels_and_nothing_else)
 {
-    CsvFixture f(2, 2);
-    char g1[][16] = {"tri-e1", "1", "PORT-02", "TS02", "", ""};
-    char *g[6];
-    for (int i = 0; i < 6; ++i)
-        g[i] = g1[i];
-    EXPECT_EQ(f.ts(f.a, 2, 2), find_endpoint_by_columns(f.box, g));
-    strcpy(g1[3], "");
-    EXPECT_EQ(nullptr, find_endpoint_by_columns(f.box, g));  // an inner node
-    strcpy(g1[3], "ts01");
-    strcpy(g1[4], "extra");
-    EXPECT_EQ(nullptr, find_endpoint_by_columns(f.box, g));  // a leaf before the last column with text after
-    strcpy(g1[4], "");
-    strcpy(g1[1], "3");
-    EXPECT_EQ(nullptr, find_endpoint_by_columns(f.box, g));
+    const std::string invalid_target =
+        "Import file line 2, invalid target. May be due to configuration or granularity mismatch.";
+    struct Case {
+        const char *name;
+        const char *group;
+        const char *sent;  // null: the row names nothing
+    } cases[] = {
+        {"every word in another case", "tri-e1, 1, PORT-02, TS02, , , ", "raw 6.1.1->5.2.2 k1 n1 o0"},
+        {"an inner node with children", "Tri-E1, 1, Port-02, , , , ", nullptr},
+        {"a leaf followed by more label text", "Tri-E1, 1, Port-01, ts01, extra, , ", nullptr},
+        {"an inner node without children", "Tri-E1, 1, Port-03, grp, , , ", nullptr},
+        {"past the inner node without children", "Tri-E1, 1, Port-03, grp, ts01, , ", nullptr},
+        {"a label no node has", "Tri-E1, 1, Port-01, ts09, , , ", nullptr},
+        {"another slot name", "Tri-E1, 3, Port-01, ts01, , , ", nullptr},
+        {"another card name", "Tri-T1, 1, Port-01, ts01, , , ", nullptr},
+        {"a node only another card has", "Tri-E1, 2, Port-03, grp, , , ", nullptr},
+        {"a top-level leaf", "Tri-E1, 1, Port-04, , , , ", "raw 6.1.1->5.4.0 k1 n1 o0"},
+        {"a top-level leaf with text after it", "Tri-E1, 1, Port-04, ts01, , , ", nullptr},
+        {"four levels down", "Tri-E1, 1, Port-05, g1, g2, ts01, ", "raw 6.1.1->5.5.9 k1 n1 o0"},
+    };
+    for (const Case &c : cases) {
+        CsvFixture f(2, 2);
+        // Port-03 holds an inner node "grp" that has no children.
+        HsEntry *p3 = f.ds0(f.a, nullptr, 3, 0, "Port-03");
+        f.ds0(f.a, p3, 3, 7, "grp")->inner_node = 1;
+        f.ds0(f.a, nullptr, 4, 0, "Port-04");
+        HsEntry *g1 = f.ds0(f.a, f.ds0(f.a, nullptr, 5, 0, "Port-05"), 5, 0, "g1");
+        f.ds0(f.a, f.ds0(f.a, g1, 5, 0, "g2"), 5, 9, "ts01");
+        std::string text = std::string(header) + row("bidirectional", "data", c.group,
+                                                       "Tri-E1, 2, Port-01, ts01, , , ");
+        Messages m;
+        run(f.box, text, m);
+        if (c.sent) {
+            EXPECT_TRUE(m.texts.empty()) << c.name << ": " << testing::PrintToString(m.texts);
+            EXPECT_EQ((std::vector<std::string>{c.sent}), op_calls()) << c.name;
+        } else {
+            EXPECT_EQ((std::vector<std::string>{invalid_target}), m.texts) << c.name;
+            EXPECT_TRUE(op_calls().empty()) << c.name << ": " << op_calls()[0];
+        }
+    }
+}
+
+// Two cards of one name and slot name: the first without an answer hands
+// the group on to the next.
+TEST(csv_import, a_card_without_the_node_hands_the_group_to_the_next_card_of_that_name)
+{
+    CsvFixture f(1, 2);
+    Card *twin = f.e1_card(7, 3, 3);
+    twin->name = "Tri-E1";
+    twin->position = f.a->position;
+    // the first card has no Port-03; its Port-01 has no ts03
+    std::string text = std::string(header) +
+                       row("bidirectional", "data", "Tri-E1, 1, Port-03, ts02, , , ", "Tri-E1, 2, Port-01, ts01, , , ") +
+                       row("bidirectional", "data", "Tri-E1, 1, Port-01, ts03, , , ", "Tri-E1, 2, Port-01, ts02, , , ");
+    Messages m;
+    run(f.box, text, m);
+    EXPECT_TRUE(m.texts.empty()) << testing::PrintToString(m.texts);
+    EXPECT_EQ((std::vector<std::string>{"raw 6.1.1->7.3.2 k1 n1 o0", "raw 6.1.2->7.1.3 k1 n1 o0"}), op_calls());
+}
+
+// A run needs neighbours on both sides: destinations in a row with sources
+// that are not is one request per row.
+TEST(csv_import, a_run_needs_consecutive_sources_as_well_as_destinations)
+{
+    struct Case {
+        const char *name;
+        int sources[3];
+        std::vector<std::string> sent;
+    } cases[] = {
+        {"both in a row", {1, 2, 3}, {"raw 6.1.1->5.1.1 k1 n3 o0"}},
+        {"a source gap", {1, 3, 4}, {"raw 6.1.1->5.1.1 k1 n1 o0", "raw 6.1.3->5.1.2 k1 n2 o0"}},
+        {"sources backwards", {3, 2, 1},
+         {"raw 6.1.3->5.1.1 k1 n1 o0", "raw 6.1.2->5.1.2 k1 n1 o0", "raw 6.1.1->5.1.3 k1 n1 o0"}},
+    };
+    for (const Case &c : cases) {
+        CsvFixture f(1, 4);
+        std::string text = header;
+        for (int t = 1; t <= 3; ++t) {
+            char d[64], src[64];
+            snprintf(d, sizeof d, "Tri-E1, 1, Port-01, ts%02d, , , ", t);
+            snprintf(src, sizeof src, "Tri-E1, 2, Port-01, ts%02d, , , ", c.sources[t - 1]);
+            text += row("bidirectional", "data", d, src);
+        }
+        Messages m;
+        run(f.box, text, m);
+        EXPECT_TRUE(m.texts.empty()) << c.name;
+        EXPECT_EQ(c.sent, op_calls()) << c.name;
+    }
+}
+
+// A DS0 row holds only when the device has the same peer with the same
+// channel kind.
+TEST(csv_import, a_ds0_row_holds_only_with_the_same_channel_kind)
+{
+    for (const char *kind : {"data", "voice"}) {
+        CsvFixture f(1, 2);
+        f.map2(f.ts(f.a, 1, 1), f.ts(f.b, 1, 1), CHANNEL_DATA);
+        std::string text = std::string(header) +
+                           row("bidirectional", kind, "Tri-E1, 1, Port-01, ts01, , , ", "Tri-E1, 2, Port-01, ts01, , , ");
+        Messages m;
+        run(f.box, text, m);
+        EXPECT_TRUE(m.texts.empty()) << kind;
+        if (!strcmp(kind, "data")) {
+            EXPECT_TRUE(op_calls().empty()) << op_calls()[0];
+        } else {
+            ASSERT_FALSE(op_calls().empty());
+            EXPECT_EQ("clear 5.1.1 n1", op_calls().front());
+            EXPECT_EQ("raw 6.1.1->5.1.1 k2 n1 o0", op_calls().back());
+        }
+    }
+}
+
+// A row that the run before it made true is not sent again.
+TEST(csv_import, a_row_the_previous_run_made_true_is_not_sent_again)
+{
+    CsvFixture f(1, 2);
+    std::string text = std::string(header) +
+                       row("bidirectional", "data", "Tri-E1, 1, Port-01, ts01, , , ", "Tri-E1, 2, Port-01, ts01, , , ") +
+                       row("bidirectional", "data", "Tri-E1, 2, Port-01, ts01, , , ", "Tri-E1, 1, Port-01, ts01, , , ");
+    // The device then reports what the first run mapped.
+    struct Hook {
+        static int set(Box *b, uint8_t ss, uint8_t sp, uint8_t st, uint8_t ds, uint8_t dp, uint8_t dt, ChannelType k,
+                       uint8_t n, int one_way)
+        {
+            fake_xc().peers[{ds, dp, dt}] = {ss, sp, st, (int)k};
+            fake_xc().peers[{ss, sp, st}] = {ds, dp, dt, (int)k};
+            return fake_set_raw(b, ss, sp, st, ds, dp, dt, k, n, one_way);
+        }
+    };
+    f.ops.set_map_entry_raw = Hook::set;
+    Messages m;
+    run(f.box, text, m);
+    EXPECT_TRUE(m.texts.empty()) << testing::PrintToString(m.texts);
+    EXPECT_EQ((std::vector<std::string>{"raw 6.1.1->5.1.1 k1 n1 o0"}), op_calls());
+}
+
+// "Unidirectional" in any case is a one-way map on a 1:N multicast device.
+TEST(csv_import, the_type_word_in_any_case)
+{
+    for (const char *word : {"Unidirectional", "UNIDIRECTIONAL", "uniDirectional"}) {
+        CsvFixture f(1, 2);
+        f.box->multicast_1n = 1;
+        std::string text = std::string(header) +
+                           row(word, "data", "Tri-E1, 1, Port-01, ts01, , , ", "Tri-E1, 2, Port-01, ts01, , , ");
+        Messages m;
+        run(f.box, text, m);
+        EXPECT_TRUE(m.texts.empty()) << word << ": " << testing::PrintToString(m.texts);
+        ASSERT_FALSE(op_calls().empty()) << word;
+        EXPECT_EQ("raw 6.1.1->5.1.1 k1 n1 o1", op_calls().back()) << word;
+    }
+}
+
+// A NUL inside a line neither ends the line nor the file: it reads as a
+// blank.
+TEST(csv_import, a_nul_inside_a_line_reads_as_a_blank)
+{
+    CsvFixture f(1, 2);
+    std::string r1 = row("bidirectional", "data", "Tri-E1, 1, Port-01, ts01, , , ", "Tri-E1, 2, Port-01, ts01, , , ");
+    std::string r2 = row("bidirectional", "voice", "Tri-E1, 1, Port-01, ts02, , , ", "Tri-E1, 2, Port-01, ts02, , , ");
+    r1.insert(r1.find("ts01") + 5, 1, '\0');  // "ts01,\0 , ..." : a leading blank of the next field
+    std::string text = std::string(header) + r1 + r2;
+    Messages m;
+    ImportResult r = run(f.box, through_a_file(text), m);
+    EXPECT_EQ(0, r.errors) << testing::PrintToString(m.texts);
+    EXPECT_EQ((std::vector<std::string>{"raw 6.1.1->5.1.1 k1 n1 o0", "raw 6.1.2->5.1.2 k2 n1 o0"}), op_calls());
+}
+
+// --- SNCP (add/drop) rows applied ---
+
+struct SncpFixture : MapFixture {
+    Card *p;
+    HsEntry *v[7];
+    SncpFixture()
+    {
+        p = path_card(7, 6);
+        p->name = "STM-1";
+        v[0] = nullptr;
+        HsEntry *e = p->entries->child;
+        for (int i = 1; i <= 6; ++i, e = e->next)
+            v[i] = e;
+    }
+};
+
+TEST(csv_import, an_sncp_row_is_applied_after_freeing_its_source_and_secondary)
+{
+    const std::string line = row("pp_add_drop", "", "STM-1, 3, STM-1, VC4-1, , , ", "STM-1, 3, STM-1, VC4-2, , , ",
+                                 "STM-1, 3, STM-1, VC4-3, , , ");
+    struct Case {
+        const char *name;
+        void (*device)(SncpFixture &);
+        std::vector<std::string> sent;
+    } cases[] = {
+        {"already holds",
+         [](SncpFixture &f) {
+             set_path_peer(f.v[1], f.v[2], XC_ADD_DROP);
+             set_path_peer2(f.v[1], f.v[3]);
+         },
+         {}},
+        {"the secondary differs on the device",
+         [](SncpFixture &f) {
+             set_path_peer(f.v[1], f.v[2], XC_ADD_DROP);
+             set_path_peer2(f.v[1], f.v[4]);
+         },
+         {"clear paths VC4-1 n1", "sncp VC4-2,VC4-3->VC4-1 n1"}},
+        {"the add/drop source feeds another path",
+         [](SncpFixture &f) { set_path_peer(f.v[2], f.v[5], XC_BIDIRECTIONAL), set_path_peer(f.v[5], f.v[2], 2); },
+         {"clear paths VC4-2 n1", "sncp VC4-2,VC4-3->VC4-1 n1"}},
+        {"the secondary feeds another path",
+         [](SncpFixture &f) { set_path_peer(f.v[3], f.v[6], XC_BIDIRECTIONAL), set_path_peer(f.v[6], f.v[3], 2); },
+         {"clear paths VC4-3 n1", "sncp VC4-2,VC4-3->VC4-1 n1"}},
+        {"all three mapped elsewhere",
+         [](SncpFixture &f) {
+             set_path_peer(f.v[1], f.v[4], XC_BIDIRECTIONAL), set_path_peer(f.v[4], f.v[1], 2);
+             set_path_peer(f.v[2], f.v[5], XC_BIDIRECTIONAL), set_path_peer(f.v[5], f.v[2], 2);
+             set_path_peer(f.v[3], f.v[6], XC_BIDIRECTIONAL), set_path_peer(f.v[6], f.v[3], 2);
+         },
+         {"clear paths VC4-1 n1", "clear paths VC4-2 n1", "clear paths VC4-3 n1", "sncp VC4-2,VC4-3->VC4-1 n1"}},
+    };
+    for (const Case &c : cases) {
+        SncpFixture f;
+        c.device(f);
+        Messages m;
+        ImportResult r = run(f.box, std::string(header) + line, m);
+        EXPECT_EQ(0, r.errors) << c.name << ": " << testing::PrintToString(m.texts);
+        EXPECT_EQ(c.sent, op_calls()) << c.name;
+    }
 }
 
 // --- the file as another editor may have saved it ---

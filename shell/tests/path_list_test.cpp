@@ -126,6 +126,29 @@ TEST(path_list, selection_across_cards_counts_all_but_the_run_is_the_first_cards
     EXPECT_EQ(2, count);
 }
 
+// A run is one group's: a selection that goes on into the next port of the
+// same card still ends at the end of the first port.
+TEST(path_list, a_selected_run_stops_at_the_end_of_its_group)
+{
+    ListFixture f;
+    f.ts(1, 2)->expanded[0] = 1;
+    f.ts(1, 3)->expanded[0] = 1;
+    f.ts(2, 1)->expanded[0] = 1;
+    f.ts(2, 2)->expanded[0] = 1;
+    HsEntry *first;
+    int count;
+    find_selected_run(f.a->entries, 0, &first, &count);
+    EXPECT_EQ(f.ts(1, 2), first);
+    EXPECT_EQ(2, count);
+    find_list_run(f.box->cards, 0, &first, &count);
+    EXPECT_EQ(f.ts(1, 2), first);
+    EXPECT_EQ(2, count);
+    // The other side's marks are not this side's run.
+    find_selected_run(f.a->entries, 1, &first, &count);
+    EXPECT_EQ(nullptr, first);
+    EXPECT_EQ(0, count);
+}
+
 TEST(path_list, scroll_arithmetic)
 {
     struct Case {
