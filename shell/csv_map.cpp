@@ -399,7 +399,7 @@ namespace {
 // The first of parent's children labelled as the column decides: with
 // children, go on at the next column; a leaf is the answer when no label
 // text follows it; an inner node without children names nothing.
-HsEntry *indexed_path(const ImportIndex &ix, const HsEntry *parent, char *const group[CSV_GROUP_FIELDS], int column)
+HsEntry *match_endpoint_path(const ImportIndex &ix, const HsEntry *parent, char *const group[CSV_GROUP_FIELDS], int column)
 {
     HsEntry *e = indexed_child(ix, parent, group[column]);
     if (!e)
@@ -407,7 +407,7 @@ HsEntry *indexed_path(const ImportIndex &ix, const HsEntry *parent, char *const 
     if (e->child) {
         if (column + 1 >= CSV_GROUP_FIELDS)
             return nullptr;
-        return indexed_path(ix, e, group, column + 1);
+        return match_endpoint_path(ix, e, group, column + 1);
     }
     if (e->inner_node)
         return nullptr;
@@ -416,10 +416,10 @@ HsEntry *indexed_path(const ImportIndex &ix, const HsEntry *parent, char *const 
     return nullptr;
 }
 
-// The endpoint a group of six fields names (find_endpoint_by_columns): on
+// The endpoint a group of six fields names: on
 // each card of that name and slot name in list order, the first top-level
 // node of the label; a card without an answer hands over to the next.
-HsEntry *indexed_endpoint(const ImportIndex &ix, char *const group[CSV_GROUP_FIELDS])
+HsEntry *find_endpoint_by_columns(const ImportIndex &ix, char *const group[CSV_GROUP_FIELDS])
 {
     int empty = 1;
     for (int i = 0; i < CSV_GROUP_FIELDS; ++i)
@@ -436,7 +436,7 @@ HsEntry *indexed_endpoint(const ImportIndex &ix, char *const group[CSV_GROUP_FIE
             continue;
         HsEntry *found = nullptr;
         if (top->child)
-            found = indexed_path(ix, top, group, 3);
+            found = match_endpoint_path(ix, top, group, 3);
         else if (!group[3][0])
             found = top;
         if (found)
@@ -655,9 +655,9 @@ int import_line(Importer &im, char *line)
     if (!strcmp(f[0], "Cross-Connect Type") && !strcmp(f[1], "Channel Type"))
         return 0;
     Row r = {};
-    r.d = indexed_endpoint(*im.index, f + 2);
-    r.s = indexed_endpoint(*im.index, f + 8);
-    r.t = indexed_endpoint(*im.index, f + 14);
+    r.d = find_endpoint_by_columns(*im.index, f + 2);
+    r.s = find_endpoint_by_columns(*im.index, f + 8);
+    r.t = find_endpoint_by_columns(*im.index, f + 14);
     const char *message = nullptr;
     if (!r.d)
         message = "Import file line %d, invalid target. May be due to configuration or granularity mismatch.";
