@@ -20,11 +20,14 @@ int card_track_menu_enabled(HWND owner, const char *const *items, const int *ena
     if (!menu)
         return 0;
     for (int i = 0; i < count; ++i) {
-        // Item texts are shown as written: an '&' in them ("Trace Message &
-        // EPSL Setup") is no mnemonic marker.
+        // Item texts are shown as written: a lone '&' in them ("Trace
+        // Message & EPSL Setup") is no mnemonic marker, and a text that
+        // already doubles its '&' ("Edit E&&M Port Configuration") keeps it.
         std::string text;
         for (const char *c = items[i]; *c; ++c) {
-            if (*c == '&')
+            if (*c == '&' && c[1] == '&')
+                text += *c++;
+            else if (*c == '&')
                 text += '&';
             text += *c;
         }

@@ -32,6 +32,16 @@ Am3440SimState &st() { return am3440_sim(); }
 
 int two_way() { return sim_get_int(p({1, 8, 7, 0}), 1) != 2; }
 
+// The timeslot byte of a whole port: 1, except on a 6UDTEA in V.110 mode,
+// whose six ports carry their own number there.
+int whole_port_ts(int slot, int port)
+{
+    const int UDTEA6 = 61, V110 = 1;
+    if (st().cards[slot]->code == UDTEA6 && sim_get_int(p({61, 1, 1, 2, (oid)slot}), 0) == V110)
+        return port;
+    return 1;
+}
+
 // The endpoints of a run of count from (slot, port, ts) on its card, keyed
 // as the device keeps them, and the addresses as written (the peers other
 // rows report). 0, or the failure for this side: 1 port, 2 range.
@@ -58,9 +68,9 @@ int run_endpoints(int slot, int port, int ts, int count, std::vector<Am3440Endpo
         int kp = port, kt = ts + i;
         if (c->shape == AM3440_SHAPE_PORTS) {
             kp = port + i;
-            kt = ts;
-            if (kp > c->last_port || ts != 1)
+            if (kp > c->last_port || ts != whole_port_ts(slot, port))
                 return 2;
+            kt = whole_port_ts(slot, kp);
         } else if (kt < c->first_ts || kt > c->last_ts) {
             return 2;
         }

@@ -8,6 +8,7 @@
 
 #include "cards/card_dialog.h"
 #include "cards/card_dialog_win.h"
+#include "cards/voice_cards.h"
 #include "core/box.h"
 #include "core/card.h"
 #include "core/models.h"
@@ -310,6 +311,15 @@ void test_popup_menu()
     SetTimer(nullptr, 0, 200, press_menu_keys);
     wine_check_int("ampersand item chosen", card_track_menu(owner, trace, 2, 20, 20), 1025);
     wine_check_text("ampersand doubled in the menu", first_item_text, "Trace Message && EPSL Setup");
+
+    // The E&M port popup writes its '&' doubled already; the menu shows one.
+    HsEntry port = {};
+    port.card = &card;
+    menu_keys = {VK_ESCAPE};
+    SetForegroundWindow(owner);
+    SetTimer(nullptr, 0, 200, press_menu_keys);
+    wine_check_int("E&M port menu dismissed", em_port_popup(owner, &port, "T", 20, 20), 0);
+    wine_check_text("E&M port item shows one ampersand", first_item_text, "Edit E&&M Port Configuration");
 }
 
 INT_PTR CALLBACK never_called_proc(HWND, UINT, WPARAM, LPARAM)

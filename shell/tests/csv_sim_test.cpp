@@ -284,4 +284,50 @@ TEST(csv_sim, a_run_of_v110_ports_maps_and_unmaps_as_one_request)
     EXPECT_EQ(want, ds0_commands(s.sets())) << testing::PrintToString(s.sets());
 }
 
+// The V.110 ports carry their port number in the channel byte, so a run
+// from any port maps, and each port reads back its own peer: Port-02..04
+// onto Q-E1 ts05..07 is one request from 10.2.2, and the three ports and
+// the three timeslots then read as mapped to each other.
+TEST(csv_sim, a_run_of_v110_ports_from_port_2_maps_and_reads_back)
+{
+    SimBox s("am3440-cards");
+    ASSERT_NE(nullptr, s.box) << ui_messages();
+    s.rebuild();
+    Card *qe1 = nullptr, *udtea6 = nullptr;
+    for (Card *c = s.box->cards; c; c = c->next) {
+        if (c->slot == 1)
+            qe1 = c;
+        if (c->slot == 10)
+            udtea6 = c;
+    }
+    ASSERT_TRUE(qe1 && qe1->entries && qe1->entries->child);
+    ASSERT_TRUE(udtea6 && udtea6->entries && udtea6->entries->next);
+    HsEntry *ts05 = qe1->entries->child;
+    while (ts05 && ts05->channel != 5)
+        ts05 = ts05->next;
+    HsEntry *port2 = udtea6->entries->next;
+    ASSERT_TRUE(ts05);
+    ASSERT_STREQ("Port-02", port2->label);
+    ASSERT_EQ(2, port2->channel);
+    sim_clear_log(&s.sim);
+    EXPECT_EQ(0, map_runs(ts05, port2, 3, 1, 1)) << ui_messages();
+    std::vector<std::string> want = {"2=1 3=1 4=5 5=3 6=1 7=10 8=2 9=2 10=3"};
+    EXPECT_EQ(want, ds0_commands(s.sets())) << testing::PrintToString(s.sets());
+    EXPECT_TRUE(ui_records().empty()) << ui_messages();
+
+    HsEntry *port = port2, *ts = ts05;
+    for (int i = 0; i < 3; ++i, port = port->next, ts = ts->next) {
+        ASSERT_TRUE(port && ts);
+        ASSERT_EQ(0, udtea6->card_type->xc_reader(s.box, port)) << ui_messages();
+        ASSERT_EQ(0, qe1->card_type->xc_reader(s.box, ts)) << ui_messages();
+        EXPECT_EQ(1, port->peer[EP_SLOT]) << port->label;
+        EXPECT_EQ(1, port->peer[EP_PORT]) << port->label;
+        EXPECT_EQ(5 + i, port->peer[EP_CHANNEL]) << port->label;
+        EXPECT_EQ(10, ts->peer[EP_SLOT]) << ts->label;
+        EXPECT_EQ(2 + i, ts->peer[EP_PORT]) << ts->label;
+        EXPECT_EQ(2 + i, ts->peer[EP_CHANNEL]) << ts->label;
+    }
+    EXPECT_TRUE(ui_records().empty()) << ui_messages();
+}
+
 }  // namespace
