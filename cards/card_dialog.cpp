@@ -55,7 +55,10 @@ void format_dialog_caption(char *out, int size, const char *caption, const char 
 {
     // Captions hold at most 99 characters; longer text is cut.
     char text[100];
-    snprintf(text, sizeof(text), "%s - %s", caption ? caption : "", suffix ? suffix : "");
+    if (caption && !caption[0])
+        snprintf(text, sizeof(text), "%s", suffix ? suffix : "");
+    else
+        snprintf(text, sizeof(text), "%s - %s", caption ? caption : "", suffix ? suffix : "");
     snprintf(out, static_cast<size_t>(size), "%s", text);
 }
 

@@ -97,7 +97,7 @@ struct RangeSpec {
 
 struct ColumnDialog {
     int template_id;
-    const char *caption;            // the template's caption
+    const char *caption;            // the template's caption; "": the suffix alone
     int context_kind;               // DialogContextKind
     CardTable table;
     uint32_t read_mask;             // bit k-1: column k
@@ -144,7 +144,8 @@ struct ColumnDialogRun {
 ColumnDialogRun column_dialog_card_run(const ColumnDialog *dialog, Box *box, CardDialogContext *context);
 ColumnDialogRun column_dialog_port_run(const ColumnDialog *dialog, Box *box, PortDialogContext *context);
 
-// The caption: template caption, " - " and the suffix, cut to 99 characters.
+// The caption: template caption, " - " and the suffix, or the suffix alone
+// for an empty caption; cut to 99 characters.
 void format_dialog_caption(char *out, int size, const char *caption, const char *suffix);
 
 // The OID of the dialog's row (or of a unit of its range) in box->oid:

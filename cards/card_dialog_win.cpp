@@ -141,9 +141,11 @@ INT_PTR CALLBACK column_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LP
         format_dialog_caption(text, sizeof(text), caption, run->caption_suffix);
         SetWindowTextA(dialog, text);
         DialogView view = win_dialog_view(dialog);
-        if (column_dialog_open(run, &view))
+        if (column_dialog_open(run, &view)) {
             end_column_dialog(dialog, run, 2);
-        return TRUE;
+            return TRUE;
+        }
+        return focus_first_control(dialog);
     }
     case WM_COMMAND: {
         if (!run)

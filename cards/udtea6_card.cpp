@@ -278,11 +278,6 @@ int build_udtea6_entries(Box *box, Card *card)
     }
 }
 
-int udtea6_entries_port_only(const Card *card)
-{
-    return card && card->entries && card->entries->popup == udtea6_port_popup;
-}
-
 int get_udtea6_port_config(Box *box, HsEntry *port, int32_t *values)
 {
     return read_dialog_row_of_entry(box, &udtea6_port_dialog, port, values);

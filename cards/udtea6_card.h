@@ -48,8 +48,3 @@ int udtea6_m4_port_popup(UiWindow owner, HsEntry *entry, const char *title, int 
 // count written, *selected the index of the stored position data or 0.
 int udtea6_position_step(int32_t rate);
 int udtea6_position_list(int32_t rate, int32_t position_data, BindingChoice *items, int *selected);
-
-// 1 when a card's entries are whole V.110 ports (mode 1): each port is one
-// endpoint, so a map run of several of them must go out port by port (as
-// for a port-only card type), never as one counted request.
-int udtea6_entries_port_only(const Card *card);

@@ -128,6 +128,8 @@ const char *card_slot_name(const Box *box, const Card *card)
 
 int report_unsupported_card(Box *box, Card *card)
 {
+    if (card && card->scan_listed)
+        return 0;
     // The registered code is labelled first and the card model second, so they
     // are passed in that order.
     show_error("Unsupported card in %s. Registered Model/Mode: %d, Card Model: %d",

@@ -162,6 +162,9 @@ struct Card {
     CardPopup popup;
     int32_t protected_pair;
     int32_t port_count;
+    // The scan's one message already names this card's slot: the builder of
+    // a card the program cannot show adds no message of its own.
+    uint8_t scan_listed;
 };
 
 struct CardType {

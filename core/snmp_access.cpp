@@ -290,8 +290,21 @@ const SnmpReportStyle box_style = {box_rows, (int)(sizeof box_rows / sizeof box_
 
 }
 
+namespace {
+// The formatter, with the error text given (null: the error-status text).
+void format_report_text(char *out, size_t capacity, const SnmpReportStyle *style, const char *host,
+                        SnmpResult result, const char *action, const char *advice, const char *text);
+}
+
 void format_snmp_report(char *out, size_t capacity, const SnmpReportStyle *style, const char *host,
                         SnmpResult result, const char *action, const char *advice)
+{
+    format_report_text(out, capacity, style, host, result, action, advice, nullptr);
+}
+
+namespace {
+void format_report_text(char *out, size_t capacity, const SnmpReportStyle *style, const char *host,
+                        SnmpResult result, const char *action, const char *advice, const char *text)
 {
     if (!out || capacity == 0)
         return;
@@ -314,7 +327,7 @@ void format_snmp_report(char *out, size_t capacity, const SnmpReportStyle *style
         {"{host}", or_empty(host)},
         {"{action}", or_empty(action)},
         {"{advice}", or_empty(advice)},
-        {"{text}", snmp_error_text(snmp_result_status(result))},
+        {"{text}", text ? text : snmp_error_text(snmp_result_status(result))},
     };
     size_t used = 0;
     for (const char *p = row->text; *p;) {
@@ -334,6 +347,7 @@ void format_snmp_report(char *out, size_t capacity, const SnmpReportStyle *style
         }
     }
     out[used] = '\0';
+}
 }
 
 void format_snmp_error(char *out, size_t capacity, const char *host, SnmpResult result, const char *action,
@@ -360,4 +374,28 @@ void show_snmp_error_box(Box *box, SnmpResult result, const char *action, const 
     char text[1024];
     format_snmp_error_box(text, sizeof text, box_host(box), result, action, advice);
     show_error("%s", text);
+}
+
+void format_snmp_bad_value(char *out, size_t capacity, int plain_box, const char *host, const unsigned long *oid,
+                           int oid_len, long value, const char *action, const char *advice)
+{
+    // The object as the device names it, so that the user can look it up.
+    char text[400];
+    size_t used = (size_t)snprintf(text, sizeof text, "the device answered %ld for ", value);
+    for (int i = 0; oid && i < oid_len && used < sizeof text; i++)
+        used += (size_t)snprintf(text + used, sizeof text - used, i ? ".%lu" : "%lu", oid[i]);
+    if (used < sizeof text)
+        snprintf(text + used, sizeof text - used, ", a value it does not take");
+    format_report_text(out, capacity, plain_box ? &box_style : &dialog_style, host, 0, action, advice, text);
+}
+
+void show_snmp_bad_value(Box *box, int plain_box, const unsigned long *oid, int oid_len, long value,
+                         const char *action, const char *advice)
+{
+    char text[1024];
+    format_snmp_bad_value(text, sizeof text, plain_box, box_host(box), oid, oid_len, value, action, advice);
+    if (plain_box)
+        show_error("%s", text);
+    else
+        main_error_dialog("%s", text);
 }

@@ -95,6 +95,15 @@ struct SnmpReportStyle {
 void format_snmp_report(char *out, size_t capacity, const SnmpReportStyle *style, const char *host,
                         SnmpResult result, const char *action, const char *advice);
 
+// Reports a value the device answered for an object outside the values the
+// object takes, naming the object (its full OID, oid_len sub-identifiers)
+// and the value: in a plain message box (plain_box 1, the AM3440 and O9550R
+// backends') or in the main error dialog (0). The text alone for tests.
+void show_snmp_bad_value(Box *box, int plain_box, const unsigned long *oid, int oid_len, long value,
+                         const char *action, const char *advice);
+void format_snmp_bad_value(char *out, size_t capacity, int plain_box, const char *host, const unsigned long *oid,
+                           int oid_len, long value, const char *action, const char *advice);
+
 // The texts the reporters show, written NUL-ended into out (cut to
 // capacity - 1); host is the device's host text.
 void format_snmp_error(char *out, size_t capacity, const char *host, SnmpResult result, const char *action,

@@ -15,6 +15,7 @@
 #include "resources/sdh_ids.h"
 #include "sdh/sdh_card_popups.h"
 #include "sdh/sdh_config.h"
+#include "shell/message_win.h"
 
 namespace {
 
@@ -47,20 +48,9 @@ int checked_value(HWND dlg, const RadioValue *radios, int keep)
     return keep;
 }
 
-void centre(HWND dlg)
-{
-    HWND owner = GetWindow(dlg, GW_OWNER);
-    RECT o, d;
-    if (!owner || !GetWindowRect(owner, &o) || !GetWindowRect(dlg, &d))
-        return;
-    int x = o.left + ((o.right - o.left) - (d.right - d.left)) / 2;
-    int y = o.top + ((o.bottom - o.top) - (d.bottom - d.top)) / 2;
-    SetWindowPos(dlg, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 BOOL init_dialog(HWND dlg, PortDialogContext *context)
 {
-    centre(dlg);
+    place_dialog_on_open(dlg);
     HsEntry *vcg = context ? context->entry : nullptr;
     Box *box = current_box;
     VcgDialog *state = static_cast<VcgDialog *>(calloc(1, sizeof(VcgDialog)));

@@ -311,8 +311,9 @@ int take_trace_field(const TraceDialogDesc *desc, const DialogView *view, int ct
     if (n) {
         int len = (int)strlen(text);
         if (len < 1 || len > n) {
+            // The E3/T3 and FOM7 dialogs serve J1 and J2 paths with one text.
             show_message("%s %s Msg invalid size.  Should be 1 to %d characters.  Please correct or cancel.", what,
-                         desc->name, n);
+                         desc->named ? "J1/J2" : desc->name, n);
             return 1;
         }
         snprintf(text_out, 65, "%s", text);

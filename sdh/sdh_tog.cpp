@@ -352,12 +352,13 @@ int path_clear_before(UiWindow owner, Card *, HsEntry *entry, const char *title)
 
 #define TOG_TABLE(t1, t2, len) {10, 0, {t1, t2}, len, INDEX_GIVEN, {}, 0, 0}
 
+// Dialogs 219 and 220 are captioned with the slot name or endpoint title alone.
 const ColumnDialog tog_mode_dialog = {
-    IDD_SDH_TOG_MODE, "TOG Granularity Mode", CONTEXT_CARD, TOG_TABLE(2, 0, 1), 0, 0, READER, nullptr, 0,
+    IDD_SDH_TOG_MODE, "", CONTEXT_CARD, TOG_TABLE(2, 0, 1), 0, 0, READER, nullptr, 0,
     nullptr, nullptr, nullptr, nullptr, nullptr, mode_open, mode_ok, nullptr};
 
 const ColumnDialog tog_ho_granularity_dialog = {
-    IDD_SDH_TOG_HO_GRANULARITY, "Dialog", CONTEXT_PORT, TOG_TABLE(2, 0, 1), 0, 0, READER, nullptr, 0, nullptr,
+    IDD_SDH_TOG_HO_GRANULARITY, "", CONTEXT_PORT, TOG_TABLE(2, 0, 1), 0, 0, READER, nullptr, 0, nullptr,
     nullptr, nullptr, nullptr, nullptr, ho_open, ho_ok, nullptr};
 
 const ColumnDialog tog_ho_overhead_dialog = {

@@ -96,7 +96,7 @@ INT_PTR CALLBACK alarm_summary_dlg_proc(HWND dialog, UINT message, WPARAM wparam
         p->auto_refresh = 0;
         fill_summary(dialog, p);
         show_delay(dialog, p);
-        return TRUE;
+        return focus_first_control(dialog);
     }
     case WM_TIMER:
         if (wparam == REFRESH_TIMER && p) {

@@ -11,6 +11,7 @@
 
 #include "core/box.h"
 #include "core/models.h"
+#include "core/ui.h"
 #include "shell/map_edit.h"
 #include "shell/path_list.h"
 
@@ -57,15 +58,24 @@ int next_text_line(const char *text, size_t length, size_t *at, char line[CSV_LI
     if (*at >= length)
         return 0;
     const char *start = text + *at;
-    size_t n = length - *at < (size_t)CSV_LINE_MAX ? length - *at : (size_t)CSV_LINE_MAX;
-    if (const char *lf = (const char *)memchr(start, '\n', n))
-        n = (size_t)(lf - start) + 1;
-    memcpy(line, start, n);
-    *at += n;
-    // An embedded NUL would end an fgets line early.
-    for (char *z = (char *)memchr(line, 0, n); z; z = (char *)memchr(z + 1, 0, (size_t)(line + n - (z + 1))))
+    size_t left = length - *at;
+    size_t n = left < (size_t)CSV_LINE_MAX ? left : (size_t)CSV_LINE_MAX;
+    // Files come from other editors too: a line ends at CR LF, LF or a lone
+    // CR alike, and reaches the caller ended by one line feed.
+    size_t end = 0;
+    while (end < n && start[end] != '\n' && start[end] != '\r')
+        ++end;
+    memcpy(line, start, end);
+    size_t used = end;
+    if (end < n) {
+        used = end + (start[end] == '\r' && end + 1 < left && start[end + 1] == '\n' ? 2 : 1);
+        line[end++] = '\n';
+    }
+    *at += used;
+    // An embedded NUL would end the line early.
+    for (char *z = (char *)memchr(line, 0, end); z; z = (char *)memchr(z + 1, 0, (size_t)(line + end - (z + 1))))
         *z = ' ';
-    line[n] = 0;
+    line[end] = 0;
     return 1;
 }
 
@@ -297,11 +307,16 @@ HsEntry *peer_on_its_card(Card *cards, const HsEntry *e, int protection, const I
     return nullptr;
 }
 
+// Whether an endpoint's cross-connect is still not known after a read:
+// a reader that left it unread (a row the device answered in part) gives
+// no fact a row could be written from.
+bool left_unread(const HsEntry *e) { return !e->xc_read && e->card && e->card->card_type && e->card->card_type->xc_reader; }
+
 // Reads an endpoint with its peer and protection peer, as the lists do.
 int read_with_peers(Box *box, HsEntry *e, HsEntry **peer, HsEntry **peer2, const ImportIndex *index = nullptr)
 {
     *peer = *peer2 = nullptr;
-    if (!e->xc_read && read_endpoint_xc(e))
+    if (!e->xc_read && (read_endpoint_xc(e) || left_unread(e)))
         return 1;
     if (e->peer[EP_SLOT] != EP_PATH_NONE && e->peer[EP_SLOT] != EP_DS0_NONE) {
         *peer = peer_on_its_card(box->cards, e, 0, index);
@@ -484,6 +499,9 @@ int apply_import_run(Box *box, HsEntry *d, HsEntry *s, HsEntry *t, int type, int
 {
     if (!d || count <= 0)
         return 0;
+    // Asked once for the run, before anything of it is cleared.
+    if ((type == XC_UNIDIRECTIONAL || type == XC_BIDIRECTIONAL) && s && loopback_declined(d, s))
+        return 0;
     if (run_mapped(d, count) && unmap_run(box->cards, d, count))
         return 1;
     if (type == XC_UNMAPPED || !s)
@@ -640,14 +658,41 @@ int kind_of(const char *word)
     return CHANNEL_IDLE;
 }
 
+// What the Map buttons refuse for the endpoints a row names (a row without
+// its source or secondary is dropped later): the device would refuse it too.
+int refused_by_map_checks(const Row &r)
+{
+    if (r.type == XC_UNMAPPED || !r.s)
+        return 0;
+    if (r.type == XC_ADD_DROP)
+        return r.t && !sncp_endpoints_match(r.d, r.s, r.t);
+    return !endpoints_match(r.d, r.s);
+}
+
+int blank_line(const char *line)
+{
+    while (*line == ' ' || *line == '\t' || *line == '\r' || *line == '\n')
+        ++line;
+    return !*line;
+}
+
+// A message of the row's line: 0 go on, 1 stop (after the run was applied).
+int row_error(Importer &im, const char *message)
+{
+    if (import_error(im, message, im.line))
+        return 0;
+    flush_run(im, 0);
+    return 1;
+}
+
 // One line; 1 when the import must stop (after the run was applied).
 int import_line(Importer &im, char *line)
 {
-    if (line[0] == '#')
+    if (line[0] == '#' || blank_line(line))
         return 0;
     char *f[CSV_ROW_FIELDS];
     if (split_csv_fields(line, f, CSV_ROW_FIELDS) < 20)
-        return 0;
+        return row_error(im, "Import file line %d, too few fields.");
     if (!strcmp(f[0], "Cross-Connect Type") && !strcmp(f[1], "Channel Type"))
         return 0;
     Row r = {};
@@ -665,12 +710,10 @@ int import_line(Importer &im, char *line)
         message = "Import file line %d, invalid cross-connect type.";
     else if (!r.d->is_path && r.type == XC_UNIDIRECTIONAL && !im.box->multicast_1n)
         message = "Import file line %d, unidirectional low-speed mapping requires multicast mode.";
-    if (message) {
-        if (import_error(im, message, im.line))
-            return 0;
-        flush_run(im, 0);
-        return 1;
-    }
+    else if (refused_by_map_checks(r))
+        message = "Import file line %d, mapping error.";
+    if (message)
+        return row_error(im, message);
     r.kind = r.d->is_path ? 0 : kind_of(f[1]);
     if (r.type == XC_UNMAPPED) {
         // Type 100 ignores S and T; the source is only kept to recognise a
@@ -697,7 +740,7 @@ ImportResult import_text(Box *box, const char *text, size_t length, const Import
     im.box = box;
     im.index = &index;
     im.hooks = hooks;
-    size_t at = 0;
+    size_t at = length >= 3 && !memcmp(text, "\xEF\xBB\xBF", 3) ? 3 : 0;  // an editor's byte-order mark
     char line[CSV_LINE_MAX + 1];
     for (im.line = 1;; ++im.line) {
         if (hooks && hooks->progress && hooks->progress(hooks->context, im.line, im.result.errors)) {
@@ -713,4 +756,10 @@ ImportResult import_text(Box *box, const char *text, size_t length, const Import
     }
     flush_run(im, 0);
     return im.result;
+}
+
+void report_import_summary(const ImportResult &result)
+{
+    if (csv_options.suppress_warnings && result.errors > 0)
+        show_message("%d lines were not imported", result.errors);
 }

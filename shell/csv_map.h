@@ -26,9 +26,9 @@ enum {
 // counted. Returns the number of fields (at most maximum).
 int split_csv_fields(char *line, char **fields, int maximum);
 
-// The next line of text from *at, as a 1,023-byte fgets would read it: at
-// most 1,022 characters, the line feed included when it fits. Returns 0 at
-// the end of the text.
+// The next line of text from *at, ended by CR LF, LF or a lone CR: at most
+// 1,022 characters, ended by one line feed (in place of whichever end the
+// text had) when the end fits. Returns 0 at the end of the text.
 int next_text_line(const char *text, size_t length, size_t *at, char line[CSV_LINE_MAX + 1]);
 
 // Session options (kept while the program runs).
@@ -96,5 +96,9 @@ struct ImportResult {
 };
 // The number of lines the loop will read (the total of the progress).
 int count_text_lines(const char *text, size_t length);
-// Runs the import of the file's text against box's cards.
+// Runs the import of the file's text against box's cards; a leading UTF-8
+// byte-order mark is skipped.
 ImportResult import_text(Box *box, const char *text, size_t length, const ImportHooks *hooks);
+// After an import with warning messages suppressed: the one message that
+// says how many lines were left out (none when none were).
+void report_import_summary(const ImportResult &result);

@@ -270,6 +270,32 @@ int file_dialog(HWND main, char *chosen, size_t size, int save)
     return ok && !to_utf8(file, chosen, (int)size) ? 0 : 1;
 }
 
+// Opens the chosen export file for writing, creating it when missing but
+// leaving an existing one as it is, so that a path that cannot be written
+// is refused before the walk reads the whole map; the file itself is still
+// replaced only once the export is complete. *created: the file is new
+// (empty), to be removed when nothing is written into it.
+int open_export_target(const char *path, int *created)
+{
+    WCHAR wide[DEVICE_CONFIG_PATH_CHARS];
+    if (!MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, DEVICE_CONFIG_PATH_CHARS))
+        return 1;
+    HANDLE file = CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return 1;
+    *created = GetLastError() != ERROR_ALREADY_EXISTS;
+    CloseHandle(file);
+    return 0;
+}
+
+void remove_new_export_file(const char *path, int created)
+{
+    WCHAR wide[DEVICE_CONFIG_PATH_CHARS];
+    if (created && MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, DEVICE_CONFIG_PATH_CHARS))
+        DeleteFileW(wide);
+}
+
 // --- Import callbacks --------------------------------------------------------
 
 struct ImportContext {
@@ -366,6 +392,11 @@ int export_map(HWND main)
     char path[DEVICE_CONFIG_PATH_BYTES];
     if (file_dialog(main, path, sizeof path, 1))
         return 1;
+    int created = 0;
+    if (open_export_target(path, &created)) {
+        show_error("Unable to create export file %s", path);
+        return 1;
+    }
     LoopFrame frame = begin_loop(main, export_class, L"Exporting...");
     if (frame.popup)
         SendMessageW(frame.popup, MSG_PROGRESS_TOTAL, 0, count_all_nodes(box));
@@ -377,11 +408,13 @@ int export_map(HWND main)
     if (walk == WALK_READ_FAILED) {
         // A row of an unread endpoint would say "unmapped" and unmap a live
         // connection when imported: no file rather than a wrong one.
+        remove_new_export_file(path, created);
         show_error("Export stopped: a cross-connect could not be read. No file was written.");
         return 1;
     }
     char error_text[256];
     if (comment_file_ops.replace_file(path, text, error_text, sizeof error_text)) {
+        remove_new_export_file(path, created);
         show_error("Error writing file %s", path);
         return 1;
     }
@@ -414,8 +447,9 @@ int import_map(HWND main)
         SendMessageW(frame.popup, MSG_IMPORT_TOTAL, 0, count_text_lines(text.data(), text.size()) + 1);
     ImportContext context = {main, frame.popup};
     ImportHooks hooks = {import_progress, import_message, &context};
-    import_text(box, text.data(), text.size(), &hooks);
+    ImportResult result = import_text(box, text.data(), text.size(), &hooks);
     end_loop(frame);
+    report_import_summary(result);
     remember_folder(path);
     // Whatever was applied before a cancel stays on the device: the map is
     // re-read on every way out.

@@ -197,7 +197,7 @@ MapButtonStates map_button_states(Card *cards, int sncp, int voice_chosen, int m
     s.data_on = 1;
     if (n0 > 0 && n1 > 0 && !f0->is_path && !f1->is_path && f0->card && f1->card)
         channel_states(f0->card->channel_kind, f1->card->channel_kind, voice_chosen, &s);
-    if (n0 == n1 && n0 > 0 && f0->type == f1->type && f0->is_path == f1->is_path) {
+    if (n0 == n1 && n0 > 0 && endpoints_match(f0, f1)) {
         int left_mapped = run_mapped(f0, n0);
         int right_mapped = run_mapped(f1, n1);
         s.map_both = !left_mapped && !right_mapped;
@@ -205,8 +205,8 @@ MapButtonStates map_button_states(Card *cards, int sncp, int voice_chosen, int m
             s.map_left = !left_mapped;
             s.map_right = !right_mapped;
         }
-        if (sncp && n2 == n0 && f0->is_path && f2->is_path && f2->type == f0->type && !left_mapped &&
-            !right_mapped && !run_mapped(f2, n2))
+        if (sncp && n2 == n0 && sncp_endpoints_match(f1, f0, f2) && !left_mapped && !right_mapped &&
+            !run_mapped(f2, n2))
             s.pp = 1;
     }
     return s;
@@ -222,15 +222,30 @@ int confirm_loopback_run()
                                   "the source.\r\nDo you wish to proceed?") == 1;
 }
 
+int endpoints_match(const HsEntry *a, const HsEntry *b)
+{
+    return a && b && a->type == b->type && a->is_path == b->is_path;
+}
+
+int sncp_endpoints_match(const HsEntry *protected_first, const HsEntry *primary_first,
+                         const HsEntry *secondary_first)
+{
+    return protected_first && protected_first->is_path && endpoints_match(protected_first, primary_first) &&
+           endpoints_match(protected_first, secondary_first);
+}
+
+int loopback_declined(const HsEntry *target, const HsEntry *other)
+{
+    return target == other && !confirm_loopback_run();
+}
+
 int on_map_button(Card *cards, int voice_on, int data_on, int side, int kind)
 {
     HsEntry *target, *other;
     int nt, no;
     find_list_run(cards, side, &target, &nt);
     find_list_run(cards, side == 0 ? 1 : 0, &other, &no);
-    if (nt == 0 || nt != no || target->type != other->type || target->is_path != other->is_path)
-        return 0;
-    if (target == other && !confirm_loopback_run())
+    if (nt == 0 || nt != no || !endpoints_match(target, other) || loopback_declined(target, other))
         return 0;
     int channel_kind = CHANNEL_DATA;
     if (!target->is_path) {
@@ -425,8 +440,7 @@ int on_sncp_button(Card *cards)
     find_list_run(cards, 0, &f0, &n0);
     find_list_run(cards, 1, &f1, &n1);
     find_list_run(cards, 2, &f2, &n2);
-    if (n0 == 0 || n0 != n1 || n0 != n2 || f0->type != f1->type || f0->type != f2->type || !f0->is_path ||
-        !f1->is_path || !f2->is_path)
+    if (n0 == 0 || n0 != n1 || n0 != n2 || !sncp_endpoints_match(f1, f0, f2))
         return 0;
     return map_sncp_protected(f1, f0, f2, n0);
 }

@@ -27,6 +27,19 @@ extern LoopbackConfirm confirm_loopback;
 // The loopback question: 1 go on, 0 stop.
 int confirm_loopback_run();
 
+// The checks a map request passes before anything is sent, whether a Map
+// button or a CSV import run asks for it; the device refuses what they
+// refuse, and the user must not learn that from a broken circuit.
+// 1 when runs starting at a and b can be mapped onto each other: endpoints
+// of one type, paths only against paths and DS0s against DS0s.
+int endpoints_match(const HsEntry *a, const HsEntry *b);
+// 1 when the three runs of an SNCP protected add/drop can be: paths of one type.
+int sncp_endpoints_match(const HsEntry *protected_first, const HsEntry *primary_first,
+                         const HsEntry *secondary_first);
+// 1 when target and other are one endpoint and the loopback question was
+// declined (nothing may be sent); 0 go on.
+int loopback_declined(const HsEntry *target, const HsEntry *other);
+
 // A Map button: side 0 or 1 is the list whose run receives the map, kind 1
 // one-way, 2 two-way; voice_on and data_on are the channel radios. Reads the
 // unread endpoints of both runs first and refuses to map over a mapping.

@@ -12,6 +12,7 @@
 #include "shell/map_edit.h"
 #include "shell/map_view.h"
 #include "shell/map_view_win.h"
+#include "shell/message_win.h"
 #include "shell/path_list_win.h"
 #include "shell/shell_state.h"
 
@@ -310,8 +311,10 @@ LRESULT CALLBACK view_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpar
 
 INT_PTR CALLBACK loopback_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM)
 {
-    if (message == WM_INITDIALOG)
+    if (message == WM_INITDIALOG) {
+        place_dialog_on_open(dialog);
         return TRUE;
+    }
     if (message == WM_COMMAND && (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL)) {
         EndDialog(dialog, LOWORD(wparam));
         return TRUE;

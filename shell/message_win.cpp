@@ -89,6 +89,17 @@ void place_dialog_on_open(HWND dialog)
     ShowWindow(dialog, SW_SHOW);
 }
 
+BOOL focus_first_control(HWND dialog)
+{
+    HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
+    char cls[16] = "";
+    if (!first || !GetClassNameA(first, cls, sizeof cls) || lstrcmpiA(cls, "Edit") != 0)
+        return TRUE;
+    SetFocus(first);
+    SendMessageA(first, EM_SETSEL, 0, 0);
+    return FALSE;
+}
+
 INT_PTR CALLBACK text_dlg_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message) {

@@ -15,6 +15,12 @@ void center_on_owner(HWND window, HWND owner);
 // centre it over its owner, show it again. Fill the controls after this.
 void place_dialog_on_open(HWND dialog);
 
+// The end of WM_INITDIALOG for dialogs whose first control may be an edit
+// field: the focus goes to the first control as the dialog manager would
+// give it, but an edit field gets the caret at the start of its text in
+// place of the whole text selected. Returns what WM_INITDIALOG returns.
+BOOL focus_first_control(HWND dialog);
+
 // Dialog procedure of the text dialogs (templates 277, 278, 279). The
 // creation parameter is the message text (marker, caption line, body) or
 // null for the template's caption and an empty body. OK ends with 1,

@@ -19,6 +19,7 @@
 #include "core/models.h"
 #include "core/snmp_access.h"
 #include "core/ui.h"
+#include "resources/main_ids.h"
 #include "shell/device_config.h"
 #include "shell/main_window_win.h"
 #include "shell/prng.h"
@@ -26,6 +27,8 @@
 
 namespace {
 bool sockets_started = false;
+// Table 109: Alt+"?" and Alt+"/" give About.
+HACCEL main_accelerators = nullptr;
 }
 
 int program_startup(HINSTANCE instance, int show, const char *device_file)
@@ -50,6 +53,7 @@ int program_startup(HINSTANCE instance, int show, const char *device_file)
     // window then posts itself "Select Device".
     if (create_main_window(instance, show))
         return 1;
+    main_accelerators = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_MAIN_MENU));
     return 0;
 }
 
@@ -57,8 +61,11 @@ int program_message_loop()
 {
     MSG msg = {};
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        HWND window = (HWND)main_window;
+        if (!window || !main_accelerators || !TranslateAcceleratorA(window, main_accelerators, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
         prng_advance(&prng_state);
     }
     return (int)msg.wParam;

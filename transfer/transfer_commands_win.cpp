@@ -13,6 +13,7 @@
 #include "core/models.h"
 #include "core/ui.h"
 #include "resources/transfer_ids.h"
+#include "shell/message_win.h"
 #include "shell/shell_state.h"
 #include "transfer/tftp_server_win.h"
 #include "transfer/transfer_logic.h"
@@ -81,19 +82,6 @@ int split_path(const wchar_t *path, wchar_t *folder, wchar_t *base)
     return base[0] ? 0 : 1;
 }
 
-void center_over(HWND window, HWND owner)
-{
-    RECT own, area;
-    GetWindowRect(window, &own);
-    if (owner)
-        GetWindowRect(owner, &area);
-    else if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0))
-        SetRect(&area, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-    int x = area.left + ((area.right - area.left) - (own.right - own.left)) / 2;
-    int y = area.top + ((area.bottom - area.top) - (own.bottom - own.top)) / 2;
-    SetWindowPos(window, nullptr, x < 0 ? 0 : x, y < 0 ? 0 : y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-}
-
 // The base name of the device configuration file, or "config".
 void device_base_name(wchar_t *out, int capacity)
 {
@@ -126,6 +114,7 @@ struct RemoteNameParams {
     const wchar_t *title;
     wchar_t *path;  // 260, in: proposal, out: the typed name
 };
+}  // namespace
 
 int ask_remote_name(HWND owner, const wchar_t *title, wchar_t *path)
 {
@@ -135,6 +124,8 @@ int ask_remote_name(HWND owner, const wchar_t *title, wchar_t *path)
                ? 0
                : 1;
 }
+
+namespace {
 
 int ask_local_file(HWND owner, const Command &c, const wchar_t *proposal, wchar_t *path)
 {
@@ -295,7 +286,7 @@ INT_PTR CALLBACK transfer_config_dlg_proc(HWND dialog, UINT message, WPARAM wpar
     case WM_INITDIALOG: {
         ftc = (FileTransferConfig *)lparam;
         SetWindowLongPtrW(dialog, DWLP_USER, (LONG_PTR)ftc);
-        center_over(dialog, GetWindow(dialog, GW_OWNER));
+        place_dialog_on_open(dialog);
         SendDlgItemMessageW(dialog, IDC_FTC_ROOT, EM_LIMITTEXT, 259, 0);
         SendDlgItemMessageW(dialog, IDC_FTC_HOST, EM_LIMITTEXT, 41, 0);
         SendDlgItemMessageW(dialog, IDC_FTC_USER, EM_LIMITTEXT, 32, 0);
@@ -369,7 +360,7 @@ INT_PTR CALLBACK remote_filename_dlg_proc(HWND dialog, UINT message, WPARAM wpar
     case WM_INITDIALOG:
         p = (RemoteNameParams *)lparam;
         SetWindowLongPtrW(dialog, DWLP_USER, (LONG_PTR)p);
-        center_over(dialog, GetWindow(dialog, GW_OWNER));
+        place_dialog_on_open(dialog);
         SetDlgItemTextW(dialog, IDC_RFN_TITLE, p->title);
         SendDlgItemMessageW(dialog, IDC_RFN_NAME, EM_LIMITTEXT, 56, 0);
         SetDlgItemTextW(dialog, IDC_RFN_NAME, p->path);

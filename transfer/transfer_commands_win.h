@@ -62,5 +62,9 @@ int pick_folder(wchar_t *folder, const wchar_t *title);
 int open_transfer_status(HWND owner, int done_message, Card *card, HWND notify, const char *caption,
                          int note_after_seconds, int note_minutes);
 
+// "Enter Remote Filename" (284) with title as the prompt; path (260) in:
+// the proposal, out: the typed name. 0 OK, 1 cancelled.
+int ask_remote_name(HWND owner, const wchar_t *title, wchar_t *path);
+
 INT_PTR CALLBACK transfer_config_dlg_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 INT_PTR CALLBACK remote_filename_dlg_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);

@@ -99,8 +99,8 @@ inline int request_send_set(Box *box, netsnmp_pdu *request, bool added, const ch
     return 0;
 }
 
-// One INTEGER P.parts; a failed read or a value outside lo..hi is reported
-// through show_snmp_error (a bad value as a failure of status 0) and gives 1.
+// One INTEGER P.parts; a failed read, or a value outside lo..hi (naming the
+// object and the value), is reported in the main error dialog and gives 1.
 template <typename... Parts>
 inline int request_read_int_checked(Box *box, int32_t *value, int lo, int hi, const char *action, const char *advice,
                                     Parts... parts)
@@ -108,8 +108,12 @@ inline int request_read_int_checked(Box *box, int32_t *value, int lo, int hi, co
     int length = sizeof *value;
     int len = box_oid(box, parts...);
     SnmpResult result = my_snmp_get(box->get_session, box->oid, len, SNMP_TYPE_INTEGER, value, &length);
-    if (result != 0 || *value < lo || *value > hi) {
+    if (result != 0) {
         show_snmp_error(box, result, action, advice);
+        return 1;
+    }
+    if (*value < lo || *value > hi) {
+        show_snmp_bad_value(box, 0, box->oid, len, *value, action, advice);
         return 1;
     }
     return 0;

@@ -3,6 +3,7 @@
 // Controllers (controller ids, power supplies, map mode and maps).
 #include "backends/am3440/am3440.h"
 #include "backends/am3440/am3440_request.h"
+#include "backends/am3440/answer_check.h"
 
 #include <cstring>
 
@@ -21,13 +22,15 @@ const long REGISTERED_EMPTY = 99;
 const unsigned long CARD_TYPE_COLUMN = 2;
 const unsigned long CARD_REGISTERED_COLUMN = 7;
 
-// Appends text to the mismatch list; what does not fit is cut.
-void append_cut(char *list, const char *text)
+// Appends text to the mismatch list; what does not fit is cut. Whether all
+// of it fitted.
+bool append_cut(char *list, const char *text)
 {
     size_t used = strlen(list);
     while (*text && used < MISMATCH_LIST_MAX)
         list[used++] = *text++;
     list[used] = '\0';
+    return *text == '\0';
 }
 
 Card *make_card(Box *box, uint8_t slot, uint8_t position, uint8_t type)
@@ -60,39 +63,18 @@ int am3440_rescan_cards(Box *box)
         request_add_null(box, request, 1, 9, 1, CARD_TYPE_COLUMN, s);
         request_add_null(box, request, 1, 9, 1, CARD_REGISTERED_COLUMN, s);
     }
+    // Every slot's pair as asked, or a reported failure and no cards.
     netsnmp_pdu *answer = nullptr;
-    SnmpResult result = snmp_request(box->get_session, request, &answer);
-    if (result != 0) {
-        show_snmp_error_box(box, result, READING, RESCAN);
+    if (scan_request(box, request, &answer, show_snmp_error_box) != 0)
         return 1;
-    }
 
-    // The answer must carry every variable asked for, in the order asked,
-    // each an INTEGER under its own name: a device that leaves a slot out
-    // (an exception in its place under SNMPv3, an answer cut short), names
-    // another slot or column, or answers another type does not say which
-    // card is where, and a chassis built from it would be wrong.
     char mismatches[MISMATCH_LIST_MAX + 1] = "";
-    const size_t card_oid_len = (size_t)box->oid_base_len + 5;
     int failed = 0;
     netsnmp_variable_list *var = answer ? answer->variables : nullptr;
     for (int s = 1; s <= slots && !failed; s++) {
         netsnmp_variable_list *type_var = var;
-        netsnmp_variable_list *registered_var = type_var ? type_var->next_variable : nullptr;
-        var = registered_var ? registered_var->next_variable : nullptr;
-        if ((type_var && type_var->name_length != card_oid_len) ||
-            (registered_var && registered_var->name_length != card_oid_len)) {
-            show_message("vars->name_length wrong size");
-            failed = 1;
-            break;
-        }
-        if (!variable_is_integer(type_var) || !variable_is(box, type_var, 1, 9, 1, CARD_TYPE_COLUMN, s) ||
-            !variable_is_integer(registered_var) ||
-            !variable_is(box, registered_var, 1, 9, 1, CARD_REGISTERED_COLUMN, s)) {
-            show_snmp_error_box(box, SNMP_RESULT_NO_SUCH_NAME, READING, RESCAN);
-            failed = 1;
-            break;
-        }
+        netsnmp_variable_list *registered_var = type_var->next_variable;
+        var = registered_var->next_variable;
         Card *card = make_card(box, (uint8_t)s, (uint8_t)s, card_code_from_device(*type_var->val.integer));
         if (!card) {
             failed = 1;
@@ -102,10 +84,8 @@ int am3440_rescan_cards(Box *box)
         if (registered == REGISTERED_EMPTY)
             registered = 1;
         card->registered = card_code_from_device(registered);
-        if (card->registered != card->card_type->group) {
-            append_cut(mismatches, card_slot_name(box, card));
-            append_cut(mismatches, ", ");
-        }
+        if (card->registered != card->card_type->group)
+            card->scan_listed = append_cut(mismatches, card_slot_name(box, card)) && append_cut(mismatches, ", ");
     }
     if (answer)
         snmp_free_pdu(answer);

@@ -49,7 +49,7 @@ int am3440_build_port_entries(Box *box, Card *card)
         else if (*var->val.integer == 1 || *var->val.integer == 4)
             last_port = (int)*var->val.integer;
         else
-            show_snmp_error_box(box, SNMP_RESULT_OK, READING, RESCAN);
+            show_snmp_bad_value(box, 1, var->name, (int)var->name_length, *var->val.integer, READING, RESCAN);
         if (answer)
             snmp_free_pdu(answer);
     }

@@ -6,6 +6,7 @@
 
 #include "backends/am3440/am3440.h"
 #include "backends/am3440/am3440_request.h"
+#include "backends/am3440/answer_check.h"
 
 #include "core/models.h"
 #include "core/snmp_access.h"
@@ -122,6 +123,19 @@ void mark_unmapped_read(HsEntry *entry)
     entry->xc_read = 1;
 }
 
+// Where the answer stands to entry's row (see answer_row_place).
+RowPlace row_place(const Ds0Layout *l, Box *box, const HsEntry *entry, const netsnmp_variable_list *vars)
+{
+    static const unsigned long columns[XC_COLUMNS] = {XC_FIRST_COLUMN, XC_FIRST_COLUMN + 1, XC_FIRST_COLUMN + 2,
+                                                      XC_FIRST_COLUMN + 3};
+    unsigned long port = l->port_254_is_1 && entry->port == EP_NO_PORT ? 1 : entry->port;
+    const unsigned long ts = entry->channel;
+    int len = xc_oid(l, box, XC_FIRST_COLUMN, entry->slot, port, &ts);
+    if (len <= 0)
+        return ROW_NOT_REACHED;
+    return answer_row_place(box, vars, box->oid_base_len + l->xc_table_len, len, columns, XC_COLUMNS);
+}
+
 int write_group(const Ds0Layout *l, Box *box, const int *columns, int column_count, const long *values,
                 const char *action, const char *refusal)
 {
@@ -173,19 +187,31 @@ int ds0_read_xc(const Ds0Layout *l, Box *box, HsEntry *first, int *incomplete)
         if (len > 0)
             snmp_add_null_var(request, box->oid, len);
     }
+    netsnmp_pdu *asked = snmp_clone_pdu(request);
     netsnmp_pdu *answer = nullptr;
     SnmpResult result = snmp_request(box->get_session, request, &answer);
     if (result == SNMP_RESULT_NO_SUCH_NAME) {
         // Past the end of the table: no row for this entry.
+        if (asked)
+            snmp_free_pdu(asked);
         mark_unmapped_read(first);
         return 0;
     }
-    if (result != 0) {
-        report(l, box, result, READING, RESCAN);
+    netsnmp_variable_list *vars = answer ? answer->variables : nullptr;
+    // The column is the OID up to the map number.
+    const size_t column_len = (size_t)(box->oid_base_len + l->xc_table_len + 1);
+    const bool usable = result == 0 && getnext_answer_usable(asked, vars, column_len);
+    if (asked)
+        snmp_free_pdu(asked);
+    if (!usable) {
+        // Neither a row nor the table's end: the entry stays unread, never
+        // "unmapped" on the strength of an answer that does not say so.
+        if (answer)
+            snmp_free_pdu(answer);
+        report(l, box, result != 0 ? result : SNMP_RESULT_NO_SUCH_NAME, READING, RESCAN);
         return 1;
     }
-
-    netsnmp_variable_list *vars = answer ? answer->variables : nullptr;
+    int rc = 0;
     for (HsEntry *entry = first; entry; entry = entry->next) {
         int matched = match_entry(l, box, entry, vars);
         if (matched == XC_COLUMNS) {
@@ -199,12 +225,20 @@ int ds0_read_xc(const Ds0Layout *l, Box *box, HsEntry *first, int *incomplete)
             break;
         }
         // The answer is a later row: this entry has none, so it is unmapped,
-        // and the same answer may be the row of a following sibling.
+        // and the same answer may be the row of a following sibling. A
+        // sibling the answer does not pass is left for its own read.
+        if (row_place(l, box, entry, vars) != ROW_PASSED) {
+            if (entry == first) {
+                report(l, box, SNMP_RESULT_NO_SUCH_NAME, READING, RESCAN);
+                rc = 1;
+            }
+            break;
+        }
         mark_unmapped_read(entry);
     }
     if (answer)
         snmp_free_pdu(answer);
-    return 0;
+    return rc;
 }
 
 int ds0_write_map(const Ds0Layout *l, Box *box, uint8_t src_slot, uint8_t src_port, uint8_t src_ts,
@@ -276,7 +310,7 @@ int ds0_ls_optical_ports(Box *box, Card *card, unsigned ls_optical)
     if (request_read_int_checked(box, &value, 1, 4, READING, RESCAN, 131, 6, 1, 5, card->slot) != 0)
         return 1;
     if (value != 1 && value != 4) {
-        show_snmp_error(box, 0, READING, RESCAN);
+        show_snmp_bad_value(box, 0, box->oid, box_oid(box, 131, 6, 1, 5, card->slot), value, READING, RESCAN);
         return 1;
     }
     return value;
@@ -329,10 +363,9 @@ int ds0_build_view_entries(Box *box, Card *card, unsigned long mapper)
     if (ds0_get_view_mode(box, mapper, &mode) != 0)
         return 1;
     if (mode == VIEW_E1_DS1_ONLY) {
-        // The mapper lays its E1s out in the DS1 view only: the DS0 view is
-        // empty, and the cards after it are still built.
-        show_message("The DS0 view has no timeslots: the %s's mapper is in mode 3 (E1 in the DS1 view only).",
-                     box->model ? box->model->name : "device");
+        // The mapper lays its E1s out in the DS1 view only, a configuration
+        // of the device and no fault: the DS0 view is empty, and the cards
+        // after it are still built.
         return 0;
     }
     const int ports = mode == VIEW_T1 ? 28 : 21;

@@ -77,5 +77,5 @@ int ds0_build_port_entries(const Ds0PortRules *rules, Card *card, int last);
 // P.1.mapper.11.0; a failed or bad read is reported and gives 1.
 int ds0_get_view_mode(Box *box, unsigned long mapper, uint8_t *mode);
 // The DS0_View card by the mapper's mode: 21 E1 ports of 31 timeslots or 28
-// T1 ports of 24; in mode 3 the view is left empty with a message.
+// T1 ports of 24; in mode 3 the view is left empty, silently.
 int ds0_build_view_entries(Box *box, Card *card, unsigned long mapper);

@@ -114,8 +114,10 @@ int o9505_build_vcg_members(Box *box, HsEntry *vcg)
     int len = box_oid(box, 13, 3, 1, 3, card->slot, vcg->port);
     SnmpResult result = my_snmp_get(box->get_session, box->oid, len, SNMP_TYPE_INTEGER, &type, &length);
     if (result != 0 || type < 1 || type > 5) {
-        // A bad value is reported as a failed read of status 0.
-        show_snmp_error(box, result, READING, RESCAN);
+        if (result != 0)
+            show_snmp_error(box, result, READING, RESCAN);
+        else
+            show_snmp_bad_value(box, 0, box->oid, len, type, READING, RESCAN);
         vcg->type = 0;
         return 0;
     }

@@ -6,6 +6,7 @@
 #include "backends/o9550/o9550_cards.h"
 
 #include "backends/am3440/am3440_request.h"
+#include "backends/am3440/answer_check.h"
 #include "backends/sdh/sdh.h"
 
 #include "core/box.h"
@@ -143,18 +144,25 @@ int o9550_read_sdh_xc(Box *box, HsEntry *first)
         box->oid[column_at] = c;
         snmp_add_null_var(request, box->oid, (size_t)len);
     }
+    netsnmp_pdu *asked = snmp_clone_pdu(request);
     netsnmp_pdu *answer = nullptr;
     SnmpResult result = snmp_request(box->get_session, request, &answer);
+    const netsnmp_variable_list *vars = answer ? answer->variables : nullptr;
+    const bool usable = result == 0 && getnext_answer_usable(asked, vars, (size_t)column_at + 1);
+    if (asked)
+        snmp_free_pdu(asked);
     if (result == SNMP_RESULT_NO_SUCH_NAME) {
         sdh_mark_unmapped(first);  // past the end of the table
         return SDH_XC_READ_OK;
     }
-    if (result != 0) {
-        show_snmp_error_box(box, result, READING, RESCAN);
+    if (!usable) {
+        // Neither a row nor the table's end: the leaf stays unread.
+        if (answer)
+            snmp_free_pdu(answer);
+        show_snmp_error_box(box, result != 0 ? result : SNMP_RESULT_NO_SUCH_NAME, READING, RESCAN);
         return SDH_XC_READ_FAILED;
     }
     int rc = SDH_XC_READ_OK;
-    const netsnmp_variable_list *vars = answer ? answer->variables : nullptr;
     for (HsEntry *e = first; e && is_path_leaf(e); e = e->next) {
         uint8_t v[XC_COLUMNS] = {};
         const uint32_t mask = match_row(box, e, vars, v);
@@ -167,7 +175,17 @@ int o9550_read_sdh_xc(Box *box, HsEntry *first)
             rc = SDH_XC_READ_INCOMPLETE;
             break;
         }
-        // The answer is a later row: this leaf has none.
+        // The answer is a later row: this leaf has none. A sibling the answer
+        // does not pass is left for its own read.
+        int row_at = 0;
+        const int row_len = xc_row_oid(box, e, e->channel, true, &row_at);
+        if (answer_row_place(box, vars, row_at, row_len, xc_columns, XC_COLUMNS) != ROW_PASSED) {
+            if (e == first) {
+                show_snmp_error_box(box, SNMP_RESULT_NO_SUCH_NAME, READING, RESCAN);
+                rc = SDH_XC_READ_FAILED;
+            }
+            break;
+        }
         sdh_mark_unmapped(e);
     }
     if (answer)

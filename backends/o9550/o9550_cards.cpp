@@ -5,6 +5,9 @@
 // the shared DS0 reader's layout.
 #include "backends/o9550/o9550_cards.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "backends/am3440/am3440_request.h"
 #include "backends/sdh/sdh.h"
 
@@ -126,13 +129,26 @@ int ls_optical_last_port(Box *box, Card *card)
     if (read_integer(box, &value, 31, 6, 1, 5, card->slot) != 0)
         return 1;
     if (value != 1 && value != 4) {
-        show_snmp_error_box(box, 0, READING, RESCAN);
+        show_snmp_bad_value(box, 1, box->oid, box_oid(box, 31, 6, 1, 5, card->slot), value, READING, RESCAN);
         return 1;
     }
     return value;
 }
 
 int mapper_ports(uint8_t type) { return type == MAPPER_TYPE_T1 ? MAPPER_T1_PORTS : MAPPER_E1_PORTS; }
+
+// Frame reads that may fail in a row before DS0_View stops asking.
+const int FRAME_READS_GIVE_UP = 3;
+const size_t FRAME_UNREAD_LIST_BYTES = 256;
+
+// Appends "VS-k Port-p" and the tail to a list of ports, comma-separated;
+// what does not fit is cut.
+void append_port(char *list, size_t capacity, int vs, int port, const char *tail)
+{
+    size_t used = strnlen(list, capacity);
+    if (used + 1 < capacity)
+        snprintf(list + used, capacity - used, "%sVS-%02d Port-%02d%s", used ? ", " : "", vs, port, tail);
+}
 }
 
 int o9550_set_card_display_name(Box *box, Card *card)
@@ -184,7 +200,7 @@ int o9550_get_mapper_type(Box *box, uint8_t *type)
     if (read_integer(box, &value, 1, 3, 1, 1, 2, 1) != 0)
         return 1;
     if (value < MAPPER_TYPE_E1 || value > (int32_t)MAPPER_TYPE_3) {
-        show_snmp_error_box(box, 0, READING, RESCAN);
+        show_snmp_bad_value(box, 1, box->oid, box_oid(box, 1, 3, 1, 1, 2, 1), value, READING, RESCAN);
         return 1;
     }
     *type = (uint8_t)value;
@@ -197,12 +213,8 @@ int o9550_build_ds1_view_entries(Box *box, Card *card)
     if (o9550_get_mapper_type(box, &type) != 0)
         return 1;
     if (type == MAPPER_TYPE_3) {
-        // Neither view has a shape for this type. Ending the card loop here
-        // would leave every later card without endpoints and no reason
-        // given: say why once and let the other cards be built.
-        show_message("The %s reports mapper type 3, which has no E1 or T1 view:\nDS1_View and DS0_View show no "
-                     "endpoints.",
-                     box->model ? box->model->name : "device");
+        // A configuration of the device, not a fault: neither view has a
+        // shape for it, so both stay empty and the later cards are built.
         return 0;
     }
     const bool t1 = type == MAPPER_TYPE_T1;
@@ -260,12 +272,15 @@ int o9550_build_ds0_view_entries(Box *box, Card *card)
     if (o9550_get_mapper_type(box, &type) != 0)
         return 1;
     if (type == MAPPER_TYPE_3)
-        return 0;  // DS1_View, built before, has said why
+        return 0;  // no view of this type, as DS1_View
     const EntryPopup popup = type == MAPPER_TYPE_T1 ? o9550_popups.t1_mapper_port : o9550_popups.e1_mapper_port;
-    // After the first failed frame read the mapper table is taken as dead:
-    // the remaining ports get the frame-type-0 layout without a request, so
-    // one report stands for all, not one modal message per port.
-    int dead = 0;
+    // A port whose frame read fails gets the frame-type-0 layout and the
+    // others their own. After FRAME_READS_GIVE_UP failures in a row the table
+    // is taken as dead: the remaining ports get that layout unasked, and one
+    // message names every port left unread, not one modal message per port.
+    char unread[FRAME_UNREAD_LIST_BYTES] = "";
+    int failures_in_row = 0;
+    bool given_up = false;
     for (int k = 1; k <= MAPPER_VIRTUAL_SLOTS; k++) {
         HsEntry *vs = inner(card, nullptr, "VS-%02d", k);
         if (!vs)
@@ -278,17 +293,30 @@ int o9550_build_ds0_view_entries(Box *box, Card *card)
             port->popup = popup;
             port->popup_unchecked = 1;
             int rc;
-            if (dead) {
+            if (given_up) {
                 rc = o9550_add_timeslot_leaves(port, 0);
             } else {
                 int failed = 0;
                 rc = o9550_add_timeslot_entries(box, port, &failed);
-                dead = failed;
+                failures_in_row = failed ? failures_in_row + 1 : 0;
+                if (failed)
+                    append_port(unread, sizeof unread, k, p, "");
+                if (failures_in_row == FRAME_READS_GIVE_UP) {
+                    given_up = true;
+                    const bool last_vs_port = p == mapper_ports(type);
+                    if (k < MAPPER_VIRTUAL_SLOTS || !last_vs_port)
+                        append_port(unread, sizeof unread, last_vs_port ? k + 1 : k, last_vs_port ? 1 : p + 1,
+                                    " to the last port (not asked)");
+                }
             }
             if (rc != 0)
                 return 1;
         }
     }
+    if (given_up)
+        show_error("DS0_View: the frame setup of these ports could not be read; they show the timeslots of frame "
+                   "type 0:\n%s",
+                   unread);
     return 0;
 }
 

@@ -1,7 +1,7 @@
 // The O9550R family's strict card scan: the controller and mapper pseudo
-// cards, one GET of every I/O slot's installed and registered codes, the
-// I/O cards as the answer gives them (each checked against the slot it was
-// asked for), In-Band, and the list of slots whose registered card differs
+// cards, one GET of every I/O slot's installed and registered codes (the
+// answer used only when it carries every slot asked for), the I/O cards,
+// In-Band, and the list of slots whose registered card differs
 // from the installed one.
 #include "backends/o9550/o9550.h"
 
@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "backends/am3440/am3440_request.h"
+#include "backends/am3440/answer_check.h"
 #include "backends/o9550/o9550_cards.h"
 #include "core/box.h"
 #include "core/models.h"
@@ -58,12 +59,14 @@ int add_leading_cards(Box *box)
     return add_card(box, DS0_VIEW_SLOT, DS0_VIEW_SLOT, 4, CARD_CLASS_DS0_VIEW) ? 0 : 1;
 }
 
-void add_mismatch(char *list, size_t capacity, const Box *box, const Card *card)
+void add_mismatch(char *list, size_t capacity, const Box *box, Card *card)
 {
     // Bounded: a list that would not fit is cut, never overrun.
     size_t used = strnlen(list, capacity);
-    if (used + 1 < capacity)
-        snprintf(list + used, capacity - used, "%s, ", card_slot_name(box, card));
+    if (used + 1 < capacity) {
+        int n = snprintf(list + used, capacity - used, "%s, ", card_slot_name(box, card));
+        card->scan_listed = n >= 0 && used + (size_t)n < capacity;
+    }
 }
 
 }
@@ -80,52 +83,28 @@ int o9550_rescan_cards(Box *box)
         request_add_null(box, request, 1, 7, 2, 1, CARD_TYPE_COLUMN, s);
         request_add_null(box, request, 1, 7, 2, 1, CARD_REGISTERED_COLUMN, s);
     }
-    const int request_len = box_oid(box, 1, 7, 2, 1, CARD_TYPE_COLUMN, 1);
+    // Every slot's pair as asked, or a reported failure and no I/O cards.
     netsnmp_pdu *answer = nullptr;
-    SnmpResult result = snmp_request(box->get_session, request, &answer);
-    if (result != 0) {
-        show_snmp_error_box(box, result, READING, RESCAN);
+    if (scan_request(box, request, &answer, show_snmp_error_box) != 0)
         return 1;
-    }
 
     char mismatch[MISMATCH_LIST_BYTES] = "";
-    Card *card = nullptr;
     int rc = 0;
-    int index = 0;
-    for (netsnmp_variable_list *var = answer ? answer->variables : nullptr; var && index < 2 * slots;
-         var = var->next_variable, index++) {
-        const bool first = index % 2 == 0;
-        const int requested_slot = index / 2 + 1;
-        if (!variable_is_integer(var))
-            continue;
-        if (first) {
-            card = nullptr;
-            if (var->name_length != (size_t)request_len) {
-                show_message("vars->name_length wrong size");
-                break;
-            }
-            // The slot indexes the slot-name and chassis tables: it is taken
-            // from the answer only where the answer names the slot asked for.
-            if (!variable_is(box, var, 1, 7, 2, 1, CARD_TYPE_COLUMN, requested_slot)) {
-                show_message("Card scan, the device answered for another object than slot %d; the rest of its "
-                             "answer is ignored.",
-                             requested_slot);
-                break;
-            }
-            const uint8_t slot = (uint8_t)var->name[var->name_length - 1];
-            card = add_card(box, slot, slot, (uint8_t)(slot + IO_POSITION_OFFSET),
-                            card_code_from_device(*var->val.integer));
-            if (!card) {
-                rc = 1;
-                break;
-            }
-            card->registered = 0;
-            card->popup = o9550_card_popup(card->type, &card->popup_unchecked);
-        } else if (card && variable_is(box, var, 1, 7, 2, 1, CARD_REGISTERED_COLUMN, card->slot)) {
-            card->registered = (uint8_t)(*var->val.integer & 0xff);
-            if (card->registered != card->card_type->group)
-                add_mismatch(mismatch, sizeof mismatch, box, card);
+    netsnmp_variable_list *var = answer ? answer->variables : nullptr;
+    for (int s = 1; s <= slots && var; s++) {
+        netsnmp_variable_list *type_var = var;
+        netsnmp_variable_list *registered_var = type_var->next_variable;
+        var = registered_var->next_variable;
+        Card *card = add_card(box, (uint8_t)s, (uint8_t)s, (uint8_t)(s + IO_POSITION_OFFSET),
+                              card_code_from_device(*type_var->val.integer));
+        if (!card) {
+            rc = 1;
+            break;
         }
+        card->popup = o9550_card_popup(card->type, &card->popup_unchecked);
+        card->registered = (uint8_t)(*registered_var->val.integer & 0xff);
+        if (card->registered != card->card_type->group)
+            add_mismatch(mismatch, sizeof mismatch, box, card);
     }
     if (answer)
         snmp_free_pdu(answer);

@@ -6,6 +6,7 @@
 #include "backends/sdh/sdh.h"
 
 #include "backends/am3440/am3440_request.h"
+#include "backends/am3440/answer_check.h"
 
 #include <cstdio>
 #include <cstring>
@@ -330,10 +331,11 @@ bool registered_matches(const SdhFamily *f, const Card *card)
     return false;
 }
 
-void add_mismatch(char *list, size_t capacity, const Box *box, const Card *card)
+void add_mismatch(char *list, size_t capacity, const Box *box, Card *card)
 {
     size_t used = strlen(list);
-    snprintf(list + used, capacity - used, "%s, ", card_slot_name(box, card));
+    int n = snprintf(list + used, capacity - used, "%s, ", card_slot_name(box, card));
+    card->scan_listed = n >= 0 && used + (size_t)n < capacity;
 }
 }
 
@@ -348,19 +350,14 @@ int sdh_rescan_cards(const SdhFamily *f, Box *box)
     }
     const SdhObjects objects = sdh_family_objects(f);
     netsnmp_pdu *request = snmp_pdu_create(SNMP_MSG_GET);
-    int request_len = 0;
     int slot_count = 0;
     for (const uint8_t *s = slots; *s; s++, slot_count++)
-        for (int k = 0; k < column_count; k++) {
+        for (int k = 0; k < column_count; k++)
             add_null(box, request, objects.card_table, columns[k], *s);
-            request_len = object_oid(box, objects.card_table, columns[k], *s);
-        }
+    // Every slot's columns as asked, or a reported failure and no cards.
     netsnmp_pdu *answer = nullptr;
-    SnmpResult result = snmp_request(box->get_session, request, &answer);
-    if (result != 0) {
-        show_snmp_error(box, result, READING, RESCAN);
+    if (scan_request(box, request, &answer, show_snmp_error) != 0)
         return 1;
-    }
 
     char mismatch[MISMATCH_LIST_MAX + 1] = "";
     Card *card = nullptr;
@@ -370,50 +367,38 @@ int sdh_rescan_cards(const SdhFamily *f, Box *box)
     for (netsnmp_variable_list *var = answer ? answer->variables : nullptr; var && index < slot_count * column_count;
          var = var->next_variable, index++) {
         const int role = index % column_count;
-        const uint8_t requested_slot = slots[index / column_count];
-        const bool integer = variable_is_integer(var);
+        const uint8_t slot = slots[index / column_count];
+        const long value = *var->val.integer;
         if (role == 0) {
             if (card && f->registered_mismatch && !registered_matches(f, card))
                 add_mismatch(mismatch, sizeof mismatch, box, card);
-            card = nullptr;
-            if (integer) {
-                if (var->name_length != (size_t)request_len) {
-                    show_message("vars->name_length wrong size");
-                    break;
-                }
-                card = new_card(box);
-                if (!card) {
-                    rc = 1;
-                    break;
-                }
-                uint8_t slot = (uint8_t)var->name[var->name_length - 1];
-                card->slot = slot;
-                if (f->low_speed_slot && slot >= f->low_speed_slot) {
-                    card->unit = slot;
-                    card->position = (uint8_t)(slot - 4);
-                } else {
-                    card->unit = card->position = (uint8_t)(slot + 2);
-                }
-                // A code beyond a byte reads as unknown rather than aliasing another row.
-                fill_card(f, card, card_code_from_device(*var->val.integer));
-                if (f->registered_mismatch)
-                    set_card_display_name(box, card);
-                card->popup = card_popup_of(f, card->type);
+            card = new_card(box);
+            if (!card) {
+                rc = 1;
+                break;
             }
-        } else if (card && integer) {
-            long value = *var->val.integer;
-            const bool state_column = !f->registered_mismatch && role == 2;
-            if (role == 1) {
-                card->registered = (uint8_t)(value & 0xff);
-            } else if (state_column) {
-                if (value == CARD_TYPE_MISMATCH || (card->type != CARD_CLASS_EMPTY && value != CARD_WORKING))
-                    add_mismatch(mismatch, sizeof mismatch, box, card);
+            card->slot = slot;
+            if (f->low_speed_slot && slot >= f->low_speed_slot) {
+                card->unit = slot;
+                card->position = (uint8_t)(slot - 4);
             } else {
-                card->port_count = (int32_t)value;
+                card->unit = card->position = (uint8_t)(slot + 2);
             }
+            // A code beyond a byte reads as unknown rather than aliasing another row.
+            fill_card(f, card, card_code_from_device(value));
+            if (f->registered_mismatch)
+                set_card_display_name(box, card);
+            card->popup = card_popup_of(f, card->type);
+        } else if (role == 1) {
+            card->registered = (uint8_t)(value & 0xff);
+        } else if (!f->registered_mismatch && role == 2) {
+            if (value == CARD_TYPE_MISMATCH || (card->type != CARD_CLASS_EMPTY && value != CARD_WORKING))
+                add_mismatch(mismatch, sizeof mismatch, box, card);
+        } else {
+            card->port_count = (int32_t)value;
         }
-        if (role == column_count - 1 && requested_slot == XCU_AFTER_OID_SLOT && !middle_added) {
-            if (card && f->registered_mismatch && !registered_matches(f, card))
+        if (role == column_count - 1 && slot == XCU_AFTER_OID_SLOT && !middle_added) {
+            if (f->registered_mismatch && !registered_matches(f, card))
                 add_mismatch(mismatch, sizeof mismatch, box, card);
             card = nullptr;
             middle_added = true;
@@ -427,9 +412,7 @@ int sdh_rescan_cards(const SdhFamily *f, Box *box)
         add_mismatch(mismatch, sizeof mismatch, box, card);
     if (answer)
         snmp_free_pdu(answer);
-    // On a family with mapper views, a walk that ended before slot 4 (a short
-    // answer, an OID of another length) still gets the controllers and views:
-    // without them the whole path side of the device would vanish.
+    // A family whose scan asks no slot up to 4 still gets its controllers and views.
     if (rc == 0 && !middle_added && f->pseudo_after_xcu && add_middle_cards(f, box) != 0)
         rc = 1;
     if (rc == 0 && add_pseudo_cards(f, box, f->pseudo_last) != 0)

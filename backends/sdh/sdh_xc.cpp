@@ -5,6 +5,7 @@
 #include "backends/sdh/sdh.h"
 
 #include "backends/am3440/am3440_request.h"
+#include "backends/am3440/answer_check.h"
 #include "backends/am3440/ds0_group.h"
 
 #include "core/box.h"
@@ -211,11 +212,16 @@ int sdh_read_xc_walk_rules(Box *box, HsEntry *leaf, const unsigned long *prefix,
         box->oid[column_pos] = columns[k];
         snmp_add_null_var(request, box->oid, (size_t)request_len);
     }
+    netsnmp_pdu *asked = snmp_clone_pdu(request);
     netsnmp_pdu *answer = nullptr;
     SnmpResult result = snmp_request(box->get_session, request, &answer);
     bool table_end = result == NO_SUCH_NAME;
     if (result == GEN_ERR && rules.generr_at_end)
         table_end = generr_is_table_end(box, column_pos, request_len, columns);
+    const netsnmp_variable_list *vars = answer ? answer->variables : nullptr;
+    const bool usable = !table_end && result == 0 && getnext_answer_usable(asked, vars, (size_t)column_pos + 1);
+    if (asked)
+        snmp_free_pdu(asked);
     if (table_end) {
         // No row follows: the leaf is unmapped, and on a family whose tables
         // hold every mapped endpoint so are its later siblings.
@@ -223,14 +229,30 @@ int sdh_read_xc_walk_rules(Box *box, HsEntry *leaf, const unsigned long *prefix,
             sdh_mark_unmapped(e);
         return SDH_XC_READ_OK;
     }
-    if (result != 0) {
-        show_snmp_error(box, result, READING, RESCAN);
+    if (!usable) {
+        // Neither a row nor the table's end: the leaf stays unread, never
+        // "unmapped" on the strength of an answer that does not say so.
+        if (answer)
+            snmp_free_pdu(answer);
+        show_snmp_error(box, result != 0 ? result : SNMP_RESULT_NO_SUCH_NAME, READING, RESCAN);
         return SDH_XC_READ_FAILED;
     }
+    unsigned long column_ids[SDH_XC_ROLES];
+    for (int k = 0; k < SDH_XC_ROLES; k++)
+        column_ids[k] = columns[k];
     int rc = SDH_XC_READ_OK;
-    const netsnmp_variable_list *vars = answer ? answer->variables : nullptr;
     for (HsEntry *entry = leaf; entry; entry = entry->next) {
         const int expected_len = put_row_index(box, column_pos + 1, entry, shape, 0, port_always);
+        if (answer_row_place(box, vars, column_pos, expected_len, column_ids, SDH_XC_ROLES) == ROW_NOT_REACHED) {
+            // The answer lies before this row in some column: it says
+            // nothing about it. The first leaf's read fails; a sibling is
+            // left for its own read.
+            if (entry == leaf) {
+                show_snmp_error(box, SNMP_RESULT_NO_SUCH_NAME, READING, RESCAN);
+                rc = SDH_XC_READ_FAILED;
+            }
+            break;
+        }
         uint32_t mask = 0;
         if (sdh_xc_parse_rules(box, entry, vars, expected_len, column_pos, columns, rules, &mask) != 0) {
             if (mask != SDH_XC_COMPLETE)

@@ -281,7 +281,8 @@ TEST(Am3440Ports, LsOpticalPortCount)
         {"four", 4, 4, nullptr},
         {"one", 1, 1, nullptr},
         {"three", 3, 1,
-         "A SNMP error occured with 127.0.0.1 while reading configuration.\nSNMP error .\nRescan device"},
+         "A SNMP error occured with 127.0.0.1 while reading configuration.\nSNMP error the device answered 3 for "
+         "1.3.6.1.4.1.823.3448.31.6.1.4.7, a value it does not take.\nRescan device"},
         {"string", -1, 1,
          "A SNMP error occured with 127.0.0.1 while reading configuration.\nSNMP error Unknown object "
          "name.\nRescan device"},

@@ -308,13 +308,16 @@ TEST(O9400Scan, OrderControllersMismatchesAndWalkEnd)
               shown()[0]);
 }
 
-TEST(O9400Scan, ControllersFollowTheFourthVariableOfSlot4)
+TEST(O9400Scan, AnswerWithAnotherNameOrTypeFailsTheScan)
 {
-    // 0: slot 4's type has a longer OID (the walk ends there); 1: slot 5's
-    // does; 2: slot 4's type is not an INTEGER (no card, controllers still follow).
+    // 0: slot 4's type has a longer OID; 1: slot 5's does; 2: slot 4's type
+    // is not an INTEGER. None says which card is where: no cards, one message.
     struct Case {
-        int mode, cards, xcus;
-    } cases[] = {{0, 3, 0}, {1, 6, 2}, {2, 9, 2}};
+        int mode;
+        const char *message;
+    } cases[] = {{0, "show_message: vars->name_length wrong size"},
+                 {1, "show_message: vars->name_length wrong size"},
+                 {2, nullptr}};
     for (const Case &c : cases) {
         TestBox tb(9400);
         tb.box->controller1 = tb.box->controller2 = 1;
@@ -333,16 +336,13 @@ TEST(O9400Scan, ControllersFollowTheFourthVariableOfSlot4)
             }
             return STAT_SUCCESS;
         });
-        ASSERT_EQ(0, o9400_rescan_cards(tb.box));
-        int cards = 0, xcus = 0;
-        for (Card *card = tb.box->cards; card; card = card->next, cards++)
-            xcus += card->type == 252;
-        EXPECT_EQ(c.cards, cards) << c.mode;
-        EXPECT_EQ(c.xcus, xcus) << c.mode;
-        if (c.mode < 2)
-            EXPECT_EQ("show_message: vars->name_length wrong size", shown().at(0));
+        EXPECT_EQ(1, o9400_rescan_cards(tb.box)) << c.mode;
+        EXPECT_EQ(nullptr, tb.box->cards) << c.mode;
+        ASSERT_EQ(1u, shown().size()) << c.mode;
+        if (c.message)
+            EXPECT_EQ(c.message, shown()[0]);
         else
-            EXPECT_TRUE(shown().empty());
+            EXPECT_NE(std::string::npos, shown()[0].find("SNMP Error: Unknown object name")) << shown()[0];
     }
 }
 

@@ -229,14 +229,15 @@ TEST_F(O9500Sim, MapperModesShapeBothViews)
     const Case cases[] = {
         {"1", 21, 31, 21, ENDPOINT_TU12, "TU12-Port-01", false},
         {"2", 28, 24, 28, ENDPOINT_TU11, "TU11-Port-01", false},
-        {"3", 0, 0, 21, ENDPOINT_TU12, "TU12-Port-01", true},
+        {"3", 0, 0, 21, ENDPOINT_TU12, "TU12-Port-01", false},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.mode);
         open({"--param", std::string("mapper_mode=") + k.mode});
         scan();
         build();
-        // Mode 3 empties the DS0 view with a message and the cards after it are still built.
+        // Mode 3 (a configuration, not a fault) empties the DS0 view without a
+        // message, and the cards after it are still built.
         EXPECT_EQ(k.message ? 1u : 0u, ui_records().size()) << ui_messages();
         int ports = 0, last_ts = 0;
         for (HsEntry *p = card("DS0_View")->entries; p; p = p->next, ports++)
@@ -291,34 +292,29 @@ TEST_F(O9500Sim, IncompleteDs0RowIsReportedOnceAndLatchable)
     EXPECT_EQ("LS_get_xc, device did not return all requested data.", ui_records()[0].text);
 }
 
-TEST_F(O9500Sim, PseudoCardsStayWhenSlot4OrTheWalkIsLost)
+TEST_F(O9500Sim, ScanWithSlot4LostOrRenamedFailsWithOneMessage)
 {
+    // A slot the answer leaves out or names otherwise does not say which
+    // card is where: no card list, not one with a hole or a phantom.
     struct Case {
         const char *fault;
-        std::vector<std::string> cards;
-        const char *message;
+        bool name_length;  // "vars->name_length wrong size" rather than the SNMP report
     };
     const Case cases[] = {
-        {"wrongtype P.1.1.1.4.4",
-         {"STM1-NP", "E1-NP", "E3-NP", "XCU", "XCU", "DS1_View", "DS0_View", "Q-E1", "8-EM", "V.35-A", "LS-Optical",
-          "OCU/DP", "Magneto", "IB"},
-         nullptr},
-        {"rename P.1.1.1.4.2 P.1.1.1.4.2.1",
-         {"STM1-NP", "XCU", "XCU", "DS1_View", "DS0_View", "IB"},
-         "vars->name_length wrong size"},
+        {"wrongtype P.1.1.1.4.4", false},
+        {"rename P.1.1.1.4.2 P.1.1.1.4.2.1", true},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.fault);
         open({"--fault", k.fault});
-        scan();
-        std::vector<std::string> got;
-        for (Card *c = box->cards; c; c = c->next)
-            got.push_back(c->name);
-        EXPECT_EQ(k.cards, got);
-        if (k.message) {
-            ASSERT_FALSE(ui_records().empty());
-            EXPECT_EQ(k.message, ui_records()[0].text);
-        }
+        ASSERT_EQ(0, box->model->ops->get_controllers(box)) << ui_messages();
+        EXPECT_EQ(1, box->model->ops->rescan_cards(box));
+        EXPECT_EQ(nullptr, box->cards);
+        ASSERT_EQ(1u, ui_records().size()) << ui_messages();
+        if (k.name_length)
+            EXPECT_EQ("vars->name_length wrong size", ui_records()[0].text);
+        else
+            EXPECT_NE(std::string::npos, ui_records()[0].text.find("Unknown object name"));
         TearDown();
         box = nullptr;
     }

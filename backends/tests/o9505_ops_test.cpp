@@ -626,7 +626,8 @@ TEST_F(O9505Test, Ds0ViewByMapperMode)
         long mode;
         int rc, ports, timeslots, messages;
     };
-    const Case cases[] = {{1, 0, 21, 31, 0}, {2, 0, 28, 24, 0}, {3, 0, 0, 0, 1}, {0, 1, 0, 0, 1}, {-1, 1, 0, 0, 1}};
+    // Mode 3 is a configuration of the device: an empty view without a message.
+    const Case cases[] = {{1, 0, 21, 31, 0}, {2, 0, 28, 24, 0}, {3, 0, 0, 0, 0}, {0, 1, 0, 0, 1}, {-1, 1, 0, 0, 1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mode);
         ui_records_clear();

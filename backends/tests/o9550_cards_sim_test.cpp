@@ -165,19 +165,24 @@ TEST_F(O9550CardsSim, Cc4aAugProbesAndAPathMapOntoTheDs1View)
     EXPECT_EQ(EP_PATH_NONE, tu12->next->peer_type);
 }
 
-TEST_F(O9550CardsSim, DeadFrameTableIsAskedOnceAndReportedOnce)
+TEST_F(O9550CardsSim, DeadFrameTableIsAskedThreeTimesAndNamesThePortsLeftUnread)
 {
-    // Every frame-setup read of the mapper fails: one request, one message,
-    // and all 252 ports laid out as frame type 0 (ts01..ts31).
+    // Every frame-setup read of the mapper fails: three requests, their
+    // three reports and one naming the ports left unread, and all 252
+    // ports laid out as frame type 0 (ts01..ts31).
     open({"--object", "P.1.3.1.1.2.1 integer 1 rw", "--fault", "error P.1.3.3.1 genErr"});
     Card *ds0 = card(O9550_CODE_DS0_VIEW, 18, 18);
     ASSERT_EQ(0, ds0->card_type->builder(box, ds0));
-    ASSERT_EQ(1u, ui_records().size()) << ui_messages();
-    EXPECT_NE(std::string::npos, ui_records()[0].text.find("A SNMP error occured with"));
+    ASSERT_EQ(4u, ui_records().size()) << ui_messages();
+    for (int i = 0; i < 3; i++)
+        EXPECT_NE(std::string::npos, ui_records()[i].text.find("A SNMP error occured with"));
+    EXPECT_EQ("DS0_View: the frame setup of these ports could not be read; they show the timeslots of frame type "
+              "0:\nVS-01 Port-01, VS-01 Port-02, VS-01 Port-03, VS-01 Port-04 to the last port (not asked)",
+              ui_records()[3].text);
     int frame_reads = 0;
     for (const SimLogEntry &e : sim_log(&sim))
         frame_reads += e.oid.find(box_oid_text_prefix(box) + "1.3.3.1.3.") == 0;
-    EXPECT_EQ(1, frame_reads);
+    EXPECT_EQ(3, frame_reads);
     ASSERT_EQ(12, count(ds0->entries));
     for (HsEntry *vs = ds0->entries; vs; vs = vs->next) {
         ASSERT_EQ(21, count(vs->child));

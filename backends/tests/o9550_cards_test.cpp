@@ -205,20 +205,23 @@ TEST(O9550VirtualCards, Ds0ViewTimeslotsFollowEachPortsFrameType)
     o9550_popups = {};
 }
 
-TEST(O9550VirtualCards, DeadMapperTableIsReportedOnceAndLaidOutAsFrameTypeZero)
+TEST(O9550VirtualCards, DeadMapperTableStopsAfterThreeFailuresNamingThePortsLeftUnread)
 {
     O9550Box t;
     set_mapper(t.device, 2);  // T1: 336 ports, and no frame objects at all
     Card *card = add_card(t.box, O9550_CODE_DS0_VIEW, 18, 18);
     ASSERT_EQ(0, card->card_type->builder(t.box, card));
-    ASSERT_EQ(1u, shown().size()) << ui_messages();
-    EXPECT_EQ("show_error: A SNMP error occured with 127.0.0.1 while reading configuration.\nSNMP error Unknown "
-              "object name.\nRetry Operation",
-              shown()[0]);
+    const std::string failed = "show_error: A SNMP error occured with 127.0.0.1 while reading configuration.\nSNMP "
+                               "error Unknown object name.\nRetry Operation";
+    EXPECT_EQ((std::vector<std::string>{failed, failed, failed,
+                                        "show_error: DS0_View: the frame setup of these ports could not be read; "
+                                        "they show the timeslots of frame type 0:\nVS-01 Port-01, VS-01 Port-02, "
+                                        "VS-01 Port-03, VS-01 Port-04 to the last port (not asked)"}),
+              shown());
     int frame_reads = 0;
     for (const SeenRequest &r : seen_requests())
         frame_reads += r.vars.size() == 4;
-    EXPECT_EQ(1, frame_reads) << "the build stops asking after the first failed frame read";
+    EXPECT_EQ(3, frame_reads) << "the build stops asking after three failed frame reads in a row";
     for (HsEntry *vs = card->entries; vs; vs = vs->next) {
         ASSERT_EQ(28, count(vs->child));
         for (HsEntry *port = vs->child; port; port = port->next) {
@@ -228,7 +231,24 @@ TEST(O9550VirtualCards, DeadMapperTableIsReportedOnceAndLaidOutAsFrameTypeZero)
     }
 }
 
-TEST(O9550VirtualCards, MapperType3SaysWhyOnceAndLetsTheChainGoOn)
+TEST(O9550VirtualCards, OnlyThePortWhoseFrameReadFailedGetsTheFallbackLayout)
+{
+    O9550Box t;
+    set_mapper(t.device, 2);
+    set_all_frames(t.device, 28, 11);  // every T1 port ESF: 24 timeslots
+    for (oid c : {3, 4, 5, 11})
+        t.device.objects.erase(P({1, 3, 3, 1, c, 1, 2}));  // VS-01 Port-02 unreadable
+    Card *card = add_card(t.box, O9550_CODE_DS0_VIEW, 18, 18);
+    ASSERT_EQ(0, card->card_type->builder(t.box, card));
+    ASSERT_EQ(1u, shown().size()) << ui_messages();
+    int n = 0;
+    for (HsEntry *vs = card->entries; vs; vs = vs->next)
+        for (HsEntry *port = vs->child; port; port = port->next, n++)
+            EXPECT_EQ(n == 1 ? 31 : 24, count(port->child)) << vs->label << " " << port->label;
+    EXPECT_EQ(12 * 28, n);
+}
+
+TEST(O9550VirtualCards, MapperType3IsSilentAndLetsTheChainGoOn)
 {
     O9550Box t;
     set_mapper(t.device, 3);
@@ -238,15 +258,16 @@ TEST(O9550VirtualCards, MapperType3SaysWhyOnceAndLetsTheChainGoOn)
     EXPECT_EQ(0, ds0->card_type->builder(t.box, ds0));
     EXPECT_EQ(nullptr, ds1->entries);
     EXPECT_EQ(nullptr, ds0->entries);
-    ASSERT_EQ(1u, shown().size());
-    EXPECT_NE(std::string::npos, shown()[0].find("mapper type 3"));
+    // A configuration of the device, shown at every open: no message.
+    EXPECT_TRUE(shown().empty());
 
     // A value outside 1..3 and a failed read still end the builder.
     set_mapper(t.device, 4);
     ui_records_clear();
     EXPECT_EQ(1, ds1->card_type->builder(t.box, ds1));
     ASSERT_EQ(1u, shown().size());
-    EXPECT_EQ("show_error: A SNMP error occured with 127.0.0.1 while reading configuration.\nSNMP error .\nRescan "
+    EXPECT_EQ("show_error: A SNMP error occured with 127.0.0.1 while reading configuration.\nSNMP error the device "
+              "answered 4 for 1.3.6.1.4.1.823." + std::to_string(MODEL) + ".1.3.1.1.2.1, a value it does not take.\nRescan "
               "device",
               shown()[0]);
 }

@@ -116,7 +116,7 @@ TEST_F(O9550Scan, EveryRegisteredDifferenceIsListed)
     EXPECT_EQ(14u, cards().size());
 }
 
-TEST_F(O9550Scan, AnswersForOtherObjectsStopTheWalk)
+TEST_F(O9550Scan, AnswersForOtherObjectsFailTheScan)
 {
     struct Case {
         const char *fault;
@@ -128,12 +128,11 @@ TEST_F(O9550Scan, AnswersForOtherObjectsStopTheWalk)
         {"rename P.1.7.2.1.3.2 P.1.7.2.1.3.2.1", "vars->name_length wrong size"},
     };
     for (const Case &c : cases) {
+        // A slot answered under another name says nothing about the slot
+        // asked for: no I/O card at all rather than a phantom or a hole.
         open("o9550r", {"--fault", c.fault});
-        ASSERT_EQ(0, o9550_rescan_cards(box)) << c.fault;
-        std::vector<std::string> want = LEADING;
-        want.push_back("25@1/1/5");
-        want.push_back("0@17/17/21");
-        EXPECT_EQ(want, cards()) << c.fault;
+        ASSERT_EQ(1, o9550_rescan_cards(box)) << c.fault;
+        EXPECT_EQ(LEADING, cards()) << c.fault;
         ASSERT_EQ(1u, ui_records().size()) << c.fault << ui_messages();
         if (c.text)
             EXPECT_EQ(c.text, ui_records()[0].text);

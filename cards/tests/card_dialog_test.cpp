@@ -300,6 +300,11 @@ TEST(DialogCaption, SuffixAndCut)
     format_dialog_caption(out, sizeof out, "Port", long_title.c_str());
     EXPECT_EQ(strlen(out), 99u);
     EXPECT_EQ(std::string(out).substr(0, 7), "Port - ");
+    // Dialogs whose caption is the slot name or endpoint title alone.
+    format_dialog_caption(out, sizeof out, "", "Trib3");
+    EXPECT_STREQ(out, "Trib3");
+    format_dialog_caption(out, sizeof out, "", long_title.c_str());
+    EXPECT_EQ(strlen(out), 99u);
 }
 
 // --- Range -------------------------------------------------------------------------

@@ -168,8 +168,8 @@ TEST_F(CardModules, BuildersShapeEveryCard)
     EXPECT_EQ(entry(10, 2)->popup_unchecked, 0);
     EXPECT_EQ(entry(8, 0)->popup_unchecked, 1);
     EXPECT_EQ(card(8)->popup, udtea6_card_popup);
-    EXPECT_TRUE(udtea6_entries_port_only(card(10)));
-    EXPECT_FALSE(udtea6_entries_port_only(card(8)));
+    EXPECT_EQ(entry(10, 0)->popup, udtea6_port_popup);
+    EXPECT_EQ(entry(8, 0)->popup, udtea6_m2_port_popup);
     EXPECT_EQ(card(3)->popup, me1_card_popup);
     EXPECT_EQ(card(7)->popup, abra_card_popup);
     EXPECT_EQ(card(7)->popup_unchecked, 1);

@@ -37,6 +37,35 @@ protected:
                 return e;
         return nullptr;
     }
+    // The E3/T3 and FOM7 trace dialogs serve J1 and J2 paths with one text
+    // each for a bad expected and a bad transmitted message; nothing is sent.
+    void expect_j1_j2_length_messages(const ColumnDialog *dialog, HsEntry *path)
+    {
+        controls = FakeControls();
+        ColumnDialogRun run = port_run(dialog, path);
+        ASSERT_EQ(0, column_dialog_open(&run, &view));
+        for (int m : {1, 2, 4})
+            controls.checks[IDC_TRACE_MODE_N(m)] = m == 2;
+        struct Case {
+            const char *expected, *tx, *message;
+        } cases[] = {
+            {"", "TX", "Exp J1/J2 Msg invalid size.  Should be 1 to 15 characters.  Please correct or cancel."},
+            {"0123456789abcdef", "TX",
+             "Exp J1/J2 Msg invalid size.  Should be 1 to 15 characters.  Please correct or cancel."},
+            {"EXP", "", "Tx J1/J2 Msg invalid size.  Should be 1 to 15 characters.  Please correct or cancel."},
+            {"EXP", "0123456789abcdef",
+             "Tx J1/J2 Msg invalid size.  Should be 1 to 15 characters.  Please correct or cancel."},
+        };
+        sim_clear_log(&sim);
+        for (const Case &c : cases) {
+            ui_records_clear();
+            controls.texts[IDC_TRACE_EXP] = c.expected;
+            controls.texts[IDC_TRACE_TX] = c.tx;
+            EXPECT_EQ(DIALOG_STAY_OPEN, column_dialog_ok(&run, &view)) << path->label;
+            EXPECT_EQ("show_message: " + std::string(c.message) + "\n", ui_messages()) << path->label;
+        }
+        EXPECT_TRUE(sets().empty());
+    }
 };
 
 TEST_F(SdhConfigSim, E1TraceWriterSendsFiveVarbindsInOrder)
@@ -459,6 +488,16 @@ TEST_F(SdhConfigSim, E3T3TracePicksTableAndLabels)
     EXPECT_EQ(2, controls.list_index[IDC_TRACE_EXP_LABEL]);
 }
 
+TEST_F(SdhConfigSim, E3T3TraceLengthMessagesNameJ1J2)
+{
+    HsEntry *tu3 = port_entry(slot(6), 1)->child;  // J1 and C2
+    ASSERT_NE(nullptr, tu3);
+    expect_j1_j2_length_messages(&e3t3_trace_dialog[0], tu3);
+    HsEntry *tu12 = port_entry(slot(8), 1)->child;  // J2 and V5
+    ASSERT_NE(nullptr, tu12);
+    expect_j1_j2_length_messages(&e3t3_trace_dialog[1], tu12);
+}
+
 // T3-M13 line type: a length change alone rebuilds nothing; a line type
 // change rebuilds the port's channels; with a mapped channel the item is
 // refused before anything is read or written.
@@ -547,6 +586,13 @@ TEST_F(SdhConfigXcu16Sim, Fom7CustomerRangeStartsAtPortOne)
     ASSERT_EQ(7u, s.size());
     EXPECT_EQ("SET " + o("8.1.2.1.3.7.1") + " STRING \"C\"", s[0]);
     EXPECT_EQ("SET " + o("8.1.2.1.3.7.7") + " STRING \"C\"", s[6]);
+}
+
+TEST_F(SdhConfigXcu16Sim, Fom7TraceLengthMessagesNameJ1J2)
+{
+    HsEntry *channel = slot(7)->entries->child;
+    ASSERT_NE(nullptr, channel);
+    expect_j1_j2_length_messages(&fom7_trace_dialog, channel);
 }
 
 TEST_F(SdhConfigXcu16Sim, Fom7TpsgAndTrace)

@@ -92,6 +92,20 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     wine_check(sets.empty(), "refused range: nothing written (%zu SETs)", sets.size());
     wine_check_int("VCG-03 untouched", vcg3->child_count, 63);
 
+    // Over an owner hanging off the work area's bottom right corner the
+    // dialog is pulled back inside the area, as every dialog is.
+    RECT wa, before;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &wa, 0);
+    GetWindowRect(owner, &before);
+    SetWindowPos(owner, nullptr, wa.right - 120, wa.bottom - 90, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SeenDialog placed;
+    drive_next_dialog(IDCANCEL, &placed);
+    arm_menu(1);
+    o9505_vcg_popup(owner, vcg3, "T", 10, 10);
+    wine_check(placed.found && placed.owner == owner, "VCG Config shown over its owner");
+    wine_check_placed("VCG Config (253)", placed.rect, owner);
+    SetWindowPos(owner, nullptr, before.left, before.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+
     close_sdh_device();
     return wine_check_finish();
 }

@@ -46,6 +46,25 @@ int choose_code(HWND dialog, void *context)
     return IDOK;
 }
 
+// The focused field and its selection when the dialog has opened.
+struct FocusSeen {
+    int id;
+    DWORD start, end;
+    char text[64];
+};
+int read_focus(HWND dialog, void *context)
+{
+    FocusSeen *seen = static_cast<FocusSeen *>(context);
+    HWND focus = GetFocus();
+    seen->id = focus && GetParent(focus) == dialog ? GetDlgCtrlID(focus) : -1;
+    seen->start = seen->end = 99;
+    if (focus) {
+        SendMessageA(focus, EM_GETSEL, (WPARAM)&seen->start, (LPARAM)&seen->end);
+        GetWindowTextA(focus, seen->text, sizeof seen->text);
+    }
+    return IDCANCEL;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
@@ -99,6 +118,20 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         wine_check(got == want, "granularity SET: %s", joined.c_str());
         wine_check_int("views told once", replaced_calls, 1);
         wine_check(stm->entries->child->child != nullptr, "the AUG was rebuilt");
+    }
+
+    // The E3/T3 trace dialog 241 opens on its "J1 Length" field with the
+    // caret at the start: the field's text is not selected.
+    Card *e3 = trib_card_at(6);
+    HsEntry *tu3 = e3 && e3->entries ? e3->entries->child : nullptr;
+    if (wine_check(tu3 && tu3->popup, "E3 card with a TU-3 path")) {
+        FocusSeen focus = {};
+        drive_next_dialog_with(read_focus, &focus, nullptr);
+        arm_menu(1);
+        tu3->popup(owner, tu3, "T", 10, 10);
+        wine_check(focus.id == IDC_TRACE_NAME_LENGTH && focus.start == 0 && focus.end == 0,
+                   "241 opens on \"%s\" (control %d) with nothing selected (%lu..%lu)", focus.text, focus.id,
+                   (unsigned long)focus.start, (unsigned long)focus.end);
     }
 
     close_sdh_device();

@@ -31,7 +31,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     wine_check(np->popup == tog_card_popup, "the TOG card carries its card popup");
 
     // AU3 mode -> AU4/VC4 mode: both positions get 4 with TU12 throughout.
-    const std::string mode_caption = std::string("TOG Granularity Mode - ") + card_slot_name(current_box, np);
+    const std::string mode_caption = card_slot_name(current_box, np);
     card_case("TOG card mode", tog_card_popup, np, -1, sdh_radio_id(3, 4), mode_caption.c_str(),
               {"10.2.1.3.3.1 4", "10.2.1.4.3.1 5", "10.2.1.5.3.1 5", "10.2.1.6.3.1 5", "10.2.1.3.3.2 4",
                "10.2.1.4.3.2 5", "10.2.1.5.3.2 5", "10.2.1.6.3.2 5"});
@@ -52,7 +52,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 
     // AU4-TUG3 -> VC4 on that position through dialog 220.
     HsEntry *aug = prtd->entries->next;
-    port_case("TOG HO granularity", tog_aug_popup, aug, 1, sdh_radio_id(3, 2), "Dialog - T",
+    port_case("TOG HO granularity", tog_aug_popup, aug, 1, sdh_radio_id(3, 2), "T",
               {"10.2.1.3.5.2 2", "10.2.1.4.5.2 6", "10.2.1.5.5.2 6", "10.2.1.6.5.2 6"});
     wine_check_text("one VC4 leaf", aug->child ? aug->child->label : "", "VC4");
     wine_check_int("views told again", replaced_calls, 2);

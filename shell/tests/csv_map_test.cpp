@@ -18,6 +18,7 @@
 #include "shell/csv_map.h"
 #include "shell/map_edit.h"
 #include "shell/path_list.h"
+#include "shell/tests/csv_file.h"
 #include "shell/tests/map_fixture.h"
 #include "tests/support/ui_recorder.h"
 
@@ -283,9 +284,10 @@ TEST(csv_import, messages_of_the_parser)
                   "Import file line 6, invalid secondary.  May be due to configuration or granularity mismatch.",
                   "Import file line 7, invalid cross-connect type.",
                   "Import file line 8, unidirectional low-speed mapping requires multicast mode.",
+                  "Import file line 9, too few fields.",
               }),
               m.texts);
-    EXPECT_EQ(5, r.errors);
+    EXPECT_EQ(6, r.errors);
     // an unknown channel word maps an idle channel; a row without S is dropped
     EXPECT_EQ((std::vector<std::string>{"raw 6.1.3->5.1.3 k5 n1 o0"}), op_calls());
 
@@ -295,7 +297,8 @@ TEST(csv_import, messages_of_the_parser)
     Messages quiet;
     r = run(f.box, text, quiet);
     EXPECT_TRUE(quiet.texts.empty());
-    EXPECT_EQ(5, r.errors);
+    EXPECT_EQ(6, r.errors);
+    csv_options.suppress_warnings = 0;
 }
 
 TEST(csv_import, cancel_of_a_message_applies_the_run_and_progress_cancel_drops_it)
@@ -429,6 +432,177 @@ TEST(find_endpoint_by_columns, table)
     strcpy(g1[4], "");
     strcpy(g1[1], "3");
     EXPECT_EQ(nullptr, find_endpoint_by_columns(f.box, g));
+}
+
+// --- the file as another editor may have saved it ---
+
+// Eight rows ts01..ts08 of port 1 both ways, every line ended by end.
+std::string eight_rows(const std::string &end)
+{
+    std::string text = std::string(header).substr(0, strlen(header) - 2) + end;
+    for (int t = 1; t <= 8; ++t) {
+        char line[160];
+        snprintf(line, sizeof line,
+                 "bidirectional, data, Tri-E1, 1, Port-01, ts%02d, , , Tri-E1, 2, Port-01, ts%02d, , , "
+                 ", , , , , , # ",
+                 t, t);
+        text += line + end;
+    }
+    return text + end;
+}
+
+TEST(csv_import, line_ends_of_every_kind_and_a_byte_order_mark_read_alike)
+{
+    struct Case {
+        const char *name;
+        std::string text;
+    } cases[] = {
+        {"CR LF", eight_rows("\r\n")},
+        {"LF", eight_rows("\n")},
+        {"CR only", eight_rows("\r")},
+        {"byte-order mark, CR LF", "\xEF\xBB\xBF" + eight_rows("\r\n")},
+        {"byte-order mark, CR only", "\xEF\xBB\xBF" + eight_rows("\r")},
+    };
+    for (const Case &c : cases) {
+        CsvFixture f(1, 8);
+        Messages m;
+        std::string text = through_a_file(c.text);
+        ImportResult r = run(f.box, text, m);
+        EXPECT_EQ(0, r.errors) << c.name;
+        EXPECT_TRUE(m.texts.empty()) << c.name << ": " << testing::PrintToString(m.texts);
+        EXPECT_EQ((std::vector<std::string>{"raw 6.1.1->5.1.1 k1 n8 o0"}), op_calls()) << c.name;
+        // header, eight rows, the empty end line
+        EXPECT_EQ(10, count_text_lines(text.data(), text.size())) << c.name;
+    }
+}
+
+TEST(next_text_line, ends_and_the_chunk_limit)
+{
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a\r\nb\nc\rd", {"a\n", "b\n", "c\n", "d"}},
+        {"\r\r\n\n", {"\n", "\n", "\n"}},
+        {"x\r", {"x\n"}},
+        // a CR LF split by the chunk limit is still one line end
+        {std::string(1021, 'y') + "\r\nz", {std::string(1021, 'y') + "\n", "z"}},
+        {std::string(1023, 'y') + "\r", {std::string(1022, 'y'), "y\n"}},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> got;
+        size_t at = 0;
+        char line[CSV_LINE_MAX + 1];
+        while (next_text_line(c.text.data(), c.text.size(), &at, line))
+            got.push_back(line);
+        EXPECT_EQ(c.lines, got) << testing::PrintToString(c.text.substr(0, 8));
+    }
+}
+
+TEST(csv_import, short_lines_are_reported_and_a_suppressed_import_sums_up)
+{
+    std::string row19 = "bidirectional, data, Tri-E1, 1, Port-01, ts01, , , Tri-E1, 2, Port-01, ts01, , , , , , , #\r\n";
+    std::string text = std::string(header) + row19 + "\r\n   \r\n" +
+                       row("bidirectional", "data", "Tri-E1, 1, Port-01, ts02, , , ", "Tri-E1, 2, Port-01, ts02, , , ") +
+                       "bidirectional, data\r\n" +
+                       row("bidirectional", "data", "Tri-E1, 9, Port-01, ts03, , , ", "Tri-E1, 2, Port-01, ts03, , , ");
+    {
+        CsvFixture f(1, 4);
+        Messages m;
+        ImportResult r = run(f.box, through_a_file(text), m);
+        EXPECT_EQ((std::vector<std::string>{
+                      "Import file line 2, too few fields.", "Import file line 6, too few fields.",
+                      "Import file line 7, invalid target. May be due to configuration or granularity mismatch."}),
+                  m.texts);
+        EXPECT_EQ(3, r.errors);
+        EXPECT_EQ((std::vector<std::string>{"raw 6.1.2->5.1.2 k1 n1 o0"}), op_calls());
+        report_import_summary(r);  // warnings were shown one by one
+        EXPECT_TRUE(ui_records().empty()) << ui_messages();
+    }
+    {
+        CsvFixture f(1, 4);
+        csv_options.suppress_warnings = 1;
+        Messages m;
+        ImportResult r = run(f.box, through_a_file(text), m);
+        EXPECT_TRUE(m.texts.empty());
+        EXPECT_EQ(3, r.errors);
+        report_import_summary(r);
+        ASSERT_EQ(1u, ui_records().size()) << ui_messages();
+        EXPECT_EQ("show_message", ui_records()[0].kind);
+        EXPECT_EQ("3 lines were not imported", ui_records()[0].text);
+        ui_records_clear();
+        ImportResult clean = {};
+        report_import_summary(clean);
+        EXPECT_TRUE(ui_records().empty()) << ui_messages();
+        csv_options.suppress_warnings = 0;
+    }
+}
+
+// --- rows the Map buttons would refuse ---
+
+struct MixedFixture : CsvFixture {
+    Card *p;
+    MixedFixture() : CsvFixture(1, 4)
+    {
+        p = path_card(7, 4);
+        p->name = "STM-1";
+        child_at(p->entries->child, 3)->type = ENDPOINT_TU12;  // VC4-4 stands for a TU-12
+    }
+    ~MixedFixture() { confirm_loopback = nullptr; }
+};
+
+TEST(csv_import, rows_the_map_buttons_refuse_are_errors_and_send_nothing)
+{
+    struct Case {
+        const char *name;
+        std::string row;
+    } cases[] = {
+        {"path against DS0",
+         row("bidirectional", "", "STM-1, 3, STM-1, VC4-1, , , ", "Tri-E1, 1, Port-01, ts01, , , ")},
+        {"DS0 against path",
+         row("bidirectional", "data", "Tri-E1, 1, Port-01, ts01, , , ", "STM-1, 3, STM-1, VC4-1, , , ")},
+        {"VC4 against TU12",
+         row("unidirectional", "", "STM-1, 3, STM-1, VC4-1, , , ", "STM-1, 3, STM-1, VC4-4, , , ")},
+        {"protected from a DS0",
+         row("pp_add_drop", "", "STM-1, 3, STM-1, VC4-1, , , ", "STM-1, 3, STM-1, VC4-2, , , ",
+             "Tri-E1, 1, Port-01, ts01, , , ")},
+        {"protected from a TU12",
+         row("pp_add_drop", "", "STM-1, 3, STM-1, VC4-1, , , ", "STM-1, 3, STM-1, VC4-4, , , ",
+             "STM-1, 3, STM-1, VC4-2, , , ")},
+    };
+    for (const Case &c : cases) {
+        MixedFixture f;
+        std::string text = std::string(header) + c.row +
+                           row("bidirectional", "", "STM-1, 3, STM-1, VC4-2, , , ", "STM-1, 3, STM-1, VC4-3, , , ");
+        Messages m;
+        ImportResult r = run(f.box, through_a_file(text), m);
+        EXPECT_EQ((std::vector<std::string>{"Import file line 2, mapping error."}), m.texts) << c.name;
+        EXPECT_EQ(1, r.errors) << c.name;
+        // the good row after it still goes
+        EXPECT_EQ((std::vector<std::string>{"paths VC4-3->VC4-2 d2 n1"}), op_calls()) << c.name;
+    }
+}
+
+TEST(csv_import, a_loopback_run_asks_once_and_a_no_sends_nothing)
+{
+    static int asked, given;
+    std::string text = std::string(header) +
+                       row("bidirectional", "", "STM-1, 3, STM-1, VC4-1, , , ", "STM-1, 3, STM-1, VC4-1, , , ") +
+                       row("bidirectional", "", "STM-1, 3, STM-1, VC4-2, , , ", "STM-1, 3, STM-1, VC4-2, , , ");
+    for (int answer : {0, 1}) {
+        MixedFixture f;
+        asked = 0, given = answer;
+        confirm_loopback = [] { return asked++, given; };
+        Messages m;
+        ImportResult r = run(f.box, through_a_file(text), m);
+        EXPECT_EQ(1, asked) << answer;
+        EXPECT_EQ(0, r.errors);
+        EXPECT_TRUE(m.texts.empty());
+        if (answer)
+            EXPECT_EQ((std::vector<std::string>{"paths VC4-1->VC4-1 d2 n2"}), op_calls());
+        else
+            EXPECT_TRUE(op_calls().empty()) << op_calls()[0];
+    }
 }
 
 }  // namespace

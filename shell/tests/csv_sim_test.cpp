@@ -2,9 +2,16 @@
 // export the map, clear it in the device, import the file back. The device
 // then holds the original map (a second export is byte-identical), the
 // request log shows the runs merged into single map requests, and
-// importing the same file again sends no SET at all.
+// importing the same file again sends no SET at all. The same round trip
+// from a real file saved with lone CR line ends and a byte-order mark; and
+// on an O9500R, rows the Map buttons refuse (TU12 against TU3, AU3 against
+// TU12, DS0 against a path, a declined loopback) reach the device not at
+// all while the good row among them goes as the one command it is. Map
+// editing over the same backend sends a run of a 6UDTEA's V.110 ports as
+// one request.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +22,9 @@
 #include "core/models.h"
 #include "core/snmp_access.h"
 #include "shell/csv_map.h"
+#include "shell/map_edit.h"
+#include "shell/path_list.h"
+#include "shell/tests/csv_file.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/test_configs.h"
 #include "tests/support/ui_recorder.h"
@@ -102,6 +112,176 @@ TEST(csv_sim, am3440_round_trip_merges_runs_and_a_second_import_sends_nothing)
     EXPECT_EQ(0, r.errors);
     EXPECT_TRUE(s.sets().empty()) << testing::PrintToString(s.sets());
     EXPECT_TRUE(ui_records().empty()) << ui_messages();
+}
+
+// The text as a file saved by an editor that ends lines with a lone CR and
+// starts with a byte-order mark, read back as Import Map reads it.
+std::string as_cr_file_with_mark(const std::string &text)
+{
+    std::string cr = "\xEF\xBB\xBF";
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            cr += text[i] == '\n' ? '\r' : text[i];
+    return through_a_file(cr);
+}
+
+TEST(csv_sim, am3440_round_trip_from_a_file_with_cr_line_ends_and_a_byte_order_mark)
+{
+    SimBox s("am3440-a");
+    ASSERT_NE(nullptr, s.box) << ui_messages();
+    s.rebuild();
+    std::string first = exported(s.box);
+    ASSERT_NE(std::string::npos, first.find("bidirectional")) << first;
+    std::string file = as_cr_file_with_mark(first);
+    ASSERT_EQ(std::string::npos, file.find('\n'));
+    ASSERT_EQ(0, s.box->model->ops->clear_map(s.box, 1)) << ui_messages();
+    s.rebuild();
+    ui_records_clear();
+    ImportResult r = import_text(s.box, file.data(), file.size(), nullptr);
+    EXPECT_EQ(0, r.errors) << ui_messages();
+    s.rebuild();
+    EXPECT_EQ(first, exported(s.box));
+}
+
+// The six fields of an endpoint's group, as an export names it.
+std::string group_of(Box *box, const HsEntry *e)
+{
+    std::string row;
+    write_export_row(row, box, e, nullptr, nullptr);
+    size_t from = strlen("unmapped, , "), to = from;
+    for (int i = 0; i < 6; ++i)
+        to = row.find(", ", to) + 2;
+    return row.substr(from, to - from);
+}
+
+// The first unmapped endpoint of a kind and type below first, in tree order.
+HsEntry *first_of(HsEntry *first, int is_path, int type)
+{
+    for (HsEntry *e = first; e; e = e->next) {
+        if (e->child) {
+            if (HsEntry *found = first_of(e->child, is_path, type))
+                return found;
+            continue;
+        }
+        if (!e->inner_node && e->is_path == is_path && (!is_path || e->type == type) && !endpoint_mapped(e))
+            return e;
+    }
+    return nullptr;
+}
+HsEntry *on_card(Box *box, const char *name, int is_path, int type)
+{
+    for (Card *c = box->cards; c; c = c->next)
+        if (c->name && !strcmp(c->name, name))
+            if (HsEntry *e = first_of(c->entries, is_path, type))
+                return e;
+    return nullptr;
+}
+
+int loopback_asked;
+int decline_loopback() { return ++loopback_asked, 0; }
+
+TEST(csv_sim, o9500r_rows_the_map_buttons_refuse_are_not_sent)
+{
+    SimBox s("o9500r");
+    ASSERT_NE(nullptr, s.box) << ui_messages();
+    s.rebuild();
+    exported(s.box);  // reads every endpoint
+    HsEntry *tu12 = on_card(s.box, "STM1-NP", 1, ENDPOINT_TU12), *tu3 = on_card(s.box, "E3-NP", 1, ENDPOINT_TU3);
+    HsEntry *au3 = on_card(s.box, "STM1-NP", 1, ENDPOINT_AU3), *ts = on_card(s.box, "Q-E1", 0, 0);
+    HsEntry *e1 = on_card(s.box, "E1-NP", 1, ENDPOINT_TU12);
+    ASSERT_TRUE(tu12 && tu3 && au3 && ts && e1 && tu12->next) << exported(s.box);
+    HsEntry *b = tu12->next, *c = e1;
+    auto line = [&](const char *type, const char *kind, const HsEntry *d, const HsEntry *src) {
+        return std::string(type) + ", " + kind + ", " + group_of(s.box, d) + group_of(s.box, src) +
+               ", , , , , , # \r\n";
+    };
+    std::string text = std::string(csv_header) + line("bidirectional", "", tu12, tu3) +
+                       line("unidirectional", "", au3, tu12) + line("bidirectional", "data", ts, tu12) +
+                       line("bidirectional", "", tu12, tu12) + line("bidirectional", "", b, c);
+    loopback_asked = 0;
+    confirm_loopback = decline_loopback;
+    sim_clear_log(&s.sim);
+    ui_records_clear();
+    std::vector<std::string> messages;
+    ImportHooks hooks = {nullptr,
+                         [](void *context, const char *message) {
+                             ((std::vector<std::string> *)context)->push_back(message);
+                             return 1;
+                         },
+                         &messages};
+    ImportResult r = import_text(s.box, text.data(), text.size(), &hooks);
+    confirm_loopback = nullptr;
+    std::vector<std::string> sent = s.sets();
+    EXPECT_EQ((std::vector<std::string>{"Import file line 2, mapping error.", "Import file line 3, mapping error.",
+                                        "Import file line 4, mapping error."}),
+              messages);
+    EXPECT_EQ(3, r.errors);
+    EXPECT_EQ(1, loopback_asked);
+    // no refusal came back from the device: nothing refused was sent
+    EXPECT_TRUE(ui_records().empty()) << ui_messages();
+
+    // What went is exactly the good row's one command.
+    ASSERT_EQ(0, s.box->model->ops->clear_map(s.box, 1)) << ui_messages();
+    s.rebuild();
+    HsEntry *b2 = on_card(s.box, "STM1-NP", 1, ENDPOINT_TU12)->next, *c2 = on_card(s.box, "E1-NP", 1, ENDPOINT_TU12);
+    sim_clear_log(&s.sim);
+    ASSERT_EQ(0, map_runs(b2, c2, 1, CHANNEL_DATA, XC_BIDIRECTIONAL)) << ui_messages();
+    EXPECT_EQ(s.sets(), sent);
+    EXPECT_FALSE(sent.empty());
+}
+
+// The DS0 command groups of the SETs, one "c=value" list per command
+// (column 1, the map number, left out).
+std::vector<std::string> ds0_commands(const std::vector<std::string> &sets)
+{
+    std::vector<std::string> commands;
+    std::string current;
+    for (const std::string &line : sets) {
+        size_t at = line.find(".1.8.4.");
+        if (at == std::string::npos)
+            continue;
+        int column = 0;
+        long value = 0;
+        if (sscanf(line.c_str() + at, ".1.8.4.%d.0 INTEGER %ld", &column, &value) != 2 || column == 1)
+            continue;
+        current += (current.empty() ? "" : " ") + std::to_string(column) + "=" + std::to_string(value);
+        if (column == 10) {
+            commands.push_back(current);
+            current.clear();
+        }
+    }
+    return commands;
+}
+
+// A 6UDTEA in V.110 mode has six whole ports and no timeslots, but its card
+// type is not port-only: a run of three of them maps and unmaps as one
+// request of count 3 from the first port, as a run of voice ports does.
+TEST(csv_sim, a_run_of_v110_ports_maps_and_unmaps_as_one_request)
+{
+    SimBox s("am3440-cards");
+    ASSERT_NE(nullptr, s.box) << ui_messages();
+    s.rebuild();
+    Card *qe1 = nullptr, *udtea6 = nullptr;
+    for (Card *c = s.box->cards; c; c = c->next) {
+        if (c->slot == 1)
+            qe1 = c;
+        if (c->slot == 10)
+            udtea6 = c;
+    }
+    ASSERT_TRUE(qe1 && qe1->entries && qe1->entries->child);
+    ASSERT_TRUE(udtea6 && udtea6->entries && !udtea6->entries->child) << "slot 10 is the V.110 6UDTEA";
+    HsEntry *ts01 = qe1->entries->child, *port1 = udtea6->entries;
+    ASSERT_STREQ("ts01", ts01->label);
+    ASSERT_STREQ("Port-01", port1->label);
+    sim_clear_log(&s.sim);
+    EXPECT_EQ(0, map_runs(ts01, port1, 3, 1, 1)) << ui_messages();
+    std::vector<std::string> want = {"2=1 3=1 4=1 5=3 6=1 7=10 8=1 9=1 10=3"};
+    EXPECT_EQ(want, ds0_commands(s.sets())) << testing::PrintToString(s.sets());
+
+    sim_clear_log(&s.sim);
+    EXPECT_EQ(0, unmap_run(s.box->cards, port1, 3)) << ui_messages();
+    want = {"2=10 3=1 4=1 5=3 10=1"};
+    EXPECT_EQ(want, ds0_commands(s.sets())) << testing::PrintToString(s.sets());
 }
 
 }  // namespace

@@ -139,6 +139,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
                        "2026-12-19 \r\n";
     wine_check_int("read once on opening", summary_calls, 1);
     wine_check_text("summary text", text_of(text).c_str(), want.c_str());
+    DWORD sel_start = 1, sel_end = 1;
+    SendMessageA(text, EM_GETSEL, (WPARAM)&sel_start, (LPARAM)&sel_end);
+    wine_check(GetFocus() == text && sel_start == 0 && sel_end == 0,
+               "the summary opens focused with the caret at the start, nothing selected (%lu..%lu)",
+               (unsigned long)sel_start, (unsigned long)sel_end);
     wine_check_int("auto refresh off at opening", p.auto_refresh, 0);
     char delay[16] = "";
     GetDlgItemTextA(dialog, IDC_ALARM_DELAY, delay, sizeof delay);

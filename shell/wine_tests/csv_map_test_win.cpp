@@ -2,8 +2,10 @@
 // recording device operations: the options dialogs answered, the file
 // dialogs replaced by the chosen path, the written file checked as bytes
 // (CR LF on every line), a changed file imported and the one unmap it asks
-// for checked; "Set Endpoint Information" on a two-map model; then the
-// import popup's Cancel button and messages.
+// for checked; an export to a folder that does not exist refused before any
+// read, a failed export leaving no new file behind, and the one summary of
+// an import with warnings suppressed; "Set Endpoint Information" on a
+// two-map model; then the import popup's Cancel button and messages.
 #include <windows.h>
 
 #include <cstdio>
@@ -73,8 +75,14 @@ int fake_set_raw(Box *, uint8_t ss, uint8_t sp, uint8_t st, uint8_t ds, uint8_t 
     return 0;
 }
 // Port 1 timeslots 1..4 of the cards in slots 5 and 6 are mapped both ways.
+int reads, reader_fails;
 int fake_reader(Box *, HsEntry *e)
 {
+    ++reads;
+    if (reader_fails) {
+        show_error("read failed");
+        return 1;
+    }
     memset(e->peer, EP_DS0_NONE, sizeof e->peer);
     if (e->port == 1 && e->channel >= 1 && e->channel <= 4 && !(e->slot == 5 && e->channel == 1 && !calls.empty())) {
         e->peer[EP_SLOT] = (uint8_t)(e->slot == 5 ? 6 : 5);
@@ -138,6 +146,48 @@ int fill_endpoint_info(HWND dialog, void *context)
     return IDOK;
 }
 
+std::string windows_path(const std::string &unix_path)
+{
+    std::string path = "Z:" + unix_path;
+    for (char &ch : path)
+        if (ch == '/')
+            ch = '\\';
+    return path;
+}
+
+void forget_reads(Box *box)
+{
+    for (Card *c = box->cards; c; c = c->next)
+        for (HsEntry *p = c->entries; p; p = p->next)
+            for (HsEntry *e = p->child; e; e = e->next)
+                e->xc_read = 0;
+}
+
+// Answers the next dialogs with OK, one after the other, keeping the
+// caption and the message-box text of each; the import options get
+// "Suppress warning messages" checked.
+struct DialogChain {
+    int seen, expected;
+    std::string captions[4], bodies[4];
+};
+int chain_step(HWND dialog, void *context)
+{
+    auto *c = (DialogChain *)context;
+    if (GetDlgItem(dialog, IDC_IMPORT_SUPPRESS))
+        CheckDlgButton(dialog, IDC_IMPORT_SUPPRESS, BST_CHECKED);
+    c->captions[c->seen] = text_of(dialog);
+    c->bodies[c->seen] = text_of(GetDlgItem(dialog, 0xFFFF));
+    if (++c->seen < c->expected)
+        drive_next_dialog_with(chain_step, c);
+    return IDOK;
+}
+void drive_chain(DialogChain *c, int expected)
+{
+    *c = DialogChain();
+    c->expected = expected;
+    drive_next_dialog_with(chain_step, c);
+}
+
 LRESULT CALLBACK parent_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
 
 }  // namespace
@@ -164,10 +214,7 @@ DWORD WINAPI test_body(void *)
     unix_dir = log;
     unix_dir = unix_dir.substr(0, unix_dir.rfind('/'));
     std::string unix_file = unix_dir + "/map.csv";
-    chosen_file = "Z:" + unix_file;
-    for (char &ch : chosen_file)
-        if (ch == '/')
-            ch = '\\';
+    chosen_file = windows_path(unix_file);
     device_save_file_dialog = fake_file_dialog;
     device_open_file_dialog = fake_file_dialog;
 
@@ -202,6 +249,48 @@ DWORD WINAPI test_body(void *)
     wine_check_int("one unmap request", (int)calls.size(), 1);
     if (!calls.empty())
         wine_check_text("the unmap", calls[0].c_str(), "clear 5.1.1 n1");
+
+    // A file that cannot be created is refused before the walk reads anything.
+    std::string missing = unix_dir + "/no-such-folder/map.csv";
+    chosen_file = windows_path(missing);
+    forget_reads(current_box);
+    reads = 0;
+    DialogChain refused;
+    drive_chain(&refused, 2);
+    wine_check_int("export to a missing folder", export_map(parent), 1);
+    wine_check_text("its message", refused.bodies[1].c_str(), ("Unable to create export file " + chosen_file).c_str());
+    wine_check_int("nothing was read", reads, 0);
+    wine_check(IsWindowEnabled(parent), "the main window stays enabled");
+
+    // An export that stops on a failed read leaves no new file behind.
+    std::string fresh = unix_dir + "/fresh.csv";
+    DeleteFileA(windows_path(fresh).c_str());
+    chosen_file = windows_path(fresh);
+    forget_reads(current_box);
+    reader_fails = 1;
+    DialogChain failed;
+    drive_chain(&failed, 3);
+    wine_check_int("export with a failing read", export_map(parent), 1);
+    reader_fails = 0;
+    wine_check_text("the read's own message", failed.bodies[1].c_str(), "read failed");
+    wine_check_text("the export's message", failed.bodies[2].c_str(),
+                    "Export stopped: a cross-connect could not be read. No file was written.");
+    wine_check(GetFileAttributesA(chosen_file.c_str()) == INVALID_FILE_ATTRIBUTES, "no file is left behind");
+
+    // With warnings suppressed, one summary after the import.
+    {
+        std::ofstream out(unix_file, std::ios::binary | std::ios::trunc);
+        out << csv_header << "bidirectional, data, Tri-E1, 1\r\n"
+            << "bidirectional, data, Tri-E1, 9, Port-01, ts01, , , Tri-E1, 2, Port-01, ts01, , , , , , , , , # \r\n";
+    }
+    chosen_file = windows_path(unix_file);
+    DialogChain summary;
+    drive_chain(&summary, 2);
+    wine_check_int("suppressed import_map", import_map(parent), 0);
+    wine_check_int("two dialogs: the options and the summary", summary.seen, 2);
+    wine_check_text("the summary", summary.bodies[1].c_str(), "2 lines were not imported");
+    wine_check_text("its caption", summary.captions[1].c_str(), " ");
+    csv_options.suppress_warnings = 0;
 
     // "Set Endpoint Information" on a two-map model.
     model.map_count = 2;

@@ -66,7 +66,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         wine_check(table[i].cmd == 104 && (table[i].fVirt & FALT) && (table[i].key == '?' || table[i].key == '/'),
                    "accelerator %d: Alt+%c gives About", i, table[i].key);
 
-    // About shows the program's title.
+    // The About command shows the program's title (the keys that give it are
+    // pressed through the message loop in wine_startup_sim).
     drive_next_dialog_with([](HWND dialog, void *) {
         char text[100] = "";
         GetDlgItemTextA(dialog, 1007, text, sizeof text);

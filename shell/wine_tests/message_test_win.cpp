@@ -1,6 +1,10 @@
 // Message boxes, text dialogs, confirmations and dialog placement, driven
 // as a user would: each dialog is found when it shows, its caption and
 // texts are read back and a button press is posted to it.
+// Winsock's header (through the transfer commands) must come before windows.h.
+#define NOMINMAX
+#include <winsock2.h>
+
 #include <windows.h>
 
 #include <cstring>
@@ -8,8 +12,13 @@
 
 #include "core/ui.h"
 #include "resources/resource.h"
+#include "resources/transfer_ids.h"
 #include "shell/message_text.h"
+#include "shell/map_edit.h"
+#include "shell/main_commands_win.h"
 #include "shell/message_win.h"
+#include "transfer/transfer_commands_win.h"
+#include "transfer/transfer_logic.h"
 #include "tests/wine_support/wine_check.h"
 
 namespace {
@@ -25,34 +34,6 @@ HWND make_window(const char *title, DWORD style, int x, int y, int w, int h, HWN
         UpdateWindow(window);
     }
     return window;
-}
-
-// Where center_on_owner must have put a window of the seen size over an
-// owner of rectangle o (null: no owner).
-void check_placed_on(const char *what, const RECT &r, const RECT *o)
-{
-    RECT wa;
-    PlaceRect owner_rect, area;
-    const PlaceRect *owner_ptr = nullptr, *area_ptr = nullptr;
-    if (o) {
-        owner_rect = {o->left, o->top, o->right, o->bottom};
-        owner_ptr = &owner_rect;
-    }
-    if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &wa, 0)) {
-        area = {wa.left, wa.top, wa.right, wa.bottom};
-        area_ptr = &area;
-    }
-    long x, y;
-    center_position(r.right - r.left, r.bottom - r.top, owner_ptr, area_ptr,
-                    GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), &x, &y);
-    wine_check(r.left == x && r.top == y, "%s: placed at (%ld,%ld), computed (%ld,%ld)", what,
-               (long)r.left, (long)r.top, x, y);
-}
-
-void check_placed(const char *what, const RECT &r, HWND owner)
-{
-    RECT o;
-    check_placed_on(what, r, owner && GetWindowRect(owner, &o) ? &o : nullptr);
 }
 
 enum Call { ERROR_DIALOG, MAIN_ERROR_DIALOG, CONTINUE_CANCEL, TEXT_DIALOG_279, TEXT_DIALOG_NULL };
@@ -117,7 +98,7 @@ void run_text_case(const TextCase &c)
     wine_check_int((n + ": result").c_str(), result, c.result);
     HWND expected_owner = c.call == MAIN_ERROR_DIALOG ? (HWND)main_window : owner_window;
     wine_check(seen.owner == expected_owner, "%s: owned by the right window", c.name);
-    check_placed(c.name, seen.rect, seen.owner);
+    wine_check_placed(c.name, seen.rect, seen.owner);
 }
 
 void test_text_dialogs()
@@ -168,7 +149,7 @@ void test_text_dialogs()
     drive_next_dialog(IDOK, &seen);
     error_dialog(nullptr, "Ownerless\nbody");
     wine_check(seen.found && seen.owner == nullptr, "ownerless dialog has no owner");
-    check_placed("ownerless dialog", seen.rect, nullptr);
+    wine_check_placed("ownerless dialog", seen.rect, nullptr);
 }
 
 // Inside an open text dialog: a command other than OK or Cancel leaves it
@@ -202,7 +183,7 @@ void test_nested_dialogs()
     wine_check(n.open_after_other_command, "other commands leave the text dialog open");
     wine_check(n.inner.found && n.inner.owner == n.outer, "inner dialog owned by the outer one");
     if (n.inner.found)
-        check_placed_on("inner dialog over the outer one", n.inner.rect, &n.outer_rect);
+        wine_check_placed_on("inner dialog over the outer one", n.inner.rect, &n.outer_rect);
     wine_check(!IsWindow(n.outer), "outer dialog closed");
 }
 
@@ -233,7 +214,7 @@ void test_confirm_dialogs()
         wine_check_text((n + ": caption").c_str(), seen.caption, c.caption);
         wine_check_text((n + ": text").c_str(), seen.statics, c.text);
         wine_check_int((n + ": result").c_str(), result, c.result);
-        check_placed(n.c_str(), seen.rect, owner_window);
+        wine_check_placed(n.c_str(), seen.rect, owner_window);
     }
 }
 
@@ -335,6 +316,44 @@ void test_center_on_owner()
     DestroyWindow(window);
 }
 
+// Dialogs of other modules place themselves the same way: over an owner
+// that hangs off the work area's bottom right corner they are pulled back
+// inside it.
+void test_dialogs_placed_over_owner()
+{
+    RECT wa;
+    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &wa, 0))
+        SetRect(&wa, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    HWND corner = make_window("Corner owner", WS_POPUP, (int)wa.right - 120, (int)wa.bottom - 90, 300, 200, nullptr);
+    UiWindow saved_main = main_window;
+    main_window = corner;
+    SeenDialog seen;
+
+    wine_check_int("window classes", register_other_window_classes(GetModuleHandleA(nullptr)), 0);
+    drive_next_dialog(IDCANCEL, &seen);
+    wine_check_int("loopback warning (275) cancelled", confirm_loopback ? confirm_loopback() : -1, 0);
+    wine_check(seen.found && seen.owner == corner, "275 shown over the main window");
+    wine_check_placed("loopback warning (275)", seen.rect, corner);
+
+    FileTransferConfig ftc = {};
+    seen = SeenDialog();
+    drive_next_dialog(IDCANCEL, &seen);
+    DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_TRANSFER_CONFIG), corner,
+                    transfer_config_dlg_proc, (LPARAM)&ftc);
+    wine_check(seen.found && seen.owner == corner, "283 shown");
+    wine_check_placed("File Transfer Configuration (283)", seen.rect, corner);
+
+    wchar_t path[260] = L"config.cfg";
+    seen = SeenDialog();
+    drive_next_dialog(IDCANCEL, &seen);
+    wine_check_int("remote file name (284) cancelled", ask_remote_name(corner, L"Get Current Config", path), 1);
+    wine_check(seen.found && seen.owner == corner, "284 shown");
+    wine_check_placed("Enter Remote Filename (284)", seen.rect, corner);
+
+    main_window = saved_main;
+    DestroyWindow(corner);
+}
+
 void test_wait_cursor()
 {
     HCURSOR before = SetCursor(LoadCursorA(nullptr, IDC_ARROW));
@@ -423,10 +442,12 @@ void test_template_layouts()
     const LayoutCase cases[] = {
         {"277", IDD_ERROR, true, 318, 103,
          {{IDC_MESSAGE_TEXT, 7, 7, 304, 74, EDIT_COMMON | ES_CENTER, 0}, {IDOK, 261, 82, 0, 0, 0, 0}}, 2},
-        {"278", IDD_CONTINUE_CANCEL, true, 318, 103,
-         {{IDC_MESSAGE_TEXT, 7, 7, 304, 74, EDIT_COMMON | ES_CENTER, 0},
-          {IDOK, 205, 82, 0, 0, 0, 0},
-          {IDCANCEL, 261, 82, 0, 0, 0, 0}},
+        // 16 units taller than 277, so the longest question (the System
+        // Reset's cancel warning) shows whole.
+        {"278", IDD_CONTINUE_CANCEL, true, 318, 119,
+         {{IDC_MESSAGE_TEXT, 7, 7, 304, 90, EDIT_COMMON | ES_CENTER, 0},
+          {IDOK, 205, 98, 0, 0, 0, 0},
+          {IDCANCEL, 261, 98, 0, 0, 0, 0}},
          3},
         {"279", IDD_FIRMWARE_NOTICE, true, 456, 274,
          {{IDC_MESSAGE_TEXT, 7, 7, 442, 240, EDIT_COMMON, ES_CENTER | ES_RIGHT}, {IDOK, 201, 253, 0, 0, 0, 0}}, 2},
@@ -467,6 +488,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     test_message_boxes();
     test_utf8_texts();
     test_center_on_owner();
+    test_dialogs_placed_over_owner();
     test_wait_cursor();
 
     DestroyWindow(owner_window);

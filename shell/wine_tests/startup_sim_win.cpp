@@ -2,8 +2,9 @@
 // (scripts/with_sim.sh serves am3440-a and names the device configuration
 // file in TARVO_SIM_LCF): the file named on the command line opens the
 // device through the posted chain, the title and menu follow the device,
-// Store reaches the device, Rescan opens it again, and closing the main
-// window ends the loop and frees the device.
+// Store reaches the device, Rescan opens it again, the About keys work
+// through the message loop, and closing the main window ends the loop and
+// frees the device.
 #include <windows.h>
 
 #include <cstdio>
@@ -64,6 +65,63 @@ bool pump_until_opened(int limit_ms, int identified)
 }
 
 bool grayed(HMENU menu, int id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) != 0; }
+
+// Alt+"/" and then Alt+"?" pressed on the main window as the keyboard
+// delivers them: WM_SYSKEYDOWN and WM_SYSKEYUP of the "/ ?" key with Alt
+// (and Shift for "?") held. Each press waits until the About dialog of the
+// one before has closed; then the main window is closed. The presses come
+// from a thread timer, so the program's own message loop handles the keys.
+struct AboutKeys {
+    HWND window;
+    int pressed;  // keys posted
+    int abouts;   // About dialogs seen
+    int ticks;    // waiting for the About of the last key
+    HWND about;
+    char titles[2][100];
+};
+AboutKeys about_keys;
+
+int read_about(HWND dialog, void *)
+{
+    AboutKeys &k = about_keys;
+    k.about = dialog;
+    if (k.abouts < 2)
+        GetDlgItemTextA(dialog, 1007, k.titles[k.abouts], sizeof k.titles[0]);
+    k.abouts++;
+    return IDOK;
+}
+
+void hold_keys(bool alt, bool shift)
+{
+    BYTE state[256];
+    GetKeyboardState(state);
+    state[VK_MENU] = state[VK_LMENU] = alt ? 0x80 : 0;
+    state[VK_SHIFT] = state[VK_LSHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(state);
+}
+
+void CALLBACK press_about_keys(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    AboutKeys &k = about_keys;
+    if (k.about && IsWindow(k.about))
+        return;  // its own modal loop runs until the driver closes it
+    if (k.abouts < k.pressed && ++k.ticks < 300)
+        return;
+    if (k.abouts == k.pressed && k.pressed < 2) {
+        const bool shift = k.pressed == 1;  // "?" is Shift and the "/" key
+        drive_next_dialog_with(read_about, nullptr);
+        hold_keys(true, shift);
+        const LPARAM down = 1 | ((LPARAM)MapVirtualKeyA(VK_OEM_2, MAPVK_VK_TO_VSC) << 16) | (1 << 29);
+        PostMessageA(k.window, WM_SYSKEYDOWN, VK_OEM_2, down);
+        PostMessageA(k.window, WM_SYSKEYUP, VK_OEM_2, down | (1u << 30) | (1u << 31));
+        k.pressed++;
+        k.ticks = 0;
+        return;
+    }
+    hold_keys(false, false);
+    KillTimer(nullptr, timer);
+    PostMessageA(k.window, WM_CLOSE, 0, 0);
+}
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
@@ -161,8 +219,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     pump_until_opened(60000, count_in_log("1.3.6.1.2.1.1.2.0"));
     stop_dialog_answerer();
 
-    PostMessageA(window, WM_CLOSE, 0, 0);
+    // The About keys through the program's message loop; the last step
+    // closes the main window.
+    about_keys = {};
+    about_keys.window = window;
+    SetTimer(nullptr, 0, 10, press_about_keys);
     wine_check_int("the message loop ends when the main window closes", program_message_loop(), 0);
+    wine_check_int("Alt+\"/\" and Alt+\"?\" each opened About", about_keys.abouts, 2);
+    wine_check_text("About after Alt+\"/\" shows the title", about_keys.titles[0], "Tarvo v3.02");
+    wine_check_text("About after Alt+\"?\" shows the title", about_keys.titles[1], "Tarvo v3.02");
     wine_check(main_window == nullptr, "main window gone");
     program_shutdown();
     wine_check(current_box == nullptr, "device freed at shutdown");

@@ -59,6 +59,11 @@ void drive_next_dialog_with(DialogAction action, void *context, const char *scre
 // Returns 0 on success, 1 otherwise.
 int wine_screenshot(const char *name);
 
+// Checks that a window of rectangle r stands where center_on_owner puts it
+// over an owner of rectangle o (null: no owner), or over the window owner.
+void wine_check_placed_on(const char *what, const RECT &r, const RECT *o);
+void wine_check_placed(const char *what, const RECT &r, HWND owner);
+
 // Lets the thread handle its pending messages (painting included).
 void pump_messages();
 

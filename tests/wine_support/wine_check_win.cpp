@@ -10,6 +10,7 @@
 #include <string>
 
 #include "backends/families.h"
+#include "shell/message_text.h"
 
 namespace {
 int passed = 0;
@@ -285,6 +286,32 @@ int wine_screenshot(const char *name)
     if (rc == 0)
         printf("screenshot: %s/%s.png\n", dir.c_str(), name);
     return rc == 0 ? 0 : 1;
+}
+
+void wine_check_placed_on(const char *what, const RECT &r, const RECT *o)
+{
+    RECT wa;
+    PlaceRect owner_rect, area;
+    const PlaceRect *owner_ptr = nullptr, *area_ptr = nullptr;
+    if (o) {
+        owner_rect = {o->left, o->top, o->right, o->bottom};
+        owner_ptr = &owner_rect;
+    }
+    if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &wa, 0)) {
+        area = {wa.left, wa.top, wa.right, wa.bottom};
+        area_ptr = &area;
+    }
+    long x, y;
+    center_position(r.right - r.left, r.bottom - r.top, owner_ptr, area_ptr, GetSystemMetrics(SM_CXSCREEN),
+                    GetSystemMetrics(SM_CYSCREEN), &x, &y);
+    wine_check(r.left == x && r.top == y, "%s: placed at (%ld,%ld), computed (%ld,%ld)", what, (long)r.left,
+               (long)r.top, x, y);
+}
+
+void wine_check_placed(const char *what, const RECT &r, HWND owner)
+{
+    RECT o;
+    wine_check_placed_on(what, r, owner && GetWindowRect(owner, &o) ? &o : nullptr);
 }
 
 void pump_messages()
