@@ -286,15 +286,15 @@ int map_runs(HsEntry *target, HsEntry *other, int count, int channel_kind, int k
         int result = 0;
         if (o->set_map_entries)
             result = o->set_map_entries(current_box, target, other, (CrossConnectType)kind, (uint8_t)count);
-        if (result != 0) {
+        // Paths are marked unread whatever the result, so later paints
+        // follow the device too.
+        if (result != 0)
             settle_failed_command(touched, aim);
-            return 1;
-        }
         clear_run_read(target, count);
         if (two_way)
             clear_run_read(other, count);
         set_flags();
-        return 0;
+        return result ? 1 : 0;
     }
     if (missing_ds0_slot((const void *)o->set_map_entry_raw))
         return 1;
@@ -360,11 +360,15 @@ int unmap_run(Card *cards, HsEntry *first, int count)
     Touched touched;
     touch_run(&touched, first, count);
     const CommandAim aim = {first, nullptr, count, 0};
+    int k = 0;
+    for (HsEntry *e = first; e && k < count; e = e->next, k++)
+        if (endpoint_mapped(e))
+            touch_run(&touched, find_peer_in_cards(cards, e), 1);
     if (first->is_path) {
         int result = 0;
         if (o->clear_map_entries)
             result = o->clear_map_entries(current_box, first, (uint8_t)count);
-        int k = 0;
+        k = 0;
         for (HsEntry *e = first; e && k < count; e = e->next, k++) {
             HsEntry *p = find_peer_in_cards(cards, e);
             if (e->xc_mode == XC_ADD_DROP) {
@@ -393,23 +397,24 @@ int unmap_run(Card *cards, HsEntry *first, int count)
         }
         if (result != 0) {
             settle_failed_command(touched, aim);
-            return 1;
+            clear_run_read(first, count);
         }
         set_flags();
-        return 0;
+        return result ? 1 : 0;
     }
     if (missing_ds0_slot((const void *)o->clear_map_entry_raw))
         return 1;
     if (port_only(first)) {
-        int k = 0;
+        k = 0;
         for (HsEntry *e = first; e && k < count; e = e->next, k++) {
             int failed = o->clear_map_entry_raw(current_box, e->slot, e->port, e->channel, 1) != 0;
             if (endpoint_mapped(e))
                 clear_read(find_peer_in_cards(cards, e));
             if (failed) {
                 Touched one;
-                one.nodes.push_back(e);
-                one.before.push_back(touched.before[k]);
+                touch_run(&one, e, 1);
+                if (endpoint_mapped(e))
+                    touch_run(&one, find_peer_in_cards(cards, e), 1);
                 settle_failed_command(one, {e, nullptr, 1, 0});
                 return 1;
             }
@@ -419,7 +424,7 @@ int unmap_run(Card *cards, HsEntry *first, int count)
         return 0;
     }
     int failed = o->clear_map_entry_raw(current_box, first->slot, first->port, first->channel, (uint8_t)count) != 0;
-    int k = 0;
+    k = 0;
     for (HsEntry *e = first; e && k < count; e = e->next, k++) {
         if (endpoint_mapped(e))
             clear_read(find_peer_in_cards(cards, e));
