@@ -78,8 +78,12 @@ int count_all_nodes(const Box *box);
 HsEntry *find_endpoint_by_columns(Box *box, char *const group[CSV_GROUP_FIELDS]);
 HsEntry *match_endpoint_path(HsEntry *first, char *const group[CSV_GROUP_FIELDS], int column);
 
-// One merged run on the device; 0 or 1.
-int apply_import_run(Box *box, HsEntry *d, HsEntry *s, HsEntry *t, int type, int channel_kind, int count);
+struct ImportHooks;
+// One merged run on the device; 0, 1 failed (reported), or 2 when the
+// hooks' progress ended the import between the run's requests (line and
+// errors are what it is told).
+int apply_import_run(Box *box, HsEntry *d, HsEntry *s, HsEntry *t, int type, int channel_kind, int count,
+                     const ImportHooks *hooks = nullptr, int line = 0, int errors = 0);
 
 struct ImportHooks {
     // Before each line: the line number and the error count; 1 ends the
@@ -91,7 +95,7 @@ struct ImportHooks {
 };
 struct ImportResult {
     int errors;
-    int cancelled;  // ended by the progress hook
+    int cancelled;  // ended by the progress hook (before a line or between a run's requests)
     int stopped;    // ended by Cancel of an error message
 };
 // The number of lines the loop will read (the total of the progress).

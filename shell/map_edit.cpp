@@ -13,6 +13,7 @@
 #include "shell/shell_state.h"
 
 LoopbackConfirm confirm_loopback;
+int verify_failed_commands = 1;
 
 namespace {
 const char CHANNEL_ERROR[] = "Error\r\n\r\n\r\nUnable to map. Channel type not selected";
@@ -138,6 +139,10 @@ void settle_failed_command(const Touched &t, const CommandAim &aim)
 {
     for (HsEntry *e : t.nodes)
         e->xc_read = 0;
+    if (!verify_failed_commands) {
+        set_flags();
+        return;
+    }
     begin_wait_cursor();
     int failed = 0;
     for (HsEntry *e : t.nodes)
