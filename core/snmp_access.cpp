@@ -362,18 +362,36 @@ void format_snmp_error_box(char *out, size_t capacity, const char *host, SnmpRes
     format_snmp_report(out, capacity, &box_style, host, result, action, advice);
 }
 
+namespace {
+SnmpReportWatch report_watch;
+void *report_watch_context;
+
+int watched(SnmpResult result, const char *text)
+{
+    return report_watch && report_watch(report_watch_context, result, text);
+}
+}  // namespace
+
+void set_snmp_report_watch(SnmpReportWatch watch, void *context)
+{
+    report_watch = watch;
+    report_watch_context = context;
+}
+
 void show_snmp_error(Box *box, SnmpResult result, const char *action, const char *advice)
 {
     char text[1024];
     format_snmp_error(text, sizeof text, box_host(box), result, action, advice);
-    main_error_dialog("%s", text);
+    if (!watched(result, text))
+        main_error_dialog("%s", text);
 }
 
 void show_snmp_error_box(Box *box, SnmpResult result, const char *action, const char *advice)
 {
     char text[1024];
     format_snmp_error_box(text, sizeof text, box_host(box), result, action, advice);
-    show_error("%s", text);
+    if (!watched(result, text))
+        show_error("%s", text);
 }
 
 void format_snmp_bad_value(char *out, size_t capacity, int plain_box, const char *host, const unsigned long *oid,
@@ -394,6 +412,8 @@ void show_snmp_bad_value(Box *box, int plain_box, const unsigned long *oid, int 
 {
     char text[1024];
     format_snmp_bad_value(text, sizeof text, plain_box, box_host(box), oid, oid_len, value, action, advice);
+    if (watched(0, text))
+        return;
     if (plain_box)
         show_error("%s", text);
     else

@@ -68,6 +68,13 @@ int get_config_columns(Box *box, int oid_len, int column_index, uint32_t mask, i
 int set_config_columns(Box *box, int oid_len, int column_index, uint32_t mask, const int32_t *new_values,
                        const int32_t *old_values);
 
+// A watch over the reporters below, set for a while by a loop over many
+// requests (the CSV import): every failure goes to it first, and it returns
+// 1 when it keeps the report from the user (the loop sums it up), 0 to let
+// it be shown. Null (the default): every report is shown.
+typedef int (*SnmpReportWatch)(void *context, SnmpResult result, const char *text);
+void set_snmp_report_watch(SnmpReportWatch watch, void *context);
+
 // Reports a failed result in the main error dialog (the program's reporter).
 void show_snmp_error(Box *box, SnmpResult result, const char *action, const char *advice);
 // Reports a failed result in a plain message box (the AM3440 backend's).

@@ -11,6 +11,7 @@
 
 #include "core/box.h"
 #include "core/models.h"
+#include "core/snmp_access.h"
 #include "core/ui.h"
 #include "shell/map_edit.h"
 #include "shell/path_list.h"
@@ -454,26 +455,48 @@ int run_mapped(HsEntry *first, int count)
 }
 }  // namespace
 
-int apply_import_run(Box *box, HsEntry *d, HsEntry *s, HsEntry *t, int type, int channel_kind, int count)
+namespace {
+// Between the requests of one run: the progress hook lets the popup's
+// Cancel act (each request may wait for a time-out).
+int cancelled_between(const ImportHooks *hooks, int line, int errors)
+{
+    return hooks && hooks->progress && hooks->progress(hooks->context, line, errors);
+}
+}  // namespace
+
+int apply_import_run(Box *box, HsEntry *d, HsEntry *s, HsEntry *t, int type, int channel_kind, int count,
+                     const ImportHooks *hooks, int line, int errors)
 {
     if (!d || count <= 0)
         return 0;
     // Asked once for the run, before anything of it is cleared.
     if ((type == XC_UNIDIRECTIONAL || type == XC_BIDIRECTIONAL) && s && loopback_declined(d, s))
         return 0;
-    if (run_mapped(d, count) && unmap_run(box->cards, d, count))
-        return 1;
+    if (run_mapped(d, count)) {
+        if (unmap_run(box->cards, d, count))
+            return 1;
+        if (cancelled_between(hooks, line, errors))
+            return 2;
+    }
     if (type == XC_UNMAPPED || !s)
         return 0;
     // A one-way leg's source may feed other legs too (1:N multicast): only
     // two-way and protected maps need their source free.
-    if ((type == XC_BIDIRECTIONAL || type == XC_ADD_DROP) && run_mapped(s, count) && unmap_run(box->cards, s, count))
-        return 1;
+    if ((type == XC_BIDIRECTIONAL || type == XC_ADD_DROP) && run_mapped(s, count)) {
+        if (unmap_run(box->cards, s, count))
+            return 1;
+        if (cancelled_between(hooks, line, errors))
+            return 2;
+    }
     if (type == XC_ADD_DROP) {
         if (!t)
             return 0;
-        if (run_mapped(t, count) && unmap_run(box->cards, t, count))
-            return 1;
+        if (run_mapped(t, count)) {
+            if (unmap_run(box->cards, t, count))
+                return 1;
+            if (cancelled_between(hooks, line, errors))
+                return 2;
+        }
         map_sncp_protected(d, s, t, count);
         return 0;
     }
@@ -506,6 +529,40 @@ struct Importer {
     Row first, last;
     int count;
     int line;
+    int no_answer;   // a request since the last row failure went unanswered
+    int going_on;    // the user chose to go on after the first one
+    char no_answer_text[256];
+};
+
+// The import's watch over the reporters: a device that does not answer is
+// asked about once, when its row fails, instead of a box for every request;
+// with "Suppress warning messages" the other reports are kept back too and
+// the summary counts their lines.
+int import_watch(void *context, SnmpResult result, const char *text)
+{
+    Importer *im = (Importer *)context;
+    if (snmp_result_exchange(result) != 0) {
+        if (!im->no_answer)
+            snprintf(im->no_answer_text, sizeof im->no_answer_text, "%s", text);
+        im->no_answer = 1;
+        return 1;
+    }
+    return csv_options.suppress_warnings;
+}
+
+// The import's settings of the layers below, restored on every way out.
+struct ImportScope {
+    int verify;
+    explicit ImportScope(Importer *im) : verify(verify_failed_commands)
+    {
+        set_snmp_report_watch(import_watch, im);
+        verify_failed_commands = 0;
+    }
+    ~ImportScope()
+    {
+        set_snmp_report_watch(nullptr, nullptr);
+        verify_failed_commands = verify;
+    }
 };
 
 // One import message; 1 go on, 0 stop.
@@ -520,6 +577,29 @@ int import_error(Importer &im, const char *format, int line)
     int go_on = im.hooks && im.hooks->error ? im.hooks->error(im.hooks->context, text) : 1;
     if (go_on)
         ++im.result.errors;
+    return go_on;
+}
+
+// A row whose read or run failed: 1 go on, 0 stop. When the device did not
+// answer, the first time asks whether to go on (the later ones are counted
+// only); any other failure is the line's mapping error.
+int row_failed(Importer &im, int line)
+{
+    if (!im.no_answer)
+        return import_error(im, "Import file line %d, mapping error.", line);
+    im.no_answer = 0;
+    if (im.going_on) {
+        ++im.result.errors;
+        return 1;
+    }
+    char text[512];
+    snprintf(text, sizeof text, "Import file line %d: the device did not answer.\n\n%s\nGo on with the import?", line,
+             im.no_answer_text);
+    int go_on = im.hooks && im.hooks->error ? im.hooks->error(im.hooks->context, text) : 1;
+    if (go_on) {
+        ++im.result.errors;
+        im.going_on = 1;
+    }
     return go_on;
 }
 
@@ -549,9 +629,14 @@ int flush_run(Importer &im, int breaking_line)
 {
     if (!im.count)
         return 0;
-    int failed = apply_import_run(im.box, im.first.d, im.first.s, im.first.t, im.first.type, im.first.kind, im.count);
+    int failed = apply_import_run(im.box, im.first.d, im.first.s, im.first.t, im.first.type, im.first.kind, im.count,
+                                  im.hooks, im.line, im.result.errors);
     im.count = 0;
-    if (failed && breaking_line && !import_error(im, "Import file line %d, mapping error.", breaking_line))
+    if (failed == 2) {
+        im.result.cancelled = 1;
+        return 1;
+    }
+    if (failed && breaking_line && !row_failed(im, breaking_line))
         return 1;
     return 0;
 }
@@ -573,7 +658,7 @@ int offer_row(Importer &im, const Row &r)
 {
     int holds = row_holds(im, r);
     if (holds == 2)
-        return !import_error(im, "Import file line %d, mapping error.", im.line);
+        return !row_failed(im, im.line);
     if (holds)
         return 0;
     if (im.count && continues_run(im, r)) {
@@ -586,7 +671,7 @@ int offer_row(Importer &im, const Row &r)
             return 1;
         holds = row_holds(im, r);  // the applied run may have changed the row's endpoints
         if (holds == 2)
-            return !import_error(im, "Import file line %d, mapping error.", im.line);
+            return !row_failed(im, im.line);
         if (holds)
             return 0;
     }
@@ -699,6 +784,7 @@ ImportResult import_text(Box *box, const char *text, size_t length, const Import
     im.box = box;
     im.index = &index;
     im.hooks = hooks;
+    ImportScope scope(&im);
     size_t at = length >= 3 && !memcmp(text, "\xEF\xBB\xBF", 3) ? 3 : 0;  // an editor's byte-order mark
     char line[CSV_LINE_MAX + 1];
     for (im.line = 1;; ++im.line) {
@@ -709,7 +795,7 @@ ImportResult import_text(Box *box, const char *text, size_t length, const Import
         if (!next_text_line(text, length, &at, line))
             break;
         if (import_line(im, line)) {
-            im.result.stopped = 1;
+            im.result.stopped = !im.result.cancelled;
             return im.result;
         }
     }

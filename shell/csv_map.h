@@ -74,8 +74,12 @@ int count_all_nodes(const Box *box);
 
 // --- Import --------------------------------------------------------------------
 
-// One merged run on the device; 0 or 1.
-int apply_import_run(Box *box, HsEntry *d, HsEntry *s, HsEntry *t, int type, int channel_kind, int count);
+struct ImportHooks;
+// One merged run on the device; 0, 1 failed (reported), or 2 when the
+// hooks' progress ended the import between the run's requests (line and
+// errors are what it is told).
+int apply_import_run(Box *box, HsEntry *d, HsEntry *s, HsEntry *t, int type, int channel_kind, int count,
+                     const ImportHooks *hooks = nullptr, int line = 0, int errors = 0);
 
 struct ImportHooks {
     // Before each line: the line number and the error count; 1 ends the
@@ -87,7 +91,7 @@ struct ImportHooks {
 };
 struct ImportResult {
     int errors;
-    int cancelled;  // ended by the progress hook
+    int cancelled;  // ended by the progress hook (before a line or between a run's requests)
     int stopped;    // ended by Cancel of an error message
 };
 // The number of lines the loop will read (the total of the progress).

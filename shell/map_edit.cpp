@@ -2,6 +2,9 @@
 // request sequences and the read flags and shell flags they leave.
 #include "shell/map_edit.h"
 
+#include <cstring>
+#include <vector>
+
 #include "core/box.h"
 #include "core/device_ops.h"
 #include "core/models.h"
@@ -10,6 +13,7 @@
 #include "shell/shell_state.h"
 
 LoopbackConfirm confirm_loopback;
+int verify_failed_commands = 1;
 
 namespace {
 const char CHANNEL_ERROR[] = "Error\r\n\r\n\r\nUnable to map. Channel type not selected";
@@ -75,6 +79,96 @@ int missing_ds0_slot(const void *slot)
         return 0;
     show_error("The device does not support DS0 cross-connects.");
     return 1;
+}
+
+// --- After a failed command ---------------------------------------------------------
+
+// A command that failed may still have been applied: the SNMP library resends
+// a SET whose answer came late (the device then runs it twice and the second
+// run is refused), and an answer lost on the way back reads as a time-out.
+// So the endpoints a command touches are kept with what they held before it,
+// and after a failure they are read again and the user is told what the
+// device now holds; the view then shows the device, not the failed request.
+struct Touched {
+    std::vector<HsEntry *> nodes;
+    std::vector<std::vector<uint8_t>> before;  // peer and peer2 of each node
+};
+
+std::vector<uint8_t> peers_of(const HsEntry *e)
+{
+    std::vector<uint8_t> v(e->peer, e->peer + ENDPOINT_ADDRESS_SIZE);
+    v.insert(v.end(), e->peer2, e->peer2 + ENDPOINT_ADDRESS_SIZE);
+    return v;
+}
+
+void touch_run(Touched *t, HsEntry *first, int count)
+{
+    int k = 0;
+    for (HsEntry *e = first; e && k < count; e = e->next, k++) {
+        t->nodes.push_back(e);
+        t->before.push_back(peers_of(e));
+    }
+}
+
+// What the command meant: the target run fed from the other run (and the
+// other from the target when both_ways), or, without another run, the
+// target run unmapped.
+struct CommandAim {
+    HsEntry *target, *other;
+    int count;
+    int both_ways;
+};
+
+int aim_reached(const CommandAim &a)
+{
+    Card *cards = current_box ? current_box->cards : nullptr;
+    HsEntry *t = a.target, *o = a.other;
+    for (int k = 0; k < a.count && t; k++, t = t->next, o = o ? o->next : nullptr) {
+        if (!a.other) {
+            if (endpoint_mapped(t))
+                return 0;
+            continue;
+        }
+        if (!o || find_peer_in_cards(cards, t) != o || (a.both_ways && find_peer_in_cards(cards, o) != t))
+            return 0;
+    }
+    return 1;
+}
+
+void settle_failed_command(const Touched &t, const CommandAim &aim)
+{
+    for (HsEntry *e : t.nodes)
+        e->xc_read = 0;
+    if (!verify_failed_commands) {
+        set_flags();
+        return;
+    }
+    begin_wait_cursor();
+    int failed = 0;
+    for (HsEntry *e : t.nodes)
+        if (read_endpoint_xc(e) != 0) {
+            failed = 1;  // reported by the reader; the rest stays unread
+            break;
+        }
+    end_wait_cursor();
+    if (failed) {
+        set_flags();  // what the device holds is not known: let the map be stored
+        return;
+    }
+    int unchanged = 1;
+    for (size_t k = 0; k < t.nodes.size() && unchanged; k++)
+        unchanged = peers_of(t.nodes[k]) == t.before[k];
+    if (unchanged) {
+        show_message("After the failed command the device reports that nothing was changed.");
+        return;
+    }
+    set_flags();
+    if (!aim_reached(aim))
+        show_message("After the failed command the device reports the change partly applied.");
+    else if (aim.other)
+        show_message("After the failed command the device reports the map applied.");
+    else
+        show_message("After the failed command the device reports the map entries cleared.");
 }
 
 void channel_states(int k0, int k1, int voice_chosen, MapButtonStates *s)
@@ -189,15 +283,23 @@ int map_runs(HsEntry *target, HsEntry *other, int count, int channel_kind, int k
     if (!o || count <= 0)
         return 1;
     int two_way = kind == XC_BIDIRECTIONAL;
+    Touched touched;
+    touch_run(&touched, target, count);
+    touch_run(&touched, other, count);
+    const CommandAim aim = {target, other, count, two_way};
     if (target->is_path) {
         int result = 0;
         if (o->set_map_entries)
             result = o->set_map_entries(current_box, target, other, (CrossConnectType)kind, (uint8_t)count);
+        // Paths are marked unread whatever the result, so later paints
+        // follow the device too.
+        if (result != 0)
+            settle_failed_command(touched, aim);
         clear_run_read(target, count);
         if (two_way)
             clear_run_read(other, count);
         set_flags();
-        return result;
+        return result ? 1 : 0;
     }
     if (missing_ds0_slot((const void *)o->set_map_entry_raw))
         return 1;
@@ -205,29 +307,37 @@ int map_runs(HsEntry *target, HsEntry *other, int count, int channel_kind, int k
     ChannelType ck = (ChannelType)channel_kind;
     if (!port_only(target) && !port_only(other)) {
         if (o->set_map_entry_raw(current_box, other->slot, other->port, other->channel, target->slot, target->port,
-                                 target->channel, ck, (uint8_t)count, two_way ? 0 : 1) != 0)
+                                 target->channel, ck, (uint8_t)count, two_way ? 0 : 1) != 0 ||
+            (reverse && o->set_map_entry_raw(current_box, target->slot, target->port, target->channel, other->slot,
+                                             other->port, other->channel, ck, (uint8_t)count, 1) != 0)) {
+            settle_failed_command(touched, aim);
             return 1;
-        int result = 0;
-        if (reverse)
-            result = o->set_map_entry_raw(current_box, target->slot, target->port, target->channel, other->slot,
-                                          other->port, other->channel, ck, (uint8_t)count, 1);
+        }
         clear_run_read(target, count);
         if (two_way)
             clear_run_read(other, count);
         set_flags();
-        return result;
+        return 0;
     }
     HsEntry *t = target, *s = other;
     for (int k = 0; k < count && t && s; k++, t = t->next, s = s->next) {
+        Touched pair;
+        touch_run(&pair, t, 1);
+        touch_run(&pair, s, 1);
+        const CommandAim pair_aim = {t, s, 1, two_way};
         if (o->set_map_entry_raw(current_box, s->slot, s->port, s->channel, t->slot, t->port, t->channel, ck, 1,
-                                 two_way ? 0 : 1) != 0)
+                                 two_way ? 0 : 1) != 0) {
+            settle_failed_command(pair, pair_aim);
             return 1;
+        }
         t->xc_read = 0;
         if (current_box->multicast_1n && two_way) {
             if (!is_o9550_family() &&
                 o->set_map_entry_raw(current_box, t->slot, t->port, t->channel, s->slot, s->port, s->channel, ck, 1,
-                                     1) != 0)
+                                     1) != 0) {
+                settle_failed_command(pair, pair_aim);
                 return 1;
+            }
             s->xc_read = 0;
         } else if (two_way) {
             s->xc_read = 0;
@@ -252,11 +362,18 @@ int unmap_run(Card *cards, HsEntry *first, int count)
     const DeviceOps *o = ops();
     if (!o || !first || count <= 0)
         return 1;
+    Touched touched;
+    touch_run(&touched, first, count);
+    const CommandAim aim = {first, nullptr, count, 0};
+    int k = 0;
+    for (HsEntry *e = first; e && k < count; e = e->next, k++)
+        if (endpoint_mapped(e))
+            touch_run(&touched, find_peer_in_cards(cards, e), 1);
     if (first->is_path) {
         int result = 0;
         if (o->clear_map_entries)
             result = o->clear_map_entries(current_box, first, (uint8_t)count);
-        int k = 0;
+        k = 0;
         for (HsEntry *e = first; e && k < count; e = e->next, k++) {
             HsEntry *p = find_peer_in_cards(cards, e);
             if (e->xc_mode == XC_ADD_DROP) {
@@ -283,30 +400,44 @@ int unmap_run(Card *cards, HsEntry *first, int count)
             }
             e->xc_read = 0;
         }
+        if (result != 0) {
+            settle_failed_command(touched, aim);
+            clear_run_read(first, count);
+        }
         set_flags();
-        return result;
+        return result ? 1 : 0;
     }
     if (missing_ds0_slot((const void *)o->clear_map_entry_raw))
         return 1;
     if (port_only(first)) {
-        int k = 0;
+        k = 0;
         for (HsEntry *e = first; e && k < count; e = e->next, k++) {
-            if (o->clear_map_entry_raw(current_box, e->slot, e->port, e->channel, 1) != 0)
-                return 1;
+            int failed = o->clear_map_entry_raw(current_box, e->slot, e->port, e->channel, 1) != 0;
             if (endpoint_mapped(e))
                 clear_read(find_peer_in_cards(cards, e));
+            if (failed) {
+                Touched one;
+                touch_run(&one, e, 1);
+                if (endpoint_mapped(e))
+                    touch_run(&one, find_peer_in_cards(cards, e), 1);
+                settle_failed_command(one, {e, nullptr, 1, 0});
+                return 1;
+            }
             e->xc_read = 0;
             set_flags();
         }
         return 0;
     }
-    if (o->clear_map_entry_raw(current_box, first->slot, first->port, first->channel, (uint8_t)count) != 0)
-        return 1;
-    int k = 0;
+    int failed = o->clear_map_entry_raw(current_box, first->slot, first->port, first->channel, (uint8_t)count) != 0;
+    k = 0;
     for (HsEntry *e = first; e && k < count; e = e->next, k++) {
         if (endpoint_mapped(e))
             clear_read(find_peer_in_cards(cards, e));
         e->xc_read = 0;
+    }
+    if (failed) {
+        settle_failed_command(touched, aim);
+        return 1;
     }
     set_flags();
     return 0;

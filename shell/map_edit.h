@@ -46,6 +46,12 @@ int loopback_declined(const HsEntry *target, const HsEntry *other);
 // 0 done or nothing to do, 1 refused or failed (already reported).
 int on_map_button(Card *cards, int voice_on, int data_on, int side, int kind);
 int map_runs(HsEntry *target, HsEntry *other, int count, int channel_kind, int kind);
+// 1 (the default): after a failed map or unmap command the touched
+// endpoints are read again and a message says what the device now holds.
+// The CSV import turns it off for its run: it re-reads the whole map when
+// it ends, and against a device that stopped answering each failed row
+// would wait for a second time-out.
+extern int verify_failed_commands;
 int unmap_selected_run(Card *cards, int side);
 int unmap_run(Card *cards, HsEntry *first, int count);
 // The "<-PP-A&&D->" button: the runs of the three lists checked, then

@@ -55,6 +55,90 @@ INT_PTR end_on_ok_or_cancel(HWND dialog, WPARAM wparam)
 // A dialog that could not be opened must not read as "continue".
 int ok_or_cancel(INT_PTR result) { return result == IDOK ? IDOK : IDCANCEL; }
 
+// The lines of its text a text control needs (the empty line after a
+// closing line break not counted) and the lines its rectangle shows.
+void body_lines(HWND edit, int *needed, int *shown, int *line_height)
+{
+    RECT r = {};
+    SendMessageW(edit, EM_GETRECT, 0, (LPARAM)&r);
+    HDC dc = GetDC(edit);
+    HGDIOBJ old = SelectObject(dc, (HGDIOBJ)SendMessageW(edit, WM_GETFONT, 0, 0));
+    TEXTMETRICW tm = {};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(edit, dc);
+    int lines = (int)SendMessageW(edit, EM_GETLINECOUNT, 0, 0);
+    if (lines > 0 && SendMessageW(edit, EM_LINELENGTH, SendMessageW(edit, EM_LINEINDEX, lines - 1, 0), 0) == 0)
+        lines--;
+    *line_height = tm.tmHeight > 0 ? tm.tmHeight : 1;
+    *needed = lines;
+    *shown = (r.bottom - r.top) / *line_height;
+}
+
+// The same text control with a vertical scroll bar, in the old one's place.
+void give_scroll_bar(HWND dialog, HWND edit)
+{
+    RECT r;
+    GetWindowRect(edit, &r);
+    MapWindowPoints(nullptr, dialog, (POINT *)&r, 2);
+    WCHAR text[TEXT_DIALOG_BUFFER];
+    GetWindowTextW(edit, text, TEXT_DIALOG_BUFFER);
+    HWND scrolled = CreateWindowExW((DWORD)GetWindowLongW(edit, GWL_EXSTYLE), L"EDIT", text,
+                                    (DWORD)GetWindowLongW(edit, GWL_STYLE) | WS_VSCROLL, r.left, r.top,
+                                    r.right - r.left, r.bottom - r.top, dialog, (HMENU)(INT_PTR)IDC_MESSAGE_TEXT,
+                                    (HINSTANCE)GetWindowLongPtrW(dialog, GWLP_HINSTANCE), nullptr);
+    if (!scrolled)
+        return;
+    SendMessageW(scrolled, WM_SETFONT, SendMessageW(edit, WM_GETFONT, 0, 0), FALSE);
+    SetWindowPos(scrolled, edit, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    DestroyWindow(edit);
+}
+
+// A body longer than the template's text control would lose its last lines
+// (often the advice, or the question to answer): the dialog grows to the
+// text within the work area, the buttons moving down, and when even that is
+// too short the text gets a vertical scroll bar.
+void fit_body(HWND dialog)
+{
+    HWND edit = GetDlgItem(dialog, IDC_MESSAGE_TEXT);
+    if (!edit || (GetWindowLongW(edit, GWL_STYLE) & WS_VSCROLL))
+        return;
+    int needed, shown, line_height;
+    body_lines(edit, &needed, &shown, &line_height);
+    if (needed <= shown)
+        return;
+    RECT dr, wa;
+    GetWindowRect(dialog, &dr);
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &wa, 0))
+        wa = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    int room = (int)((wa.bottom - wa.top) - (dr.bottom - dr.top));
+    int grow = (needed - shown) * line_height;
+    if (grow > room)
+        grow = room > 0 ? room : 0;
+    if (grow > 0) {
+        RECT er;
+        GetWindowRect(edit, &er);
+        MapWindowPoints(nullptr, dialog, (POINT *)&er, 2);
+        for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            if (c == edit)
+                continue;
+            RECT cr;
+            GetWindowRect(c, &cr);
+            MapWindowPoints(nullptr, dialog, (POINT *)&cr, 2);
+            if (cr.top >= er.bottom)
+                SetWindowPos(c, nullptr, cr.left, cr.top + grow, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        SetWindowPos(edit, nullptr, 0, 0, er.right - er.left, er.bottom - er.top + grow,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(dialog, nullptr, 0, 0, dr.right - dr.left, dr.bottom - dr.top + grow,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        center_on_owner(dialog, GetWindow(dialog, GW_OWNER));
+        body_lines(edit, &needed, &shown, &line_height);
+    }
+    if (needed > shown)
+        give_scroll_bar(dialog, edit);
+}
+
 }  // namespace
 
 void center_on_owner(HWND window, HWND owner)
@@ -125,6 +209,7 @@ INT_PTR CALLBACK text_dlg_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM 
             to_wide(parts.body, wide, TEXT_DIALOG_BUFFER);
             SetDlgItemTextW(dialog, IDC_MESSAGE_TEXT, wide);
         }
+        fit_body(dialog);
         return TRUE;
     }
     case WM_COMMAND:

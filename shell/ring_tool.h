@@ -111,7 +111,8 @@ void ring_drop_label(const Box *box, const HsEntry *peer, char *text);
 // Reads every endpoint the painting needs that is unread: the East and West
 // timeslots, their peers and the peers' peers, and the drop timeslots. Stops
 // at the first failure (reported once) and then reads nothing until
-// ring_clear_read_latch: painting never retries a dead device.
+// ring_clear_read_latch (the tool's refreshes the user asks for): a
+// repaint never retries a dead device.
 void ring_read_endpoints(Card *cards, HsEntry *east, HsEntry *west, HsEntry *drop);
 void ring_clear_read_latch();
 int ring_read_latched();

@@ -1,6 +1,7 @@
 // The "ULSR Tool" window and its timeslot strips (ring_tool_win.h). Device
-// reads happen when the tool refreshes (after a change of port, an action
-// or the map view's MSG_RING_REFRESH), never while painting.
+// reads happen when the tool refreshes (after a change of card or port, an
+// action or the map view's MSG_RING_REFRESH), never while painting; each of
+// these but a failed action forgets an earlier failed read.
 #include "shell/ring_tool_win.h"
 
 #include <cstdio>
@@ -465,8 +466,12 @@ int create_tool(HWND window, RingTool *t)
     return 0;
 }
 
-void after_action(HWND window, RingTool *t)
+// After an action: what it wrote is read again; after a failed one (already
+// reported) a device that stopped answering is not asked again.
+void after_action(HWND window, RingTool *t, int failed)
 {
+    if (!failed)
+        ring_clear_read_latch();
     refresh_tool(window, t);
     if (map_view_window)
         SendMessageA((HWND)map_view_window, MSG_VIEW_SCROLLED, 0, 0);
@@ -478,16 +483,21 @@ void on_command(HWND window, RingTool *t, int id, int code)
     case IDC_RING_EAST_CARD:
     case IDC_RING_WEST_CARD:
     case IDC_RING_DROP_CARD:
+        // Another card or port is the user's way to ask again after a
+        // failed read.
         if (code == CBN_SELCHANGE) {
             fill_port_combo(t, (id - IDC_RING_EAST_CARD) / 2);
+            ring_clear_read_latch();
             refresh_tool(window, t);
         }
         return;
     case IDC_RING_EAST_PORT:
     case IDC_RING_WEST_PORT:
     case IDC_RING_DROP_PORT:
-        if (code == CBN_SELCHANGE)
+        if (code == CBN_SELCHANGE) {
+            ring_clear_read_latch();
             refresh_tool(window, t);
+        }
         return;
     case IDC_RING_STRIP:
     case IDC_RING_DROP_STRIP:
@@ -499,20 +509,16 @@ void on_command(HWND window, RingTool *t, int id, int code)
         update_controls(t);
         return;
     case IDC_RING_UNMAP_DROP:
-        ring_unmap_drop(current_action(t));
-        after_action(window, t);
+        after_action(window, t, ring_unmap_drop(current_action(t)));
         return;
     case IDC_RING_UNMAP_RING:
-        ring_unmap_ring(current_action(t));
-        after_action(window, t);
+        after_action(window, t, ring_unmap_ring(current_action(t)));
         return;
     case IDC_RING_BYPASS:
-        ring_bypass(current_action(t));
-        after_action(window, t);
+        after_action(window, t, ring_bypass(current_action(t)));
         return;
     case IDC_RING_DROP:
-        ring_drop(current_action(t));
-        after_action(window, t);
+        after_action(window, t, ring_drop(current_action(t)));
         return;
     case IDC_RING_PRINT:
         print_window(window);

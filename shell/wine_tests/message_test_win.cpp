@@ -152,6 +152,104 @@ void test_text_dialogs()
     wine_check_placed("ownerless dialog", seen.rect, nullptr);
 }
 
+// A long body loses no line: what a text dialog shows of it, read inside
+// its modal loop. The last character is visible once the text is scrolled
+// to its end (as far as the text control lets the user scroll).
+struct BodyView {
+    int found;
+    int last_visible;     // without scrolling
+    int last_reachable;   // after scrolling to the end
+    int scroll_bar;       // the text control has a vertical scroll bar
+    RECT dialog;
+};
+
+int last_char_visible(HWND edit)
+{
+    int length = GetWindowTextLengthW(edit);
+    // the last character that is not a line break
+    WCHAR text[2048] = {};
+    GetWindowTextW(edit, text, 2048);
+    while (length > 0 && (text[length - 1] == L'\r' || text[length - 1] == L'\n'))
+        length--;
+    if (length == 0)
+        return 1;
+    LRESULT pos = SendMessageW(edit, EM_POSFROMCHAR, (WPARAM)(length - 1), 0);
+    if (pos == -1)
+        return 0;
+    int y = (short)HIWORD(pos);
+    RECT r = {};
+    SendMessageW(edit, EM_GETRECT, 0, (LPARAM)&r);
+    TEXTMETRICW tm = {};
+    HDC dc = GetDC(edit);
+    HGDIOBJ old = SelectObject(dc, (HGDIOBJ)SendMessageW(edit, WM_GETFONT, 0, 0));
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(edit, dc);
+    return y >= r.top && y + tm.tmHeight <= r.bottom;
+}
+
+int view_body(HWND dialog, void *context)
+{
+    BodyView *v = (BodyView *)context;
+    HWND edit = GetDlgItem(dialog, IDC_MESSAGE_TEXT);
+    v->found = edit != nullptr;
+    GetWindowRect(dialog, &v->dialog);
+    v->last_visible = last_char_visible(edit);
+    v->scroll_bar = (GetWindowLongW(edit, GWL_STYLE) & WS_VSCROLL) != 0;
+    SendMessageW(edit, WM_VSCROLL, SB_BOTTOM, 0);
+    v->last_reachable = last_char_visible(edit);
+    return IDOK;
+}
+
+void test_long_bodies()
+{
+    // Fourteen report lines with the advice last: the dialog grows to them.
+    std::string report = "|SNMP Error\r\n";
+    for (int k = 1; k <= 13; k++)
+        report += "Line " + std::to_string(k) + " of a long report.\r\n";
+    report += "Rescan device\r\n";
+    // More lines than the screen holds: a scroll bar reaches the last one.
+    std::string flood = "Many lines\r\n";
+    for (int k = 1; k <= 90; k++)
+        flood += "line " + std::to_string(k) + "\r\n";
+    flood += "Exit the reset dialog?";
+    RECT wa;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &wa, 0);
+    BodyView brief = {};
+    drive_next_dialog_with(view_body, &brief);
+    error_dialog(owner_window, "Short\r\nOne line");
+    wine_check(brief.found && brief.last_visible && !brief.scroll_bar, "a short body: shown whole, no scroll bar");
+    const struct {
+        const char *name;
+        int continue_cancel;
+        const std::string *text;
+        int scroll_bar;
+    } cases[] = {
+        {"error dialog, 14 lines", 0, &report, 0},
+        {"Continue/Cancel, 14 lines", 1, &report, 0},
+        {"error dialog, 92 lines", 0, &flood, 1},
+        {"Continue/Cancel, 92 lines", 1, &flood, 1},
+    };
+    for (const auto &c : cases) {
+        BodyView v = {};
+        drive_next_dialog_with(view_body, &v);
+        if (c.continue_cancel)
+            continue_cancel_dialog(owner_window, "%s", c.text->c_str());
+        else
+            error_dialog(owner_window, "%s", c.text->c_str());
+        if (!wine_check(v.found, "%s: shown", c.name))
+            continue;
+        if (!c.scroll_bar)
+            wine_check(v.last_visible && !v.scroll_bar, "%s: the last line shown without scrolling", c.name);
+        wine_check(v.last_reachable, "%s: the last line can be brought into view", c.name);
+        wine_check(v.scroll_bar == c.scroll_bar, "%s: scroll bar %d", c.name, v.scroll_bar);
+        wine_check(v.dialog.top >= wa.top && v.dialog.bottom <= wa.bottom, "%s: inside the work area (%ld..%ld)",
+                   c.name, v.dialog.top, v.dialog.bottom);
+        wine_check(v.dialog.bottom - v.dialog.top > brief.dialog.bottom - brief.dialog.top,
+                   "%s: taller than the template", c.name);
+    }
+}
+
 // Inside an open text dialog: a command other than OK or Cancel leaves it
 // open, and a dialog opened over it is centred on it.
 struct NestedSeen {
@@ -482,6 +580,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     main_window = owner_window;
 
     test_text_dialogs();
+    test_long_bodies();
     test_nested_dialogs();
     test_confirm_dialogs();
     test_template_layouts();

@@ -122,6 +122,46 @@ int fake_stretch(HDC, int, int, int w, int h, int sw, int sh, const void *, cons
     return sh;
 }
 int fake_box(HWND, const char *text, const char *, UINT) { return printed += text, IDOK; }
+
+// A card's cross-connect reader that fails (with a report) while asked to:
+// the card is given a copy of its type row with this reader.
+int fail_reads;
+CrossConnectReader real_reader;
+int flaky_reader(Box *box, HsEntry *e)
+{
+    if (fail_reads) {
+        show_error("read failed");
+        return 1;
+    }
+    return real_reader(box, e);
+}
+
+void unread_ports(Card *card)
+{
+    for (HsEntry *p = card ? card->entries : nullptr; p; p = p->next)
+        for (HsEntry *e = p->child; e; e = e->next)
+            e->xc_read = 0;
+}
+
+// With reads failing, choosing a card or port reports once and latches;
+// a repaint reads nothing; choosing again, once the device answers, reads.
+void check_read_again_after(HWND tool, int id, const char *text, Card *card, HsEntry *probe, const char *what)
+{
+    unread_ports(card);
+    fail_reads = 1;
+    start_closing_messages();
+    choose(tool, id, text);
+    wine_check_int((std::string(what) + ": one report of the failed read").c_str(), stop_closing_messages(), 1);
+    wine_check(ring_read_latched(), "%s: the failure is latched", what);
+    fail_reads = 0;
+    InvalidateRect(tool, nullptr, TRUE);
+    pump_messages();
+    wine_check(!probe->xc_read, "%s: a repaint does not ask again", what);
+    start_closing_messages();
+    choose(tool, id, text);
+    wine_check_int((std::string(what) + ": no report once the device answers").c_str(), stop_closing_messages(), 0);
+    wine_check(probe->xc_read && !ring_read_latched(), "%s: choosing again reads again", what);
+}
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
@@ -231,6 +271,21 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     snprintf(page, sizeof page, "page 3600x%ld of %ldx%ld;enddoc;", tc.bottom * 3600 / tc.right, tc.right, tc.bottom);
     wine_check_text("Print prints the tool on one page", printed.c_str(), page);
     wine_check(IsWindowEnabled(tool), "the tool is enabled again after printing");
+
+    // After a failed read a change of port or drop card reads again.
+    {
+        Card *east = card_in(1), *drop_card = card_in(2);
+        const CardType *east_type = east->card_type, *drop_type = drop_card->card_type;
+        CardType flaky_east = *east_type, flaky_drop = *drop_type;
+        real_reader = east_type->xc_reader;
+        flaky_east.xc_reader = flaky_drop.xc_reader = flaky_reader;
+        east->card_type = &flaky_east;
+        check_read_again_after(tool, IDC_RING_EAST_PORT, "Port-02", east, timeslot(1, 2, 3), "East port");
+        east->card_type = east_type;
+        drop_card->card_type = &flaky_drop;
+        check_read_again_after(tool, IDC_RING_DROP_CARD, "B: mQ-E1", drop_card, timeslot(2, 1, 3), "Drop card");
+        drop_card->card_type = drop_type;
+    }
 
     // The map view's notice re-reads and repaints without a device error.
     PostMessageA(tool, MSG_RING_REFRESH, 0, 0);
