@@ -73,9 +73,9 @@ bool getnext_answer_usable(const netsnmp_pdu *asked, const netsnmp_variable_list
 }
 
 RowPlace answer_row_place(Box *box, const netsnmp_variable_list *answer, int column_at, int len,
-                          const unsigned long *columns, int count)
+                          const unsigned long *columns, int count, bool *integer_held)
 {
-    bool before = false;
+    bool before = false, held = false, held_integer = false;
     const netsnmp_variable_list *var = answer;
     for (int k = 0; k < count && var; k++, var = var->next_variable) {
         box->oid[column_at] = columns[k];
@@ -83,9 +83,13 @@ RowPlace answer_row_place(Box *box, const netsnmp_variable_list *answer, int col
         const int cmp = var->type == SNMP_ENDOFMIBVIEW
                             ? 1
                             : snmp_oid_compare(var->name, var->name_length, box->oid, (size_t)len);
-        if (cmp == 0)
-            return ROW_HELD;
+        if (cmp == 0) {
+            held = true;
+            held_integer = held_integer || variable_is_integer(var);
+        }
         before = before || cmp < 0;
     }
-    return before ? ROW_NOT_REACHED : ROW_PASSED;
+    if (integer_held)
+        *integer_held = held_integer;
+    return held ? ROW_HELD : before ? ROW_NOT_REACHED : ROW_PASSED;
 }

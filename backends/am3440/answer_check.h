@@ -35,7 +35,10 @@ bool getnext_answer_usable(const netsnmp_pdu *asked, const netsnmp_variable_list
 // sub-identifiers, the column at column_at): variable k is compared with the
 // row in column columns[k]. Held: some variable is the row. Passed: every
 // variable lies after it or is endOfMibView (the entry has no row). Not reached: some variable
-// lies before it, so the answer says nothing about it.
+// lies before it, so the answer says nothing about it. With integer_held,
+// also whether some variable of the row is an INTEGER: an answer that is
+// otherwise unusable still gives that row in part, which the reader reports
+// as the incomplete row it is.
 enum RowPlace { ROW_HELD, ROW_PASSED, ROW_NOT_REACHED };
 RowPlace answer_row_place(Box *box, const netsnmp_variable_list *answer, int column_at, int len,
-                          const unsigned long *columns, int count);
+                          const unsigned long *columns, int count, bool *integer_held = nullptr);

@@ -124,7 +124,8 @@ void mark_unmapped_read(HsEntry *entry)
 }
 
 // Where the answer stands to entry's row (see answer_row_place).
-RowPlace row_place(const Ds0Layout *l, Box *box, const HsEntry *entry, const netsnmp_variable_list *vars)
+RowPlace row_place(const Ds0Layout *l, Box *box, const HsEntry *entry, const netsnmp_variable_list *vars,
+                   bool *integer_held = nullptr)
 {
     static const unsigned long columns[XC_COLUMNS] = {XC_FIRST_COLUMN, XC_FIRST_COLUMN + 1, XC_FIRST_COLUMN + 2,
                                                       XC_FIRST_COLUMN + 3};
@@ -133,7 +134,7 @@ RowPlace row_place(const Ds0Layout *l, Box *box, const HsEntry *entry, const net
     int len = xc_oid(l, box, XC_FIRST_COLUMN, entry->slot, port, &ts);
     if (len <= 0)
         return ROW_NOT_REACHED;
-    return answer_row_place(box, vars, box->oid_base_len + l->xc_table_len, len, columns, XC_COLUMNS);
+    return answer_row_place(box, vars, box->oid_base_len + l->xc_table_len, len, columns, XC_COLUMNS, integer_held);
 }
 
 int write_group(const Ds0Layout *l, Box *box, const int *columns, int column_count, const long *values,
@@ -203,7 +204,12 @@ int ds0_read_xc(const Ds0Layout *l, Box *box, HsEntry *first, int *incomplete)
     const bool usable = result == 0 && getnext_answer_usable(asked, vars, column_len);
     if (asked)
         snmp_free_pdu(asked);
-    if (!usable) {
+    // A short or mistyped answer that still holds some of the entry's row is
+    // that row in part, reported as such below.
+    bool row_in_part = false;
+    if (!usable && result == 0)
+        row_place(l, box, first, vars, &row_in_part);
+    if (!usable && !row_in_part) {
         // Neither a row nor the table's end: the entry stays unread, never
         // "unmapped" on the strength of an answer that does not say so.
         if (answer)

@@ -155,7 +155,10 @@ int o9550_read_sdh_xc(Box *box, HsEntry *first)
         sdh_mark_unmapped(first);  // past the end of the table
         return SDH_XC_READ_OK;
     }
-    if (!usable) {
+    // A short or mistyped answer that still holds some of the leaf's row is
+    // that row in part, reported as such below.
+    uint8_t first_values[XC_COLUMNS] = {};
+    if (!usable && (result != 0 || match_row(box, first, vars, first_values) == 0)) {
         // Neither a row nor the table's end: the leaf stays unread.
         if (answer)
             snmp_free_pdu(answer);

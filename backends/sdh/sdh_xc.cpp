@@ -229,7 +229,17 @@ int sdh_read_xc_walk_rules(Box *box, HsEntry *leaf, const unsigned long *prefix,
             sdh_mark_unmapped(e);
         return SDH_XC_READ_OK;
     }
-    if (!usable) {
+    unsigned long column_ids[SDH_XC_ROLES];
+    for (int k = 0; k < SDH_XC_ROLES; k++)
+        column_ids[k] = columns[k];
+    // A short or mistyped answer that still holds some of the leaf's row is
+    // that row in part, reported as such by the parse.
+    bool row_in_part = false;
+    if (!usable && result == 0) {
+        const int leaf_len = put_row_index(box, column_pos + 1, leaf, shape, 0, port_always);
+        answer_row_place(box, vars, column_pos, leaf_len, column_ids, SDH_XC_ROLES, &row_in_part);
+    }
+    if (!usable && !row_in_part) {
         // Neither a row nor the table's end: the leaf stays unread, never
         // "unmapped" on the strength of an answer that does not say so.
         if (answer)
@@ -237,9 +247,6 @@ int sdh_read_xc_walk_rules(Box *box, HsEntry *leaf, const unsigned long *prefix,
         show_snmp_error(box, result != 0 ? result : SNMP_RESULT_NO_SUCH_NAME, READING, RESCAN);
         return SDH_XC_READ_FAILED;
     }
-    unsigned long column_ids[SDH_XC_ROLES];
-    for (int k = 0; k < SDH_XC_ROLES; k++)
-        column_ids[k] = columns[k];
     int rc = SDH_XC_READ_OK;
     for (HsEntry *entry = leaf; entry; entry = entry->next) {
         const int expected_len = put_row_index(box, column_pos + 1, entry, shape, 0, port_always);

@@ -5,6 +5,7 @@
 // phantom card or an endpoint shown unmapped.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,21 @@ protected:
         }
         return out;
     }
+    // The first mapped endpoint of every card with a cross-connect reader.
+    std::vector<HsEntry *> first_mapped()
+    {
+        std::vector<HsEntry *> out;
+        for (Card *c = box->cards; c; c = c->next) {
+            std::vector<HsEntry *> all;
+            leaves(c->entries, &all);
+            for (HsEntry *e : all)
+                if (c->card_type->xc_reader && e->xc_read && hs_entry_mapped(e)) {
+                    out.push_back(e);
+                    break;
+                }
+        }
+        return out;
+    }
 };
 
 struct Family {
@@ -67,7 +83,7 @@ const Family families[] = {
 // a later row mean "no row".
 TEST_F(ReaderFaults, CrossConnectAnswersThatDoNotCarryTheRowLeaveTheLeafUnread)
 {
-    const char *faults[] = {"truncate P 0", "truncate P 2", "wrongtype P"};
+    const char *faults[] = {"truncate P 0", "wrongtype P"};
     for (const Family &f : families) {
         for (const char *fault : faults) {
             SCOPED_TRACE(std::string(f.profile) + " " + fault);
@@ -104,6 +120,82 @@ TEST_F(ReaderFaults, CrossConnectAnswersThatDoNotCarryTheRowLeaveTheLeafUnread)
             EXPECT_TRUE(ui_records().empty()) << ui_messages();
             close();
         }
+    }
+}
+
+// The incomplete-row message of the reader that reads e, with the mask of
+// the columns that came (path rows).
+std::string incomplete_row(const std::string &profile, const HsEntry *e, unsigned mask)
+{
+    char text[96];
+    if (!e->is_path)
+        return "LS_get_xc, device did not return all requested data.";
+    snprintf(text, sizeof text, "%s, device did not return all fields 0x%04x",
+             profile == "o9550r" ? "XC probe" : "get_xc_parse", mask);
+    return text;
+}
+
+// An answer cut short or with one column of another type that still holds
+// some of a mapped leaf's row is that row in part: the reader's own
+// incomplete-row message, and the leaf stays unread.
+TEST_F(ReaderFaults, CrossConnectAnswersHoldingTheRowInPartGiveTheIncompleteRowMessage)
+{
+    struct Case {
+        const char *profile;
+        const char *fault;
+        unsigned path_mask;  // the columns a path row keeps
+        const char *card;    // only this card's first leaf (null: every card's)
+    } cases[] = {
+        {"am3440-a", "truncate P 2", 0x0003, nullptr},
+        {"o9400r", "truncate P 2", 0x0003, nullptr},
+        {"z9400e-vir16", "truncate P 2", 0x0003, nullptr},
+        {"o9500r", "truncate P 2", 0x0003, nullptr},
+        {"r9500i-vod", "truncate P 2", 0x0003, nullptr},
+        {"o9550r", "truncate P 2", 0x0003, nullptr},
+        // The peer slot of the AM3440's DS0 rows; of the O9400R's STM/OC rows.
+        {"am3440-a", "wrongtype P.1.8.3.1.6", 0, nullptr},
+        {"o9400r", "wrongtype P.2.27.1.8", 0x7ffd, "STM1-NP"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.profile) + " " + c.fault);
+        open_sim(c.profile);
+        leaf_kind = ENDPOINT_LEAVES;
+        scan();
+        build();
+        if (box->model->ops->set_map_entries) {
+            // The first path to a path of its type on another port or card,
+            // so that the path readers have a row to answer.
+            HsEntry *x = nullptr, *y = nullptr;
+            for (Card *k = box->cards; k && !x; k = k->next)
+                for (HsEntry *e : all_leaves(k))
+                    if (!x && e->is_path)
+                        x = e;
+            ASSERT_NE(nullptr, x);
+            for (Card *k = box->cards; k && !y; k = k->next)
+                for (HsEntry *e : all_leaves(k))
+                    if (!y && e->is_path && e->type == x->type && (k != x->card || e->port != x->port))
+                        y = e;
+            ASSERT_NE(nullptr, y);
+            ASSERT_EQ(0, box->model->ops->set_map_entries(box, y, x, XC_BIDIRECTIONAL, 1)) << ui_messages();
+        }
+        read_all();
+        std::vector<HsEntry *> mapped = first_mapped();
+        sim_set_faults(&sim, {c.fault});
+        int asked = 0;
+        for (HsEntry *e : mapped) {
+            if (c.card && std::string(e->card->name) != c.card)
+                continue;
+            SCOPED_TRACE(std::string(e->card->name) + " " + e->label);
+            asked++;
+            e->xc_read = 0;
+            ui_records_clear();
+            e->card->card_type->xc_reader(box, e);
+            EXPECT_EQ(0, e->xc_read);
+            ASSERT_EQ(1u, ui_records().size()) << ui_messages();
+            EXPECT_EQ(incomplete_row(c.profile, e, c.path_mask), ui_records()[0].text);
+        }
+        EXPECT_LT(0, asked);
+        close();
     }
 }
 
@@ -171,6 +263,55 @@ TEST_F(ReaderFaults, O9550ScanAnswersThatDoNotCarryTheSlotsAskedForFail)
         EXPECT_EQ((std::vector<std::string>{"CC4A", "CC4A", "DS1_View", "DS0_View"}), card_names(box));
         ASSERT_EQ(1u, ui_records().size()) << ui_messages();
         EXPECT_EQ(fault.second ? std::string(fault.second) : not_carried(true), ui_records()[0].text);
+        close();
+    }
+}
+
+// Get Controllers of every family takes its answer by position: one
+// message with the count when variables are missing (the values that came
+// kept), a variable of another type passed over but counted, and a lost
+// answer reported with nothing stored.
+TEST_F(ReaderFaults, GetControllersFaults)
+{
+    const std::string timeout_dialog = "!!Communication Error\r\n\r\n\r\nA communication timeout occurred with ";
+    const std::string timeout_box = "A communication error occured with ";
+    struct Case {
+        const char *profile;
+        std::string fault;
+        int result;
+        std::string message;  // the start of the one message, or none
+        bool controller1_kept;  // the first value still stored
+    } cases[] = {
+        {"am3440-a", "truncate P.1.4.1.0 4", 1, "Get Controllers, device returned 4 fields, expected 6.", true},
+        {"am3440-a", "wrongtype P.1.10.3.0", 0, "", true},
+        {"am3440-a", "drop P.1.4.1.0", 1, timeout_box, false},
+        {"o9400r", "truncate P.1.2.1.0 5", 1, "Get Controllers, device returned 5 fields, expected 6.", true},
+        {"o9400r", "wrongtype P.1.22.1.2.1", 0, "", true},
+        {"o9400r", "drop P.1.2.1.0", 1, timeout_dialog, false},
+        {"o9500r", "truncate P.1.2.1.0 7", 1, "Get Controllers, device returned 7 fields, expected 8.", true},
+        {"o9500r", "wrongtype P.1.22.1.2.2", 0, "", true},
+        {"r9500i-vod", "truncate P.1.7.1.1.0 3", 1, "Get Controllers, device returned 3 fields, expected 8.", true},
+        {"r9500i-vod", "wrongtype P.1.7.3.1.2.1", 0, "", true},
+        {"o9550r", "truncate P.1.7.1.1.0 12", 1, "Get Controllers, device returned 12 fields, expected 13.", true},
+        {"o9550r", "wrongtype P.1.7.3.3.0", 0, "", true},
+        {"o9550r", "drop P.1.7.1.1.0", 1, timeout_box, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.profile) + " " + c.fault);
+        open_sim(c.profile);
+        ASSERT_EQ(0, box->model->ops->get_controllers(box)) << ui_messages();
+        const uint32_t controller1 = box->controller1;
+        ASSERT_NE(0u, controller1);
+        sim_set_faults(&sim, {c.fault});
+        ui_records_clear();
+        EXPECT_EQ(c.result, box->model->ops->get_controllers(box));
+        if (c.message.empty()) {
+            EXPECT_TRUE(ui_records().empty()) << ui_messages();
+        } else {
+            ASSERT_EQ(1u, ui_records().size()) << ui_messages();
+            EXPECT_EQ(0u, ui_records()[0].text.find(c.message)) << ui_records()[0].text;
+        }
+        EXPECT_EQ(c.controller1_kept ? controller1 : 0u, box->controller1);
         close();
     }
 }
