@@ -63,10 +63,13 @@ inline int bench_open_device(const DeviceConfig *config, BenchLeafFilter read_le
     if (!box)
         return 1;
     const DeviceOps *ops = box->model->ops;
-    int failed = ops->get_controllers(box) || ops->rescan_cards(box);
+    int failed = ops->get_controllers(box);
+    box_chain_reads_begin(box);  // as the open chain does
+    failed = failed || ops->rescan_cards(box);
     for (Card *c = box->cards; c && !failed; c = c->next)
         if (c->card_type->builder)
             failed = c->card_type->builder(box, c);
+    box_chain_reads_end(box);
     for (Card *c = box->cards; c && !failed; c = c->next)
         if (c->card_type->xc_reader)
             failed |= bench_read_leaves(box, c, c->entries, read_leaf);

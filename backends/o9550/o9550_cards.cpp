@@ -196,6 +196,10 @@ int o9550_build_port_entries(Box *box, Card *card)
 
 int o9550_get_mapper_type(Box *box, uint8_t *type)
 {
+    if (box_chain_held(box, CHAIN_READ_MAPPER_TYPE)) {
+        *type = box->chain_reads.mapper_type;
+        return 0;
+    }
     int32_t value = 0;
     if (read_integer(box, &value, 1, 3, 1, 1, 2, 1) != 0)
         return 1;
@@ -204,6 +208,8 @@ int o9550_get_mapper_type(Box *box, uint8_t *type)
         return 1;
     }
     *type = (uint8_t)value;
+    box->chain_reads.mapper_type = *type;
+    box_chain_hold(box, CHAIN_READ_MAPPER_TYPE);
     return 0;
 }
 
