@@ -97,10 +97,13 @@ struct BenchNetworkGoal {
 // The round trip of the network the open is timed on, and its one-way half.
 const int BENCH_RTT_MS = 20;
 
-// One open of config's device through a relay adding BENCH_RTT_MS to each
-// round trip: its requests and seconds. 0 or 1.
-inline int bench_open_over_network(const SimProcess &sim, BenchLeafFilter read_leaf, long *requests,
-                                   double *seconds)
+inline bool bench_no_leaf(const Card *, const HsEntry *) { return false; }
+
+// The open a user waits for (identification, controllers, card scan and
+// every builder; endpoints are read later, as the views show them) through
+// a relay adding BENCH_RTT_MS to each round trip: its requests and seconds.
+// 0 or 1.
+inline int bench_open_over_network(const SimProcess &sim, long *requests, double *seconds)
 {
     DelayProxy proxy;
     if (delay_proxy_start(&proxy, sim.port, std::chrono::milliseconds(BENCH_RTT_MS / 2))) {
@@ -111,7 +114,7 @@ inline int bench_open_over_network(const SimProcess &sim, BenchLeafFilter read_l
     exchange_tally.requests = 0;
     exchange_tally.seconds = 0;
     BenchClock::time_point t0 = BenchClock::now();
-    const int failed = bench_open_device(&config, read_leaf);
+    const int failed = bench_open_device(&config, bench_no_leaf);
     *seconds = std::chrono::duration<double>(BenchClock::now() - t0).count();
     *requests = exchange_tally.requests;
     delay_proxy_stop(&proxy);
@@ -159,12 +162,12 @@ inline int bench_open_profiles(const char *name, std::initializer_list<const cha
                program <= exchange_tally.seconds * 0.10 ? "met" : "missed");
         long requests = 0;
         double seconds = 0;
-        if (bench_open_over_network(sim, read_leaf, &requests, &seconds)) {
+        if (bench_open_over_network(sim, &requests, &seconds)) {
             fprintf(stderr, "%s: the open of %s over the delaying relay failed\n", name, profile);
             return 1;
         }
         set_snmp_exchange_hook(nullptr);
-        printf("  at %d ms round trip:        %ld requests, %.2f s", BENCH_RTT_MS, requests, seconds);
+        printf("  open at %d ms round trip:   %ld requests, %.2f s", BENCH_RTT_MS, requests, seconds);
         for (const BenchNetworkGoal &g : goals)
             if (!strcmp(g.profile, profile))
                 printf(" (goal <= %ld requests: %s, <= %.1f s: %s)", g.requests, requests <= g.requests ? "met" : "missed",
