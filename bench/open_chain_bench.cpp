@@ -52,7 +52,7 @@ int run_open_chain()
 }
 }
 
-int main()
+int main(int argc, char **argv)
 {
     setenv("MIBS", "", 1);
     tarvo_snmp_startup();
@@ -69,7 +69,7 @@ int main()
         fprintf(stderr, "open_chain_bench: the chain built no card\n%s", ui_messages().c_str());
         return 1;
     }
-    const int rounds = 20;
+    const int rounds = bench_rounds(argc, argv, 20);
     exchange_tally.requests = 0;
     exchange_tally.seconds = 0;
     BenchClock::time_point t0 = BenchClock::now();
