@@ -44,7 +44,7 @@ int open_device(const DeviceConfig *config)
 
 }  // namespace
 
-int main()
+int main(int argc, char **argv)
 {
     setenv("MIBS", "", 1);
     tarvo_snmp_startup();
@@ -61,7 +61,7 @@ int main()
         fprintf(stderr, "am3440_open_bench: the open failed\n");
         return 1;
     }
-    const int rounds = 20;
+    const int rounds = bench_rounds(argc, argv, 20);
     exchange_tally.requests = 0;
     exchange_tally.seconds = 0;
     ui_records_clear();

@@ -1,6 +1,6 @@
-// Benchmark: export and import of a fully mapped map as large as the
-// largest AM3440 (twelve E1 cards of eight ports, 31 timeslots each, every
-// timeslot mapped two-way to its twin on the neighbouring card). The device
+// Benchmark: export and import of a fully mapped map: twelve E1 cards of
+// 64 ports (eight as on the largest AM3440 with --ports 8), 31 timeslots
+// each, every timeslot mapped two-way to its twin on the neighbouring card. The device
 // side is a no-op reader and recording operations, so only the program's
 // own work is timed; the baseline writes the same rows with a bare fprintf
 // loop and parses them with strtok, in the same run.
@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "core/box.h"
 #include "core/card.h"
 #include "core/device_ops.h"
@@ -44,7 +45,8 @@ int reader(Box *, HsEntry *e)
 DeviceModel model;
 DeviceOps ops;
 CardType type;
-enum { CARDS = 12, PORTS = 8, SLOTS = 31 };
+enum { CARDS = 12, SLOTS = 31 };
+int PORTS = 64;  // 23,808 rows
 
 Box *mapped_box()
 {
@@ -87,11 +89,14 @@ Box *mapped_box()
 
 }  // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    for (int i = 1; i + 1 < argc; i++)
+        if (!strcmp(argv[i], "--ports") && atoi(argv[i + 1]) > 0 && atoi(argv[i + 1]) < 100)
+            PORTS = atoi(argv[i + 1]);
     Box *box = mapped_box();
     current_box = box;
-    const int rounds = 5;
+    const int rounds = bench_rounds(argc, argv, 5);
     double export_s = 0, import_s = 0, write_s = 0, parse_s = 0;
     std::string text;
     size_t rows = 0;
@@ -140,8 +145,8 @@ int main()
             return 1;
     }
     printf("rows %zu, file %zu bytes, %d rounds\n", rows, text.size(), rounds);
-    printf("export %.3f ms, bare fprintf %.3f ms: %.2fx\n", export_s * 1000 / rounds, write_s * 1000 / rounds,
-           export_s / write_s);
+    printf("export %.3f ms, bare fprintf %.3f ms: %.2fx (goal <= 1.5x: %s)\n", export_s * 1000 / rounds,
+           write_s * 1000 / rounds, export_s / write_s, export_s <= write_s * 1.5 ? "met" : "missed");
     printf("import %.3f ms (every row compared, none sent), bare strtok %.3f ms: %.2fx\n", import_s * 1000 / rounds,
            parse_s * 1000 / rounds, import_s / parse_s);
     current_box = nullptr;

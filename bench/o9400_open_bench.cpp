@@ -20,10 +20,10 @@ bool unread_endpoint(const Card *card, const HsEntry *e)
 
 }  // namespace
 
-int main()
+int main(int argc, char **argv)
 {
     return bench_open_profiles("o9400_open_bench",
                                {"o9400r", "z9400e-vir16", "d9400u-zoz", "o9500r", "r9500i-vod", "r9500i-vod-v271",
                                 "r9500i-vod-v241"},
-                               unread_endpoint);
+                               unread_endpoint, bench_rounds(argc, argv, 10));
 }

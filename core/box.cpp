@@ -302,6 +302,14 @@ void free_box(Box *box)
     free(box);
 }
 
+void box_chain_reads_begin(Box *box)
+{
+    box->chain_reads = {};
+    box->chain_reads.active = 1;
+}
+
+void box_chain_reads_end(Box *box) { box->chain_reads = {}; }
+
 int box_oid_suffix(Box *box, const unsigned long *suffix, int suffix_len)
 {
     if (!box || suffix_len < 0 || box->oid_base_len < 0 || box->oid_base_len + suffix_len > BOX_OID_MAX)

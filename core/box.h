@@ -17,6 +17,23 @@ struct DeviceConfig;
 
 enum { BOX_OID_MAX = 128, BOX_SYS_NAME_BYTES = 22, BOX_VERSION_TEXT_BYTES = 256 };
 
+// Values the card builders of one open or re-read share. None can change
+// between two steps of the chain and each costs a round trip, so the chain's
+// card loop reads each once; outside it nothing is kept and every read goes
+// to the device.
+enum {
+    CHAIN_READ_MAPPER_TYPE = 1,    // O9550R mapper type
+    CHAIN_READ_VIEW_MODE = 2,      // O9500R / R9500I-VOD DS0 view mode
+    CHAIN_READ_XCU_GROUPING = 4,   // R9500I-VOD XCU grouping
+};
+struct BoxChainReads {
+    int32_t active;  // inside a chain's card loop
+    uint32_t held;   // CHAIN_READ_* bits of the values read so far
+    uint8_t mapper_type;
+    uint8_t view_mode;
+    int32_t xcu_grouping[3];
+};
+
 struct Box {
     void *get_session;                 // GET and GETNEXT; its peer name is the host text
     void *set_session;                 // SET; same handle except SNMPv1 with its own write community
@@ -45,6 +62,7 @@ struct Box {
     int32_t fw_minor;
     int32_t fw_patch;
     int32_t use_putty2014;
+    BoxChainReads chain_reads;
 };
 
 // The open device, NULL when none.
@@ -64,6 +82,19 @@ void free_box(Box *box);
 // Releases Box.comment_trie and Box.comment_file_seen in free_box; installed
 // by the comment store.
 extern void (*box_comment_store_free)(Box *box);
+
+// The card loop of an open or re-read begins (nothing held yet) or ends
+// (nothing kept).
+void box_chain_reads_begin(Box *box);
+void box_chain_reads_end(Box *box);
+// 1 with *value when the chain holds the value of bit what.
+inline bool box_chain_held(const Box *box, uint32_t what) { return box->chain_reads.active && (box->chain_reads.held & what); }
+// Keeps a value the chain read (bit what); nothing outside a chain.
+inline void box_chain_hold(Box *box, uint32_t what)
+{
+    if (box->chain_reads.active)
+        box->chain_reads.held |= what;
+}
 
 // Writes "P followed by suffix" into box->oid (the suffix behind the first
 // oid_base_len sub-identifiers) and returns the total length in

@@ -112,6 +112,7 @@ ChainPost chain_step(DeviceChain *chain, const ChainWorld *world, Box **current,
         } else {
             begin_wait_cursor();
         }
+        box_chain_reads_begin(box);
         if (ops && ops->rescan_cards)
             ops->rescan_cards(box);  // a failure was reported; go on with what was read
         end_wait_cursor();
@@ -135,6 +136,7 @@ ChainPost chain_step(DeviceChain *chain, const ChainWorld *world, Box **current,
             end_wait_cursor();
         }
         if (failed) {
+            box_chain_reads_end(box);
             if (kind == CHAIN_REREAD) {
                 finish(chain, world);
                 return nothing();
@@ -145,6 +147,7 @@ ChainPost chain_step(DeviceChain *chain, const ChainWorld *world, Box **current,
     }
 
     if (step == 3) {
+        box_chain_reads_end(box);
         world->load_comments(world->context, box);
         world->create_map_view(world->context, box);
         if (kind == CHAIN_OPEN)

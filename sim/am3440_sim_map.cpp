@@ -4,6 +4,9 @@
 // s.254.x read as s.1.x), clearing a map and the active map.
 #include "sim/am3440_sim.h"
 
+#include <algorithm>
+#include <climits>
+
 #include <stdlib.h>
 
 #include <vector>
@@ -148,6 +151,29 @@ int xc_get(void *, const SimOid &o, SimValue *out)
     return SIM_OK;
 }
 
+// The first row of one map whose name under base (root.column.m) comes
+// after `after`, by the map's own order (slot, port, timeslot: the order of
+// the names), without looking at the rows before it.
+Am3440Map::const_iterator first_row_after(const Am3440Map &rows, const SimOid &base, const SimOid &after)
+{
+    const size_t n = base.size();
+    const SimOid head(after.begin(), after.begin() + (long)std::min(after.size(), n));
+    const int c = sim_oid_compare(head, base);
+    if (c > 0)
+        return rows.end();  // the whole map lies before `after`
+    if (c < 0 || after.size() == n)
+        return rows.begin();
+    // An index part beyond any slot, port or timeslot sorts after them all.
+    int key[3] = {INT_MIN, INT_MIN, INT_MIN};
+    const size_t parts = std::min(after.size() - n, (size_t)3);
+    for (size_t i = 0; i < parts; i++)
+        key[i] = after[n + i] > (oid)INT_MAX ? INT_MAX : (int)after[n + i];
+    const Am3440Endpoint k(key[0], key[1], key[2]);
+    // With all three parts (and any more) the row named `after` itself is
+    // not after it; with fewer, every row below the named prefix is.
+    return parts == 3 ? rows.upper_bound(k) : rows.lower_bound(k);
+}
+
 int xc_get_next(void *, const SimOid &after_in, SimOid *next, SimValue *out)
 {
     SimOid after = after_in;
@@ -159,13 +185,12 @@ int xc_get_next(void *, const SimOid &after_in, SimOid *next, SimValue *out)
         after[n + 3] = 1;
     for (int column = XC_FIRST_COLUMN; column <= XC_LAST_COLUMN; column++) {
         for (int m = 1; m <= AM3440_SIM_MAPS; m++) {
-            for (const auto &row : st().maps[m]) {
-                SimOid o = row_oid(column, m, row.first);
-                if (sim_oid_compare(o, after) > 0) {
-                    *next = o;
-                    *out = sim_int(row_value(row.second, column));
-                    return SIM_OK;
-                }
+            const Am3440Map &rows = st().maps[m];
+            auto it = first_row_after(rows, sim_oid_cat(xc_root(), {(oid)column, (oid)m}), after);
+            if (it != rows.end()) {
+                *next = row_oid(column, m, it->first);
+                *out = sim_int(row_value(it->second, column));
+                return SIM_OK;
             }
         }
     }

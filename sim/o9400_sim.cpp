@@ -729,7 +729,7 @@ long role_value(const XcRow &r, int role)
     return r.mode;
 }
 
-// Every instance of table t, sorted.
+// Every instance of table t.
 std::vector<std::pair<SimOid, long>> xc_instances(int t)
 {
     std::vector<std::pair<SimOid, long>> out;
@@ -762,31 +762,17 @@ std::vector<std::pair<SimOid, long>> xc_instances(int t)
             }
         }
     }
-    std::sort(out.begin(), out.end(),
-              [](const std::pair<SimOid, long> &x, const std::pair<SimOid, long> &y) {
-                  return sim_oid_compare(x.first, y.first) < 0;
-              });
     return out;
 }
 
-int xc_get(void *ctx, const SimOid &o, SimValue *out)
-{
-    for (const auto &i : xc_instances((int)(long)ctx))
-        if (sim_oid_compare(i.first, o) == 0) {
-            *out = sim_int(i.second);
-            return SIM_OK;
-        }
-    return SIM_NO_SUCH_INSTANCE;
-}
+SimInstances build_xc_instances(void *ctx) { return xc_instances((int)(long)ctx); }
+SimInstanceIndex xc_indexes[16];
+const SimInstances &xc_rows(void *ctx) { return sim_index_rows(&xc_indexes[(long)ctx], build_xc_instances, ctx); }
+
+int xc_get(void *ctx, const SimOid &o, SimValue *out) { return sim_index_get(xc_rows(ctx), o, out); }
 int xc_get_next(void *ctx, const SimOid &after, SimOid *next, SimValue *out)
 {
-    for (const auto &i : xc_instances((int)(long)ctx))
-        if (sim_oid_compare(i.first, after) > 0) {
-            *next = i.first;
-            *out = sim_int(i.second);
-            return SIM_OK;
-        }
-    return 1;
+    return sim_index_get_next(xc_rows(ctx), after, next, out);
 }
 const SimSubtreeOps xc_ops = {xc_get, xc_get_next, nullptr, nullptr, nullptr};
 
@@ -1218,29 +1204,17 @@ std::vector<std::pair<SimOid, long>> ds0_instances()
                                values[c - 5]});
             }
         }
-    std::sort(out.begin(), out.end(), [](const std::pair<SimOid, long> &x, const std::pair<SimOid, long> &y) {
-        return sim_oid_compare(x.first, y.first) < 0;
-    });
     return out;
 }
+SimInstances build_ds0_instances(void *) { return ds0_instances(); }
+SimInstanceIndex ds0_index;
 int ds0_get(void *, const SimOid &o, SimValue *out)
 {
-    for (const auto &i : ds0_instances())
-        if (sim_oid_compare(i.first, o) == 0) {
-            *out = sim_int(i.second);
-            return SIM_OK;
-        }
-    return SIM_NO_SUCH_INSTANCE;
+    return sim_index_get(sim_index_rows(&ds0_index, build_ds0_instances, nullptr), o, out);
 }
 int ds0_get_next(void *, const SimOid &after, SimOid *next, SimValue *out)
 {
-    for (const auto &i : ds0_instances())
-        if (sim_oid_compare(i.first, after) > 0) {
-            *next = i.first;
-            *out = sim_int(i.second);
-            return SIM_OK;
-        }
-    return 1;
+    return sim_index_get_next(sim_index_rows(&ds0_index, build_ds0_instances, nullptr), after, next, out);
 }
 const SimSubtreeOps ds0_ops = {ds0_get, ds0_get_next, nullptr, nullptr, nullptr};
 

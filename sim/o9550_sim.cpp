@@ -399,33 +399,14 @@ Instances path_instances()
     return out;
 }
 
-// Generated tables: every instance, sorted, then the first after a name.
-Instances sorted(Instances v)
-{
-    std::sort(v.begin(), v.end(), [](const std::pair<SimOid, long> &x, const std::pair<SimOid, long> &y) {
-        return sim_oid_compare(x.first, y.first) < 0;
-    });
-    return v;
-}
-Instances table_instances(void *ctx) { return sorted(ctx ? path_instances() : ds0_instances()); }
-int table_get(void *ctx, const SimOid &o, SimValue *out)
-{
-    for (const auto &i : table_instances(ctx))
-        if (sim_oid_compare(i.first, o) == 0) {
-            *out = sim_int(i.second);
-            return SIM_OK;
-        }
-    return SIM_NO_SUCH_INSTANCE;
-}
+// Generated tables (ctx: 0 DS0 rows, else path rows), indexed.
+Instances table_instances(void *ctx) { return ctx ? path_instances() : ds0_instances(); }
+SimInstanceIndex table_indexes[2];
+const Instances &table_rows(void *ctx) { return sim_index_rows(&table_indexes[ctx ? 1 : 0], table_instances, ctx); }
+int table_get(void *ctx, const SimOid &o, SimValue *out) { return sim_index_get(table_rows(ctx), o, out); }
 int table_get_next(void *ctx, const SimOid &after, SimOid *next, SimValue *out)
 {
-    for (const auto &i : table_instances(ctx))
-        if (sim_oid_compare(i.first, after) > 0) {
-            *next = i.first;
-            *out = sim_int(i.second);
-            return SIM_OK;
-        }
-    return 1;
+    return sim_index_get_next(table_rows(ctx), after, next, out);
 }
 const SimSubtreeOps table_ops = {table_get, table_get_next, nullptr, nullptr, nullptr};
 

@@ -270,6 +270,33 @@ void handle_getnext(netsnmp_agent_request_info *reqinfo, netsnmp_request_info *r
 }
 
 std::vector<SimVarbind> pending_set;
+int max_message = 0;
+
+// The size of the answer's message: its varbinds as encoded and the
+// message header around them (community or the USM parameters), which
+// varies by a few bytes with the request id and so is taken generously.
+size_t answer_bytes(const netsnmp_pdu *pdu, const netsnmp_request_info *requests)
+{
+    size_t total = pdu && pdu->version == SNMP_VERSION_3 ? 160 : 40 + (pdu ? pdu->community_len : 0);
+    u_char buffer[4096];
+    for (const netsnmp_request_info *r = requests; r; r = r->next) {
+        const netsnmp_variable_list *vb = r->requestvb;
+        size_t left = sizeof buffer;
+        size_t name_len = vb->name_length;
+        u_char *end = snmp_build_var_op(buffer, vb->name, &name_len, vb->type, vb->val_len, vb->val.string, &left);
+        total += end ? (size_t)(end - buffer) : vb->val_len + vb->name_length * 2 + 8;
+    }
+    return total;
+}
+
+// A device with a small message buffer answers tooBig to a request whose
+// answer would not fit in it.
+void check_answer_size(netsnmp_agent_request_info *reqinfo, netsnmp_request_info *requests)
+{
+    if (max_message > 0 && requests && reqinfo->asp &&
+        answer_bytes(reqinfo->asp->pdu, requests) > (size_t)max_message)
+        netsnmp_set_request_error(reqinfo, requests, SNMP_ERR_TOOBIG);
+}
 
 int sim_handler(netsnmp_mib_handler *, netsnmp_handler_registration *,
                 netsnmp_agent_request_info *reqinfo, netsnmp_request_info *requests)
@@ -295,11 +322,13 @@ int sim_handler(netsnmp_mib_handler *, netsnmp_handler_registration *,
         for (netsnmp_request_info *r = requests; r; r = r->next)
             if (!r->processed)
                 handle_get(reqinfo, r);
+        check_answer_size(reqinfo, requests);
         break;
     case MODE_GETNEXT:
         for (netsnmp_request_info *r = requests; r; r = r->next)
             if (!r->processed)
                 handle_getnext(reqinfo, r);
+        check_answer_size(reqinfo, requests);
         break;
     case MODE_SET_RESERVE1:
         // Appended: the agent may hand one PDU over in more than one list.
@@ -463,6 +492,7 @@ int agent_run(const AgentOptions &opt)
         return 1;
     }
     conf_dir = tmpl;
+    max_message = opt.max_message;
     if (write_config(opt)) {
         remove_conf_dir();
         return 1;

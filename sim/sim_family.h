@@ -150,6 +150,20 @@ struct SimSubtreeOps {
 // hidden.  ops must outlive the simulator.
 void sim_register_subtree(const SimOid &root, const SimSubtreeOps *ops, void *ctx);
 
+// A generated table's instances in SNMP order, built again only after the
+// store may have changed (a SET or a timer), so a walk of a big table costs
+// a lookup per varbind rather than a rebuild and sort per request.
+typedef std::vector<std::pair<SimOid, long>> SimInstances;
+struct SimInstanceIndex {
+    long generation = -1;
+    SimInstances rows;
+};
+// The index's rows, from build(ctx) (in any order) when they may be stale.
+const SimInstances &sim_index_rows(SimInstanceIndex *index, SimInstances (*build)(void *ctx), void *ctx);
+// GET and GETNEXT over the rows, as SimSubtreeOps.get / get_next answer.
+int sim_index_get(const SimInstances &rows, const SimOid &o, SimValue *out);
+int sim_index_get_next(const SimInstances &rows, const SimOid &after, SimOid *next, SimValue *out);
+
 // (AM3440 family edit) Lets the subtree at root answer a GETNEXT with an
 // instance at or before the requested name, for devices that read some
 // indexes as aliases of others (the AM3440 reads s.254.x as s.1.x).  The

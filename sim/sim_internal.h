@@ -92,6 +92,7 @@ struct AgentOptions {
     std::string write_community = "private";
     int verbose = 0;
     std::string debug_tokens;
+    int max_message = 0;  // 0: the transport's own limit
 };
 // Runs until SIGTERM/SIGINT; returns the exit status.
 int agent_run(const AgentOptions &opt);

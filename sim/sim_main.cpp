@@ -25,6 +25,7 @@ const char usage_text[] =
     "  --param KEY=VALUE        set a profile parameter (repeatable)\n"
     "  --read-community TEXT    SNMPv1/v2c read community (default public)\n"
     "  --write-community TEXT   SNMPv1/v2c write community (default private)\n"
+    "  --max-message BYTES      largest answer sent; a bigger one is answered tooBig\n"
     "  --engine-id HEX          snmpEngineID (default 80001f8880746172766f73696d + port as 4 hex digits)\n"
     "  --verbose                the agent library's packet dumps on stderr\n"
     "  --debug TOKENS           the agent library's debug output for TOKENS (as snmpd -D)\n";
@@ -102,6 +103,12 @@ int main(int argc, char **argv)
             opt.write_community = v;
         } else if (!strcmp(a, "--debug")) {
             opt.debug_tokens = v;
+        } else if (!strcmp(a, "--max-message")) {
+            char *end;
+            long n = strtol(v, &end, 10);
+            if (*end || n < 64 || n > 65507)
+                return usage("--max-message needs 64 to 65507 bytes");
+            opt.max_message = (int)n;
         } else if (!strcmp(a, "--engine-id")) {
             if (!is_hex(v))
                 return usage("--engine-id needs 5 to 32 bytes of hex");

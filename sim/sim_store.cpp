@@ -511,8 +511,48 @@ int store_set_check(const SimOid &o, const SimValue &v)
     return 0;
 }
 
+// Counts the changes of the store's state, for the generated tables' indexes.
+long store_generation = 0;
+
+const SimInstances &sim_index_rows(SimInstanceIndex *index, SimInstances (*build)(void *ctx), void *ctx)
+{
+    if (index->generation != store_generation) {
+        index->rows = build(ctx);
+        std::sort(index->rows.begin(), index->rows.end(),
+                  [](const std::pair<SimOid, long> &x, const std::pair<SimOid, long> &y) {
+                      return sim_oid_compare(x.first, y.first) < 0;
+                  });
+        index->generation = store_generation;
+    }
+    return index->rows;
+}
+
+int sim_index_get(const SimInstances &rows, const SimOid &o, SimValue *out)
+{
+    auto it = std::lower_bound(rows.begin(), rows.end(), o, [](const std::pair<SimOid, long> &x, const SimOid &y) {
+        return sim_oid_compare(x.first, y) < 0;
+    });
+    if (it == rows.end() || sim_oid_compare(it->first, o) != 0)
+        return SIM_NO_SUCH_INSTANCE;
+    *out = sim_int(it->second);
+    return SIM_OK;
+}
+
+int sim_index_get_next(const SimInstances &rows, const SimOid &after, SimOid *next, SimValue *out)
+{
+    auto it = std::upper_bound(rows.begin(), rows.end(), after, [](const SimOid &x, const std::pair<SimOid, long> &y) {
+        return sim_oid_compare(x, y.first) < 0;
+    });
+    if (it == rows.end())
+        return 1;
+    *next = it->first;
+    *out = sim_int(it->second);
+    return SIM_OK;
+}
+
 void store_set_commit(const std::vector<SimVarbind> &pdu)
 {
+    store_generation++;
     for (auto &vb : pdu) {
         if (const Subtree *s = subtree_of(vb.oid)) {
             if (s->ops->commit)
@@ -562,6 +602,8 @@ long store_run_timers()
     }
     for (auto &t : due)
         t.fn(t.ctx);
+    if (!due.empty())
+        store_generation++;
     long next = -1;
     now = sim_now_ms();
     for (auto &t : timers) {

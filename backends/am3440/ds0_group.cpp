@@ -4,6 +4,8 @@
 // tree (ports, timeslots, DS0_View) of the families with such an I/O shelf.
 #include "backends/am3440/ds0_group.h"
 
+#include "core/box.h"
+
 #include "backends/am3440/am3440.h"
 #include "backends/am3440/am3440_request.h"
 #include "backends/am3440/answer_check.h"
@@ -355,11 +357,17 @@ int ds0_build_port_entries(const Ds0PortRules *rules, Card *card, int last)
 
 int ds0_get_view_mode(Box *box, unsigned long mapper, uint8_t *mode)
 {
+    if (box_chain_held(box, CHAIN_READ_VIEW_MODE)) {
+        *mode = box->chain_reads.view_mode;
+        return 0;
+    }
     *mode = 0;
     int32_t value = 0;
     if (request_read_int_checked(box, &value, VIEW_E1, VIEW_E1_DS1_ONLY, READING, RESCAN, 1, mapper, 11, 0) != 0)
         return 1;
     *mode = (uint8_t)value;
+    box->chain_reads.view_mode = *mode;
+    box_chain_hold(box, CHAIN_READ_VIEW_MODE);
     return 0;
 }
 

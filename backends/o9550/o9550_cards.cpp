@@ -196,6 +196,10 @@ int o9550_build_port_entries(Box *box, Card *card)
 
 int o9550_get_mapper_type(Box *box, uint8_t *type)
 {
+    if (box_chain_held(box, CHAIN_READ_MAPPER_TYPE)) {
+        *type = box->chain_reads.mapper_type;
+        return 0;
+    }
     int32_t value = 0;
     if (read_integer(box, &value, 1, 3, 1, 1, 2, 1) != 0)
         return 1;
@@ -204,6 +208,8 @@ int o9550_get_mapper_type(Box *box, uint8_t *type)
         return 1;
     }
     *type = (uint8_t)value;
+    box->chain_reads.mapper_type = *type;
+    box_chain_hold(box, CHAIN_READ_MAPPER_TYPE);
     return 0;
 }
 
@@ -256,15 +262,79 @@ int o9550_add_timeslot_leaves(HsEntry *port, int frame_type)
     return 0;
 }
 
-int o9550_add_timeslot_entries(Box *box, HsEntry *port, int *read_failed)
+int o9550_add_timeslot_entries(Box *box, HsEntry *port)
 {
     MapperFrameSetup setup = {};
     const int failed = get_mapper_frame_setup(box, port->slot, port->port, &setup);
-    if (read_failed)
-        *read_failed = failed;
     // Without a frame type the port gets the layout of frame type 0.
     return o9550_add_timeslot_leaves(port, failed ? 0 : setup.frame_type);
 }
+
+namespace {
+
+// The frame reads of one DS0_View build. A port whose read fails gets the
+// frame-type-0 layout and the others their own. After FRAME_READS_GIVE_UP
+// failed ports in a row the table is taken as dead: the remaining ports get
+// that layout unasked, and one message names every port left unread, not
+// one modal message per port.
+struct FrameReads {
+    Box *box;
+    int batch;  // ports per GET: a whole virtual slot until the device says tooBig
+    int failures_in_row;
+    bool given_up;
+    char unread[FRAME_UNREAD_LIST_BYTES];
+};
+
+void count_port(FrameReads *r, int k, int p, int ports, bool failed)
+{
+    r->failures_in_row = failed ? r->failures_in_row + 1 : 0;
+    if (failed)
+        append_port(r->unread, sizeof r->unread, k, p, "");
+    if (r->failures_in_row == FRAME_READS_GIVE_UP) {
+        r->given_up = true;
+        const bool last_vs_port = p == ports;
+        if (k < MAPPER_VIRTUAL_SLOTS || !last_vs_port)
+            append_port(r->unread, sizeof r->unread, last_vs_port ? k + 1 : k, last_vs_port ? 1 : p + 1,
+                        " to the last port (not asked)");
+    }
+}
+
+// The frame types of the ports 1..ports of virtual slot k (0 where none was
+// read). Each round trip costs more than anything else the open does, so a
+// whole virtual slot is asked at once; a device with a small message buffer
+// answers tooBig, and the batch is halved down to one port per GET. A batch
+// that fails otherwise is asked again port by port, so that every failure
+// and its report is one port's, as with one GET per port.
+void read_slot_frames(FrameReads *r, int k, int ports, int *frame)
+{
+    MapperFrameSetup setups[MAPPER_T1_PORTS];
+    uint8_t complete[MAPPER_T1_PORTS];
+    for (int p = 1; p <= ports && !r->given_up;) {
+        const int count = r->batch < ports - p + 1 ? r->batch : ports - p + 1;
+        int rc = MAPPER_FRAMES_FAILED;
+        if (count > 1)
+            rc = get_mapper_frame_setups(r->box, (uint8_t)k, (uint8_t)p, count, setups, complete);
+        if (rc == MAPPER_FRAMES_TOO_BIG) {
+            r->batch = count / 2;
+            continue;
+        }
+        for (int i = 0; i < count && !r->given_up; i++) {
+            bool read = false;
+            if (rc == MAPPER_FRAMES_READ) {
+                read = complete[i] != 0;
+                if (!read)
+                    show_mapper_frame_missing();
+            } else {
+                read = get_mapper_frame_setup(r->box, (uint8_t)k, (uint8_t)(p + i), &setups[i]) == 0;
+            }
+            frame[p - 1 + i] = read ? setups[i].frame_type : 0;
+            count_port(r, k, p + i, ports, !read);
+        }
+        p += count;
+    }
+}
+
+}  // namespace
 
 int o9550_build_ds0_view_entries(Box *box, Card *card)
 {
@@ -274,49 +344,29 @@ int o9550_build_ds0_view_entries(Box *box, Card *card)
     if (type == MAPPER_TYPE_3)
         return 0;  // no view of this type, as DS1_View
     const EntryPopup popup = type == MAPPER_TYPE_T1 ? o9550_popups.t1_mapper_port : o9550_popups.e1_mapper_port;
-    // A port whose frame read fails gets the frame-type-0 layout and the
-    // others their own. After FRAME_READS_GIVE_UP failures in a row the table
-    // is taken as dead: the remaining ports get that layout unasked, and one
-    // message names every port left unread, not one modal message per port.
-    char unread[FRAME_UNREAD_LIST_BYTES] = "";
-    int failures_in_row = 0;
-    bool given_up = false;
+    const int ports = mapper_ports(type);
+    FrameReads reads = {box, ports, 0, false, ""};
     for (int k = 1; k <= MAPPER_VIRTUAL_SLOTS; k++) {
+        int frame[MAPPER_T1_PORTS] = {};
+        read_slot_frames(&reads, k, ports, frame);
         HsEntry *vs = inner(card, nullptr, "VS-%02d", k);
         if (!vs)
             return 1;
-        for (int p = 1; p <= mapper_ports(type); p++) {
+        for (int p = 1; p <= ports; p++) {
             HsEntry *port = inner(card, vs, "Port-%02d", p);
             if (!port)
                 return 1;
             set_ds0_fields(port, (uint8_t)k, (uint8_t)p, 0, DS0_TYPE_PLAIN);
             port->popup = popup;
             port->popup_unchecked = 1;
-            int rc;
-            if (given_up) {
-                rc = o9550_add_timeslot_leaves(port, 0);
-            } else {
-                int failed = 0;
-                rc = o9550_add_timeslot_entries(box, port, &failed);
-                failures_in_row = failed ? failures_in_row + 1 : 0;
-                if (failed)
-                    append_port(unread, sizeof unread, k, p, "");
-                if (failures_in_row == FRAME_READS_GIVE_UP) {
-                    given_up = true;
-                    const bool last_vs_port = p == mapper_ports(type);
-                    if (k < MAPPER_VIRTUAL_SLOTS || !last_vs_port)
-                        append_port(unread, sizeof unread, last_vs_port ? k + 1 : k, last_vs_port ? 1 : p + 1,
-                                    " to the last port (not asked)");
-                }
-            }
-            if (rc != 0)
+            if (o9550_add_timeslot_leaves(port, frame[p - 1]) != 0)
                 return 1;
         }
     }
-    if (given_up)
+    if (reads.given_up)
         show_error("DS0_View: the frame setup of these ports could not be read; they show the timeslots of frame "
                    "type 0:\n%s",
-                   unread);
+                   reads.unread);
     return 0;
 }
 

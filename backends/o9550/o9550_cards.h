@@ -68,8 +68,8 @@ int o9550_build_ds0_view_entries(Box *box, Card *card);
 int o9550_build_cc4a_entries(Box *box, Card *card);
 // The timeslot leaves of one DS0_View port node by its frame type: 0, or 1
 // after the allocation message. A failed frame-setup read was reported and
-// gives the frame-type-0 layout (ts01..ts31); *read_failed tells it.
-int o9550_add_timeslot_entries(Box *box, HsEntry *port, int *read_failed = nullptr);
+// gives the frame-type-0 layout (ts01..ts31).
+int o9550_add_timeslot_entries(Box *box, HsEntry *port);
 // The layout without a read: frame type given.
 int o9550_add_timeslot_leaves(HsEntry *port, int frame_type);
 // P.1.3.1.1.2.1: 0 with the type when it is 1, 2 or 3; 1 after a report.
@@ -130,6 +130,18 @@ int get_mapper_setup(Box *box, MapperSetup *out);
 // re-read through o9550_mapper_type_changed.
 int set_mapper_setup(const MapperSetup *wanted);
 int get_mapper_frame_setup(Box *box, uint8_t vs, uint8_t port, MapperFrameSetup *out);
+// The frame setups of ports first_port .. first_port + count - 1 of one
+// virtual slot in one GET: MAPPER_FRAMES_READ with complete[i] telling
+// whether port i's four values all came as INTEGERs (nothing reported: the
+// caller reports each incomplete port in its turn), MAPPER_FRAMES_TOO_BIG
+// when the device's answer would not fit its message buffer, or
+// MAPPER_FRAMES_FAILED for any other failure (not reported: the caller reads
+// those ports one by one, so each failure is the port's own).
+enum { MAPPER_FRAMES_READ = 0, MAPPER_FRAMES_FAILED = 1, MAPPER_FRAMES_TOO_BIG = 2 };
+int get_mapper_frame_setups(Box *box, uint8_t vs, uint8_t first_port, int count, MapperFrameSetup *out,
+                            uint8_t *complete);
+// The message of a frame-setup read whose answer lacked a value.
+void show_mapper_frame_missing();
 // Writes only the differing frame type, FDL and (E1) SSM; a frame-type change
 // rebuilds the port node's timeslots. ssm is never written for a T1 mapper
 // port (t1 set).

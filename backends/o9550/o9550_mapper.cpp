@@ -20,37 +20,41 @@ const char READING[] = "reading configuration";
 const char SETTING[] = "setting configuration";
 const char RETRY[] = "Retry Operation";
 
-// One GET of P.table.c.index for the columns; each INTEGER answer whose
-// name is a requested column's goes to out (by position in columns). Stops
-// at an answer whose name is not as long as the request's. 0 when all were
-// filled; 1 after a report (message when some were missing).
-int read_columns(Box *box, const unsigned long *table, int table_len, const unsigned long *index, int index_len,
-                 const unsigned long *columns, int count, uint8_t **out, const char *missing)
+// P.table.c.index as a suffix; the column goes at the returned position.
+int row_suffix(unsigned long *suffix, const unsigned long *table, int table_len, const unsigned long *index,
+               int index_len, int *column_at)
 {
-    unsigned long suffix[16];
     int n = 0;
     for (int i = 0; i < table_len; i++)
         suffix[n++] = table[i];
-    const int column_at = n++;
+    *column_at = n++;
     for (int i = 0; i < index_len; i++)
         suffix[n++] = index[i];
-    netsnmp_pdu *request = snmp_pdu_create(SNMP_MSG_GET);
+    return n;
+}
+
+// Adds the row's columns to a GET; the OID length of each.
+int add_row(Box *box, netsnmp_pdu *request, unsigned long *suffix, int n, int column_at, const unsigned long *columns,
+            int count)
+{
     int len = 0;
     for (int k = 0; k < count; k++) {
         suffix[column_at] = columns[k];
         len = box_oid_suffix(box, suffix, n);
         snmp_add_null_var(request, box->oid, (size_t)len);
     }
-    netsnmp_pdu *answer = nullptr;
-    SnmpResult result = snmp_request(box->get_session, request, &answer);
-    if (result != 0) {
-        show_snmp_error_box(box, result, READING, RETRY);
-        return 1;
-    }
+    return len;
+}
+
+// Looks at the count answer variables from var on, stopping at one whose
+// name is not as long as the request's; each INTEGER answer whose name is a
+// requested column's goes to out (by position in columns). The mask of the
+// columns filled.
+uint32_t fill_row(Box *box, const netsnmp_variable_list *var, unsigned long *suffix, int n, int column_at, int len,
+                  const unsigned long *columns, int count, uint8_t **out)
+{
     uint32_t filled = 0;
-    int seen = 0;
-    for (netsnmp_variable_list *var = answer ? answer->variables : nullptr; var && seen < count;
-         var = var->next_variable, seen++) {
+    for (int seen = 0; var && seen < count; var = var->next_variable, seen++) {
         if (var->name_length != (size_t)len)
             break;
         for (int k = 0; k < count; k++) {
@@ -65,6 +69,27 @@ int read_columns(Box *box, const unsigned long *table, int table_len, const unsi
             break;
         }
     }
+    return filled;
+}
+
+// One GET of P.table.c.index for the columns into out. 0 when all were
+// filled; 1 after a report (message when some were missing).
+int read_columns(Box *box, const unsigned long *table, int table_len, const unsigned long *index, int index_len,
+                 const unsigned long *columns, int count, uint8_t **out, const char *missing)
+{
+    unsigned long suffix[16];
+    int column_at = 0;
+    const int n = row_suffix(suffix, table, table_len, index, index_len, &column_at);
+    netsnmp_pdu *request = snmp_pdu_create(SNMP_MSG_GET);
+    const int len = add_row(box, request, suffix, n, column_at, columns, count);
+    netsnmp_pdu *answer = nullptr;
+    SnmpResult result = snmp_request(box->get_session, request, &answer);
+    if (result != 0) {
+        show_snmp_error_box(box, result, READING, RETRY);
+        return 1;
+    }
+    const uint32_t filled =
+        fill_row(box, answer ? answer->variables : nullptr, suffix, n, column_at, len, columns, count, out);
     if (answer)
         snmp_free_pdu(answer);
     if (filled != (1u << count) - 1) {
@@ -100,6 +125,8 @@ int write_columns(Box *box, const unsigned long *table, int table_len, const uns
 const unsigned long setup_table[4] = {1, 3, 1, 1};
 const unsigned long setup_index[1] = {1};
 const unsigned long frame_table[4] = {1, 3, 3, 1};
+const unsigned long frame_columns[4] = {3, 4, 5, 11};
+const char FRAME_MISSING[] = "get_mapper_frame_setup(), device did not return all parameters";
 const unsigned long copy_table[3] = {1, 3, 2};
 const unsigned long copy_index[1] = {0};
 
@@ -149,11 +176,47 @@ int set_mapper_setup(const MapperSetup *wanted)
 
 int get_mapper_frame_setup(Box *box, uint8_t vs, uint8_t port, MapperFrameSetup *out)
 {
-    const unsigned long columns[4] = {3, 4, 5, 11};
     const unsigned long index[2] = {vs, port};
     uint8_t *fields[4] = {&out->frame_type, &out->fdl, &out->ssm, &out->column11};
-    return read_columns(box, frame_table, 4, index, 2, columns, 4, fields,
-                        "get_mapper_frame_setup(), device did not return all parameters");
+    return read_columns(box, frame_table, 4, index, 2, frame_columns, 4, fields, FRAME_MISSING);
+}
+
+void show_mapper_frame_missing() { show_error("%s", FRAME_MISSING); }
+
+int get_mapper_frame_setups(Box *box, uint8_t vs, uint8_t first_port, int count, MapperFrameSetup *out,
+                            uint8_t *complete)
+{
+    unsigned long suffix[16];
+    int column_at = 0;
+    unsigned long index[2] = {vs, first_port};
+    netsnmp_pdu *request = snmp_pdu_create(SNMP_MSG_GET);
+    int n = 0, len = 0;
+    for (int i = 0; i < count; i++) {
+        index[1] = (unsigned long)(first_port + i);
+        n = row_suffix(suffix, frame_table, 4, index, 2, &column_at);
+        len = add_row(box, request, suffix, n, column_at, frame_columns, 4);
+    }
+    netsnmp_pdu *answer = nullptr;
+    SnmpResult result = snmp_request(box->get_session, request, &answer);
+    if (result != 0) {
+        if (answer)
+            snmp_free_pdu(answer);
+        return snmp_result_status(result) == SNMP_ERR_TOOBIG ? MAPPER_FRAMES_TOO_BIG : MAPPER_FRAMES_FAILED;
+    }
+    // Port i's four answers start at answer variable 4 i, as asked.
+    const netsnmp_variable_list *var = answer ? answer->variables : nullptr;
+    for (int i = 0; i < count; i++) {
+        index[1] = (unsigned long)(first_port + i);
+        row_suffix(suffix, frame_table, 4, index, 2, &column_at);
+        MapperFrameSetup *o = &out[i];
+        uint8_t *fields[4] = {&o->frame_type, &o->fdl, &o->ssm, &o->column11};
+        complete[i] = fill_row(box, var, suffix, n, column_at, len, frame_columns, 4, fields) == 0xf;
+        for (int k = 0; k < 4 && var; k++)
+            var = var->next_variable;
+    }
+    if (answer)
+        snmp_free_pdu(answer);
+    return MAPPER_FRAMES_READ;
 }
 
 int set_mapper_frame_setup(uint8_t vs, uint8_t port, MapperPortContext *context, int t1)

@@ -320,6 +320,11 @@ int sdh_set_lo_granularity(const SdhFamily *f, Box *box, int kind, HsEntry *node
 
 void sdh_get_xcu_grouping(Box *box, int *g1, int *g2, int *g3)
 {
+    int32_t *held = box->chain_reads.xcu_grouping;
+    if (box_chain_held(box, CHAIN_READ_XCU_GROUPING)) {
+        *g1 = held[0], *g2 = held[1], *g3 = held[2];
+        return;
+    }
     *g1 = 2, *g2 = 2, *g3 = 1;
     netsnmp_pdu *request = snmp_pdu_create(SNMP_MSG_GET);
     request_add_null(box, request, 1, 2, 1, 2, 0);
@@ -340,8 +345,12 @@ void sdh_get_xcu_grouping(Box *box, int *g1, int *g2, int *g3)
             *out[count] = (int)*var->val.integer;
     if (answer)
         snmp_free_pdu(answer);
-    if (count < 3)
+    if (count < 3) {
         show_error("Get_XCU_Grouping, device returned %d fields, expected 3.", count);
+        return;
+    }
+    held[0] = *g1, held[1] = *g2, held[2] = *g3;
+    box_chain_hold(box, CHAIN_READ_XCU_GROUPING);
 }
 
 int sdh_xcu_port_count(int slot, int g1, int g2, int g3)

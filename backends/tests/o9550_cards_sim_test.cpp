@@ -6,6 +6,8 @@
 // by the path reader on both sides.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,14 +27,19 @@ namespace {
 
 class O9550CardsSim : public SimFamilyTest {
 protected:
-    void open(std::vector<std::string> args = {})
+    // controllers false: a test of the mapper alone, whose message buffer
+    // may be too small for the controllers' read.
+    void open(std::vector<std::string> args = {}, bool controllers = true)
     {
         open_sim("o9550r", args);
         if (HasFatalFailure())
             return;
-        ASSERT_EQ(0, o9550_get_controllers(box)) << ui_messages();
+        if (controllers)
+            ASSERT_EQ(0, o9550_get_controllers(box)) << ui_messages();
         sim_clear_log(&sim);
     }
+    // The device closed and the simulator stopped, for another open.
+    void close_sim() { TearDown(); }
     Card *card(unsigned type, uint8_t slot, uint8_t unit)
     {
         Card *c = new_card(box);
@@ -83,6 +90,23 @@ int count(const HsEntry *list)
 }
 
 }  // namespace
+
+// The sizes of the frame-setup GETs the build sent, in order.
+std::vector<int> O9550CardsSimFrameGets(SimProcess *sim, const Box *box)
+{
+    std::vector<int> sizes;
+    long seq = -1;
+    const std::string prefix = box_oid_text_prefix(box) + "1.3.3.1.";
+    for (const SimLogEntry &e : sim_log(sim)) {
+        if (e.oid.find(prefix) != 0)
+            continue;
+        if (e.seq != seq)
+            sizes.push_back(0);
+        seq = e.seq;
+        sizes.back()++;
+    }
+    return sizes;
+}
 
 TEST_F(O9550CardsSim, IoCardTreesAndATwoWayDs0MapReadBackOnBothSides)
 {
@@ -167,9 +191,10 @@ TEST_F(O9550CardsSim, Cc4aAugProbesAndAPathMapOntoTheDs1View)
 
 TEST_F(O9550CardsSim, DeadFrameTableIsAskedThreeTimesAndNamesThePortsLeftUnread)
 {
-    // Every frame-setup read of the mapper fails: three requests, their
-    // three reports and one naming the ports left unread, and all 252
-    // ports laid out as frame type 0 (ts01..ts31).
+    // Every frame-setup read of the mapper fails: the GET of the first
+    // virtual slot, then three ports asked alone with their three reports
+    // and one naming the ports left unread, and all 252 ports laid out as
+    // frame type 0 (ts01..ts31).
     open({"--object", "P.1.3.1.1.2.1 integer 1 rw", "--fault", "error P.1.3.3.1 genErr"});
     Card *ds0 = card(O9550_CODE_DS0_VIEW, 18, 18);
     ASSERT_EQ(0, ds0->card_type->builder(box, ds0));
@@ -179,10 +204,7 @@ TEST_F(O9550CardsSim, DeadFrameTableIsAskedThreeTimesAndNamesThePortsLeftUnread)
     EXPECT_EQ("DS0_View: the frame setup of these ports could not be read; they show the timeslots of frame type "
               "0:\nVS-01 Port-01, VS-01 Port-02, VS-01 Port-03, VS-01 Port-04 to the last port (not asked)",
               ui_records()[3].text);
-    int frame_reads = 0;
-    for (const SimLogEntry &e : sim_log(&sim))
-        frame_reads += e.oid.find(box_oid_text_prefix(box) + "1.3.3.1.3.") == 0;
-    EXPECT_EQ(3, frame_reads);
+    EXPECT_EQ((std::vector<int>{84, 4, 4, 4}), O9550CardsSimFrameGets(&sim, box));
     ASSERT_EQ(12, count(ds0->entries));
     for (HsEntry *vs = ds0->entries; vs; vs = vs->next) {
         ASSERT_EQ(21, count(vs->child));
@@ -191,4 +213,134 @@ TEST_F(O9550CardsSim, DeadFrameTableIsAskedThreeTimesAndNamesThePortsLeftUnread)
             EXPECT_EQ(1, port->child->channel);
         }
     }
+}
+
+namespace {
+
+// Every node of a card's tree as its bytes, with the links and the card
+// pointer (which differ between two builds) left out.
+void tree_bytes(const HsEntry *list, std::string *out)
+{
+    for (const HsEntry *e = list; e; e = e->next) {
+        HsEntry copy;
+        memcpy(&copy, e, sizeof copy);
+        copy.next = copy.child = copy.parent = nullptr;
+        copy.card = nullptr;
+        out->append((const char *)&copy, sizeof copy);
+        out->push_back('{');
+        tree_bytes(e->child, out);
+        out->push_back('}');
+    }
+}
+
+// Frame setups that differ from the defaults, so a port's answer going to
+// another port shows in the tree.
+std::vector<std::string> varied_frames()
+{
+    std::vector<std::string> args = {"--object", "P.1.3.1.1.2.1 integer 1 rw"};
+    const char *const objects[] = {"P.1.3.3.1.3.1.5 integer 5", "P.1.3.3.1.3.1.21 integer 5",
+                                   "P.1.3.3.1.3.7.11 integer 5", "P.1.3.3.1.3.12.21 integer 5",
+                                   "P.1.3.3.1.3.3.1 integer 2"};
+    for (const char *o : objects) {
+        args.push_back("--object");
+        args.push_back(o);
+    }
+    return args;
+}
+
+}  // namespace
+
+TEST_F(O9550CardsSim, FrameSetupsAreReadAVirtualSlotPerGet)
+{
+    open(varied_frames());
+    Card *ds0 = card(O9550_CODE_DS0_VIEW, 18, 18);
+    ASSERT_EQ(0, ds0->card_type->builder(box, ds0)) << ui_messages();
+    EXPECT_TRUE(ui_records().empty()) << ui_messages();
+    EXPECT_EQ(std::vector<int>(12, 21 * 4), O9550CardsSimFrameGets(&sim, box))
+        << "one GET of the four columns of all 21 ports per virtual slot";
+    struct { int vs, port, first_ts, count; } cases[] = {
+        {1, 4, 1, 31}, {1, 5, 0, 32}, {1, 21, 0, 32}, {3, 1, 1, 31}, {7, 11, 0, 32}, {12, 20, 1, 31}, {12, 21, 0, 32},
+    };
+    for (const auto &c : cases) {
+        HsEntry *port = nth(nth(ds0->entries, c.vs - 1)->child, c.port - 1);
+        EXPECT_EQ(c.count, count(port->child)) << c.vs << "/" << c.port;
+        EXPECT_EQ(c.first_ts, port->child->channel) << c.vs << "/" << c.port;
+    }
+}
+
+struct BufferCase {
+    const char *max_message;
+    std::vector<int> first_gets;  // the frame GETs' varbind counts, from the first on
+};
+
+TEST_F(O9550CardsSim, SmallMessageBufferHalvesTheBatchAndBuildsTheSameTree)
+{
+    // The reference: one GET per port, a buffer too small for two ports.
+    std::string reference;
+    std::vector<std::string> args = varied_frames();
+    std::vector<std::string> one_port = args;
+    one_port.insert(one_port.end(), {"--max-message", "170"});
+    open(one_port, false);
+    Card *ds0 = card(O9550_CODE_DS0_VIEW, 18, 18);
+    ASSERT_EQ(0, ds0->card_type->builder(box, ds0)) << ui_messages();
+    EXPECT_TRUE(ui_records().empty()) << ui_messages();
+    std::vector<int> gets = O9550CardsSimFrameGets(&sim, box);
+    // 21 ports: tooBig at 21, 10, 5 and 2, then one port per GET.
+    std::vector<int> expected = {84, 40, 20, 8};
+    expected.insert(expected.end(), 12 * 21, 4);
+    EXPECT_EQ(expected, gets);
+    tree_bytes(ds0->entries, &reference);
+    close_sim();
+
+    const BufferCase cases[] = {
+        {"65507", std::vector<int>(12, 84)},
+        {"1000", {84, 40, 20, 20, 20, 20, 4, 20}},  // five ports a GET; the slot's last port alone
+        {"484", {84, 40, 20, 8, 8}},                // the smallest buffer an agent may have
+    };
+    for (const BufferCase &c : cases) {
+        std::vector<std::string> small = args;
+        small.insert(small.end(), {"--max-message", c.max_message});
+        open(small, false);
+        Card *built = card(O9550_CODE_DS0_VIEW, 18, 18);
+        ASSERT_EQ(0, built->card_type->builder(box, built)) << ui_messages();
+        EXPECT_TRUE(ui_records().empty()) << ui_messages();
+        std::vector<int> seen = O9550CardsSimFrameGets(&sim, box);
+        seen.resize(std::min(seen.size(), c.first_gets.size()));
+        EXPECT_EQ(c.first_gets, seen) << c.max_message;
+        std::string bytes;
+        tree_bytes(built->entries, &bytes);
+        EXPECT_TRUE(bytes == reference) << "the tree differs from the one-port-per-GET read at " << c.max_message;
+        close_sim();
+    }
+}
+
+TEST_F(O9550CardsSim, PortWithMissingOrWrongTypedValuesInABatchGetsTheFallbackAlone)
+{
+    // Ports 7 and 8 of VS 2 and 3 and 4 of VS 5 are unframed (ts00..ts31).
+    // Under SNMPv1 the missing value of VS 2 port 7 fails the whole GET: the
+    // slot is asked again port by port, so the report is that port's own.
+    // The wrong-typed value of VS 5 port 3 comes in a good answer. Each of
+    // the two ports falls back to ts01..ts31; its neighbour keeps its own.
+    std::vector<std::string> args = {"--object", "P.1.3.1.1.2.1 integer 1 rw", "--fault", "missing P.1.3.3.1.4.2.7",
+                                     "--fault", "wrongtype P.1.3.3.1.11.5.3"};
+    for (const char *o : {"P.1.3.3.1.3.2.7", "P.1.3.3.1.3.2.8", "P.1.3.3.1.3.5.3", "P.1.3.3.1.3.5.4"}) {
+        args.push_back("--object");
+        args.push_back(std::string(o) + " integer 5");
+    }
+    open(args);
+    Card *ds0 = card(O9550_CODE_DS0_VIEW, 18, 18);
+    ASSERT_EQ(0, ds0->card_type->builder(box, ds0)) << ui_messages();
+    ASSERT_EQ(2u, ui_records().size()) << ui_messages();
+    EXPECT_NE(std::string::npos, ui_records()[0].text.find("A SNMP error occured with")) << ui_messages();
+    EXPECT_EQ("get_mapper_frame_setup(), device did not return all parameters", ui_records()[1].text);
+    std::vector<int> expected(2, 84);
+    expected.insert(expected.end(), 21, 4);  // VS 2 again port by port
+    expected.insert(expected.end(), 10, 84);
+    EXPECT_EQ(expected, O9550CardsSimFrameGets(&sim, box));
+    for (HsEntry *vs = ds0->entries; vs; vs = vs->next)
+        for (HsEntry *port = vs->child; port; port = port->next) {
+            const bool own_unframed = (port->slot == 2 && port->port == 8) || (port->slot == 5 && port->port == 4);
+            EXPECT_EQ(own_unframed ? 32 : 31, count(port->child)) << vs->label << " " << port->label;
+            EXPECT_EQ(own_unframed ? 0 : 1, port->child->channel) << vs->label << " " << port->label;
+        }
 }
