@@ -761,7 +761,8 @@ TEST_F(SdhConfigSim, EthernetModeUnchangedOkOnADisabledModeSendsNothing)
 
 // Customer information: the text the device holds is written whole (up to
 // 64 characters), not cut to the edit's limit; a field the user left as it
-// was writes nothing, on any port of the range.
+// was writes nothing on the clicked port alone, and goes to every port of
+// a range the user widened.
 TEST_F(SdhConfigSim, CustomerInfoWritesTheWholeTextAndNothingWhenUntouched)
 {
     Card *e1 = slot(3);
@@ -781,10 +782,15 @@ TEST_F(SdhConfigSim, CustomerInfoWritesTheWholeTextAndNothingWhenUntouched)
     run = port_run(&customer_info_dialog[0][0], port_entry(e1, 4));
     ASSERT_EQ(0, column_dialog_open(&run, &view));
     EXPECT_EQ(long_text, controls.texts[IDC_SDH_TEXT]);
-    controls.texts[IDC_SDH_THROUGH] = "06";
     sim_clear_log(&sim);
     EXPECT_EQ(1, column_dialog_ok(&run, &view));
     EXPECT_TRUE(sets().empty()) << joined(sets());
+    controls.texts[IDC_SDH_THROUGH] = "06";
+    EXPECT_EQ(1, column_dialog_ok(&run, &view));
+    EXPECT_EQ((std::vector<std::string>{"SET " + o("3.1.3.1.3.3.4") + " STRING \"" + long_text + "\"",
+                                        "SET " + o("3.1.3.1.3.3.5") + " STRING \"" + long_text + "\"",
+                                        "SET " + o("3.1.3.1.3.3.6") + " STRING \"" + long_text + "\""}),
+              sets());
 
     // The STM/OC port's dialog (230) likewise.
     controls = FakeControls();
