@@ -166,7 +166,9 @@ int customer_open(ColumnDialogRun *run, const DialogView *view)
 }
 
 // The edit's limit holds what the user types; a longer text the device
-// holds is shown and written whole, never cut to the limit.
+// holds is shown and written whole, never cut to the limit. The text left
+// as read on the clicked port alone changes nothing; a wider range asks
+// for the clicked port's text on every port of it.
 int customer_ok(ColumnDialogRun *run, const DialogView *view)
 {
     char text[65];
@@ -174,7 +176,7 @@ int customer_ok(ColumnDialogRun *run, const DialogView *view)
     int from = 0, through = 0;
     if (take_port_range(run, view, &from, &through))
         return DIALOG_STAY_OPEN;
-    if (untouched)
+    if (untouched && from == through && from == run->entry->port)
         return 1;
     begin_wait_cursor();
     for (int p = from; p <= through; ++p)

@@ -416,7 +416,8 @@ int tog_lo_granularity_change(UiWindow owner, HsEntry *node, const char *title)
         return 0;
     const SdhShellHooks *hooks = sdh_shell_hooks();
     const uint8_t ho = node->parent ? node->parent->type : 0;
-    SdhChooserParams params = {title, 0, ho, node->type, node->type, 0, 0};
+    // The TOG carries no TU-3: under AU4-TUG3 the chooser's TU3 is no choice.
+    SdhChooserParams params = {title, 0, ho, node->type, node->type, 1, 0};
     if (!hooks->chooser || hooks->chooser(owner, 149, &params) != 1)
         return 0;
     const int lo = tog_lo_from_chooser(ho, params.code_out);

@@ -194,10 +194,10 @@ int chooser_layout(int id, int sdh, const ChooserParams *p, ChooserLayout *l)
     case CHOOSER_LO_GRANULARITY: {
         add_radio(l, sdh ? "TU11" : "VT15", 4);
         add_radio(l, sdh ? "TU12" : "VT2", 5);
-        // Under an AU4-TUG3 position the third radio stands for the TU3 the
-        // path is, never for a choice: the change is made at the AUG.
+        // Under an AU4-TUG3 position the third radio is the TU3 a TUG-3 may
+        // carry; a card without TU-3s (the TOG) shows it disabled.
         bool tu3 = p->mode_out == 4;
-        add_radio(l, sdh ? (tu3 ? "TU3" : "AU3") : "STS1", tu3 ? 2 : 3, 0, true, !tu3);
+        add_radio(l, sdh ? (tu3 ? "TU3" : "AU3") : "STS1", tu3 ? 2 : 3, 0, true, !(tu3 && p->option));
         l->checked[0] = code == 2 || code == 3 ? 2 : code == 5 ? 1 : 0;
         return 0;
     }

@@ -49,6 +49,9 @@ int clear_map_choose(Box *box, int n);
 
 // --- Choosers ---------------------------------------------------------------------
 
+// option: chooser 148 shows the fourth choice; chooser 149 under an
+// AU4-TUG3 position shows its TU3 radio disabled (a card that carries no
+// TU-3, the TOG); chooser 152 allows only the e-line modes.
 struct ChooserParams {
     const char *caption;
     uint8_t mode_in;

@@ -204,7 +204,7 @@ int unchanged_ok(UiWindow, int id, SdhChooserParams *p)
 const SdhShellHooks unchanged_hooks = {unchanged_ok, notice, unmapped};
 
 // An unchanged OK on an AU popup writes nothing: a TU3 under AU4-TUG3 stays
-// a TU3 (the chooser shows it as the disabled "TU3" radio), an AU-3 an AU-3.
+// a TU3 (the chooser opens on its "TU3" radio), an AU-3 an AU-3.
 TEST_F(PopupFixture, AuPopupsUnchangedOkWritesNothing)
 {
     install_sdh_config(&unchanged_hooks);

@@ -711,6 +711,60 @@ TEST_F(SdhConfigSim, HoOverheadReadsAndWritesTheClickedNodesRow)
     }
 }
 
+
+// The shell's chooser with the user clicking the radio of chooser_code
+// (group 0), then OK: a radio the user cannot click gives nothing.
+int click_code_chooser(UiWindow, int id, SdhChooserParams *p)
+{
+    choosers_opened.push_back(id);
+    choosers.push_back(*p);
+    ChooserParams params = {p->caption, p->mode_in, p->mode_out, p->code_in, p->code_out, p->option, p->option_enabled};
+    ChooserLayout layout;
+    if (chooser_layout(id, current_box && current_box->sdh_naming == 1, &params, &layout) != 0)
+        return 2;
+    int states[CHOOSER_MAX_RADIOS] = {};
+    for (int i = 0; i < layout.count; i++)
+        states[i] = layout.radios[i].group == 0 ? layout.radios[i].code == chooser_code && layout.radios[i].enabled
+                                                : i == layout.checked[1];
+    // Auto radios leave a disabled radio of the device's value checked.
+    if (layout.checked[0] >= 0 && !layout.radios[layout.checked[0]].enabled)
+        states[layout.checked[0]] = 1;
+    int checked[2];
+    chooser_checked_radios(&layout, states, checked);
+    chooser_apply(id, &layout, checked, &params);
+    p->mode_out = params.mode_out;
+    p->code_out = params.code_out;
+    return 1;
+}
+const SdhShellHooks click_code_hooks = {click_code_chooser, record_notice, scripted_tree};
+
+// A TUG-3 of an AU4-TUG3 position on an STM/OC card or a controller may
+// carry a TU-3: chooser 149 offers it and the choice writes 2 to the
+// TUG-3's low-order column (the simulator's XCU1 port 1 AUG 3 is AU4-TUG3
+// with TU3, TU12, TU12).
+TEST_F(SdhConfigSim, Au4Tug3PathMayBecomeTu3)
+{
+    Card *xcu = nullptr;
+    for (Card *c = box->cards; c; c = c->next)
+        if (c->registered == 252 && c->slot == 1)
+            xcu = c;
+    ASSERT_NE(nullptr, xcu);
+    ASSERT_NE(nullptr, xcu->entries);
+    HsEntry *aug3 = xcu->entries->child->next->next;
+    ASSERT_EQ(HO_AU4_TUG3, aug3->type);
+    HsEntry *tug3 = aug3->child->next;
+    ASSERT_EQ(LO_TU12, tug3->type);
+    install_sdh_config(&click_code_hooks);
+    chooser_code = LO_TU3;
+    sim_clear_log(&sim);
+    EXPECT_EQ(1, xcu_au3_popup(nullptr, tug3, "XCU1 Port-01 AUG1-03 AU4-02", 0, 0)) << ui_messages();
+    chooser_code = 0;
+    ASSERT_EQ(1u, choosers.size());
+    EXPECT_EQ(HO_AU4_TUG3, choosers[0].mode_out);
+    EXPECT_EQ((std::vector<std::string>{"SET " + o("1.13.1.6.1.1.3") + " INTEGER 2"}), sets());
+    EXPECT_EQ(LO_TU3, tug3->type);
+}
+
 class SdhConfigZozSim : public SdhConfigSim {
 protected:
     const char *profile() override { return "d9400u-zoz"; }
@@ -761,7 +815,8 @@ TEST_F(SdhConfigSim, EthernetModeUnchangedOkOnADisabledModeSendsNothing)
 
 // Customer information: the text the device holds is written whole (up to
 // 64 characters), not cut to the edit's limit; a field the user left as it
-// was writes nothing, on any port of the range.
+// was writes nothing on the clicked port alone, and goes to every port of
+// a range the user widened.
 TEST_F(SdhConfigSim, CustomerInfoWritesTheWholeTextAndNothingWhenUntouched)
 {
     Card *e1 = slot(3);
@@ -781,10 +836,15 @@ TEST_F(SdhConfigSim, CustomerInfoWritesTheWholeTextAndNothingWhenUntouched)
     run = port_run(&customer_info_dialog[0][0], port_entry(e1, 4));
     ASSERT_EQ(0, column_dialog_open(&run, &view));
     EXPECT_EQ(long_text, controls.texts[IDC_SDH_TEXT]);
-    controls.texts[IDC_SDH_THROUGH] = "06";
     sim_clear_log(&sim);
     EXPECT_EQ(1, column_dialog_ok(&run, &view));
     EXPECT_TRUE(sets().empty()) << joined(sets());
+    controls.texts[IDC_SDH_THROUGH] = "06";
+    EXPECT_EQ(1, column_dialog_ok(&run, &view));
+    EXPECT_EQ((std::vector<std::string>{"SET " + o("3.1.3.1.3.3.4") + " STRING \"" + long_text + "\"",
+                                        "SET " + o("3.1.3.1.3.3.5") + " STRING \"" + long_text + "\"",
+                                        "SET " + o("3.1.3.1.3.3.6") + " STRING \"" + long_text + "\""}),
+              sets());
 
     // The STM/OC port's dialog (230) likewise.
     controls = FakeControls();

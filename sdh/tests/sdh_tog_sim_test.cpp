@@ -224,6 +224,7 @@ TEST_F(TogSim, LoGranularityChange)
     EXPECT_EQ(0, tog_lo_granularity_change(nullptr, au4, "t"));
     ASSERT_EQ(1u, choosers.size());
     EXPECT_EQ(HO_AU4_TUG3, choosers[0].mode_out);
+    EXPECT_EQ(1u, choosers[0].option);  // the TOG carries no TU3: the chooser shows it disabled
     EXPECT_EQ(LO_AU3, choosers[0].code_in);
     EXPECT_TRUE(sets().empty());
 

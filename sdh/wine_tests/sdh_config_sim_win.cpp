@@ -84,6 +84,18 @@ int look_and_ok(HWND dialog, void *context)
     return IDOK;
 }
 
+// OK alone.
+int press_ok(HWND, void *) { return IDOK; }
+
+// The SETs of the log since the last look, joined for a message.
+std::string joined_sets(const std::vector<std::string> &sets)
+{
+    std::string out;
+    for (const std::string &x : sets)
+        out += x + "; ";
+    return out;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
@@ -170,6 +182,42 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         std::vector<std::string> got = new_sets();
         wine_check(got.size() == 2 && got[0] == "5.1.1.2.7 2", "mode 2 and the payload mode written: %s",
                    got.empty() ? "" : got[0].c_str());
+    }
+
+    // HO-Path/STS-Path Overhead Setup on AU3-02 of the STM1's AUG1-01 (TU11
+    // leaves below it): an unchanged OK sends nothing; NULL chosen writes the
+    // mode and the two C2 labels on AU-3 2's own row, not the AUG's.
+    HsEntry *au3_2 = stm->entries->child ? stm->entries->child->child : nullptr;
+    au3_2 = au3_2 ? au3_2->next : nullptr;
+    if (wine_check(au3_2 && au3_2->au == 2 && au3_2->child, "AU3-02 with its TU leaves")) {
+        new_sets();
+        drive_next_dialog_with(press_ok, nullptr, nullptr);
+        arm_menu(2);
+        wine_check_int("AU3-02 HO overhead, unchanged OK", stm_au3_popup(owner, au3_2, "T", 10, 10), 1);
+        std::vector<std::string> got = new_sets();
+        wine_check(got.empty(), "unchanged HO overhead OK sends nothing: %s", joined_sets(got).c_str());
+        port_case("AU3-02 HO overhead 1-byte", stm_au3_popup, au3_2, 2, IDC_TRACE_MODE_N(6),
+                  "HO-Path Overhead Setup - T",
+                  {"2.2.2.1.5.1.1.1.2 6", "2.2.2.1.10.1.1.1.2 0", "2.2.2.1.11.1.1.1.2 0", "2.2.2.1.9.1.1.1.2 2",
+                   "2.2.2.1.13.1.1.1.2 2"});
+    }
+
+    // Customer Info on E1 port 4: a long text (pasted past the limit) is
+    // written whole; the text left as read on a wider range is written to
+    // every port of it; left as read on the port alone, nothing.
+    HsEntry *e1_4 = nth(e1->entries, 3);
+    if (wine_check(e1_4 && e1_4->port == 4, "E1 port 4")) {
+        const std::string text(40, 'c');
+        new_sets();
+        port_case("Customer Info, long text", e1_port_popup, e1_4, 3, IDC_SDH_TEXT, "Customer Info - T",
+                  {"3.1.3.1.3.3.4 \"" + text + "\""}, text.c_str());
+        port_case("Customer Info, range 4-5", e1_port_popup, e1_4, 3, IDC_SDH_THROUGH, "Customer Info - T",
+                  {"3.1.3.1.3.3.4 \"" + text + "\"", "3.1.3.1.3.3.5 \"" + text + "\""}, "05");
+        drive_next_dialog_with(press_ok, nullptr, nullptr);
+        arm_menu(3);
+        wine_check_int("Customer Info, unchanged", e1_port_popup(owner, e1_4, "T", 10, 10), 1);
+        std::vector<std::string> got = new_sets();
+        wine_check(got.empty(), "unchanged customer info sends nothing: %s", joined_sets(got).c_str());
     }
 
     close_sdh_device();

@@ -263,9 +263,12 @@ TEST(Choosers, RadiosInitialRadioAndResult)
         {148, 1, 1, 0, 0, 0, 5, "VC4,AU3-3,AU4-TUG3,VC4-4C(off)", 3, 5},
         {148, 1, 0, 0, 0, 0, 9, "VC4,AU3-3,AU4-TUG3", 1, 3},
         {149, 0, 0, 0, 0, 3, 3, "VT15,VT2,STS1", 2, 3},
-        {149, 1, 0, 0, 0, 4, 2, "TU11,TU12,TU3(off)", 2, 2},    // a TU3 under AU4-TUG3
-        {149, 1, 0, 0, 0, 4, 5, "TU11,TU12,TU3(off)", 1, 5},
-        {149, 1, 0, 0, 0, 4, 4, "TU11,TU12,TU3(off)", 0, 4},
+        {149, 1, 0, 0, 0, 4, 2, "TU11,TU12,TU3", 2, 2},         // a TU3 under AU4-TUG3
+        {149, 1, 0, 0, 0, 4, 5, "TU11,TU12,TU3", 1, 5},
+        {149, 1, 1, 0, 0, 4, 2, "TU11,TU12,TU3(off)", 2, 2},    // the TOG: no TU3 to choose
+        {149, 1, 1, 0, 0, 4, 5, "TU11,TU12,TU3(off)", 1, 5},
+        {149, 1, 1, 0, 0, 4, 4, "TU11,TU12,TU3(off)", 0, 4},
+        {149, 1, 1, 0, 0, 3, 3, "TU11,TU12,AU3", 2, 3},
         {149, 1, 0, 0, 0, 3, 5, "TU11,TU12,AU3", 1, 5},
         {149, 1, 0, 0, 0, 3, 3, "TU11,TU12,AU3", 2, 3},
         {149, 0, 0, 0, 0, 3, 7, "VT15,VT2,STS1", 0, 4},
@@ -309,6 +312,20 @@ TEST(Choosers, HiddenOrDisabledRadiosNeverGiveTheirCode)
     chooser_apply(148, &l, checked, &p);
     EXPECT_EQ(p.code_out, 7);
     EXPECT_EQ(chooser_layout(150, 0, &p, &l), 1);
+}
+
+// Under an AU4-TUG3 position the TU3 radio gives 2 to an STM/OC or
+// controller TUG-3; the TOG (option set) shows it disabled and gets nothing.
+TEST(Choosers, LoGranularityTu3UnderAu4Tug3)
+{
+    for (uint32_t tog = 0; tog <= 1; tog++) {
+        ChooserParams p = {"c", 0, 4, 5, 5, tog, 0};
+        ChooserLayout l;
+        ASSERT_EQ(chooser_layout(149, 1, &p, &l), 0);
+        const int checked[2] = {2, -1};
+        chooser_apply(149, &l, checked, &p);
+        EXPECT_EQ(p.code_out, tog ? 5 : 2) << "option " << tog;
+    }
 }
 
 // The device's disabled radio stays checked when the user clicks another
