@@ -253,6 +253,15 @@ std::vector<std::string> ds0_commands(const std::vector<std::string> &sets)
     return commands;
 }
 
+// The card of the am3440-cards profile in an OID slot, or null.
+Card *card_in_slot(Box *box, int slot)
+{
+    for (Card *c = box->cards; c; c = c->next)
+        if (c->slot == slot)
+            return c;
+    return nullptr;
+}
+
 // A 6UDTEA in V.110 mode has six whole ports and no timeslots, but its card
 // type is not port-only: a run of three of them maps and unmaps as one
 // request of count 3 from the first port, as a run of voice ports does.
@@ -261,13 +270,7 @@ TEST(csv_sim, a_run_of_v110_ports_maps_and_unmaps_as_one_request)
     SimBox s("am3440-cards");
     ASSERT_NE(nullptr, s.box) << ui_messages();
     s.rebuild();
-    Card *qe1 = nullptr, *udtea6 = nullptr;
-    for (Card *c = s.box->cards; c; c = c->next) {
-        if (c->slot == 1)
-            qe1 = c;
-        if (c->slot == 10)
-            udtea6 = c;
-    }
+    Card *qe1 = card_in_slot(s.box, 1), *udtea6 = card_in_slot(s.box, 10);
     ASSERT_TRUE(qe1 && qe1->entries && qe1->entries->child);
     ASSERT_TRUE(udtea6 && udtea6->entries && !udtea6->entries->child) << "slot 10 is the V.110 6UDTEA";
     HsEntry *ts01 = qe1->entries->child, *port1 = udtea6->entries;
@@ -293,13 +296,7 @@ TEST(csv_sim, a_run_of_v110_ports_from_port_2_maps_and_reads_back)
     SimBox s("am3440-cards");
     ASSERT_NE(nullptr, s.box) << ui_messages();
     s.rebuild();
-    Card *qe1 = nullptr, *udtea6 = nullptr;
-    for (Card *c = s.box->cards; c; c = c->next) {
-        if (c->slot == 1)
-            qe1 = c;
-        if (c->slot == 10)
-            udtea6 = c;
-    }
+    Card *qe1 = card_in_slot(s.box, 1), *udtea6 = card_in_slot(s.box, 10);
     ASSERT_TRUE(qe1 && qe1->entries && qe1->entries->child);
     ASSERT_TRUE(udtea6 && udtea6->entries && udtea6->entries->next);
     HsEntry *ts05 = qe1->entries->child;
