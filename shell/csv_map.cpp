@@ -531,6 +531,7 @@ struct Importer {
     int line;
     int no_answer;   // a request since the last row failure went unanswered
     int going_on;    // the user chose to go on after the first one
+    int kept_back;   // the watch kept a report of the run being applied from the user
     char no_answer_text[256];
 };
 
@@ -545,8 +546,10 @@ int import_watch(void *context, SnmpResult result, const char *text)
         if (!im->no_answer)
             snprintf(im->no_answer_text, sizeof im->no_answer_text, "%s", text);
         im->no_answer = 1;
+        im->kept_back = 1;
         return 1;
     }
+    im->kept_back |= csv_options.suppress_warnings;
     return csv_options.suppress_warnings;
 }
 
@@ -629,6 +632,7 @@ int flush_run(Importer &im, int breaking_line)
 {
     if (!im.count)
         return 0;
+    im.kept_back = 0;
     int failed = apply_import_run(im.box, im.first.d, im.first.s, im.first.t, im.first.type, im.first.kind, im.count,
                                   im.hooks, im.line, im.result.errors);
     im.count = 0;
@@ -638,7 +642,20 @@ int flush_run(Importer &im, int breaking_line)
     }
     if (failed && breaking_line && !row_failed(im, breaking_line))
         return 1;
+    if (failed && !breaking_line && im.kept_back)
+        ++im.result.errors;  // its report held back: the summary counts it
     return 0;
+}
+
+// The run applied as the import ends (end of file, or Cancel of a line's
+// message): no later line asks about it, so unless the user wants reports
+// kept back (the option, or going on past a silent device) the device
+// operation's own report is shown, a time-out included.
+void flush_last_run(Importer &im)
+{
+    if (!csv_options.suppress_warnings && !im.going_on)
+        set_snmp_report_watch(nullptr, nullptr);
+    flush_run(im, 0);
 }
 
 int continues_run(const Importer &im, const Row &r)
@@ -725,7 +742,7 @@ int row_error(Importer &im, const char *message)
 {
     if (import_error(im, message, im.line))
         return 0;
-    flush_run(im, 0);
+    flush_last_run(im);
     return 1;
 }
 
@@ -799,7 +816,7 @@ ImportResult import_text(Box *box, const char *text, size_t length, const Import
             return im.result;
         }
     }
-    flush_run(im, 0);
+    flush_last_run(im);
     return im.result;
 }
 

@@ -139,7 +139,9 @@ void settle_failed_command(const Touched &t, const CommandAim &aim)
 {
     for (HsEntry *e : t.nodes)
         e->xc_read = 0;
-    if (!verify_failed_commands) {
+    // After a read that failed, the view holds its reads back until Rescan:
+    // a silent device is not asked again for every command of an action.
+    if (!verify_failed_commands || xc_read_latched()) {
         set_flags();
         return;
     }
@@ -152,6 +154,7 @@ void settle_failed_command(const Touched &t, const CommandAim &aim)
         }
     end_wait_cursor();
     if (failed) {
+        latch_xc_reads();
         set_flags();  // what the device holds is not known: let the map be stored
         return;
     }

@@ -358,6 +358,8 @@ const Box *latched_box;
 
 void clear_xc_read_latch() { latched_box = nullptr; }
 
+void latch_xc_reads() { latched_box = current_box; }
+
 int xc_read_latched() { return latched_box != nullptr && latched_box == current_box; }
 
 static void paint_read_one(HsEntry *e)

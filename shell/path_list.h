@@ -163,6 +163,9 @@ int read_endpoint_xc(HsEntry *e);
 void paint_read_endpoint(Card *cards, HsEntry *e);
 // Forgets a painting read failure (Rescan, a new map view).
 void clear_xc_read_latch();
+// Holds painting reads back as a failed painting read does, after a read
+// made for the view elsewhere failed (map editing's read-back).
+void latch_xc_reads();
 // 1 while painting reads are held back after a failure.
 int xc_read_latched();
 

@@ -138,6 +138,49 @@ TEST_F(CsvImportSim, suppressed_warnings_cover_the_backend_reporter_and_the_summ
     EXPECT_FALSE(ui_records().empty());
 }
 
+// The run applied as the import ends breaks no later line: its failure is
+// the device operation's own report, or, while reports are kept back, a line
+// the summary counts. Never lost without a word.
+TEST_F(CsvImportSim, a_failed_last_run_is_reported_or_counted)
+{
+    struct Case {
+        const char *name;
+        int suppress;
+        const char *fault;
+        size_t boxes;  // reports shown during the import
+        int errors;
+    } cases[] = {
+        {"refused, warnings suppressed", 1, "error P.1.8.4 genErr on=set count=1", 0, 1},
+        {"no answer, warnings suppressed", 1, "drop P.1.8.4 on=set", 0, 1},
+        {"no answer, warnings shown", 0, "drop P.1.8.4 on=set", 1, 0},
+        {"refused, warnings shown", 0, "error P.1.8.4 genErr on=set count=1", 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = exported_then_cleared();
+        // the header and the first mapped row: the file's one run is its last
+        size_t first = text.find("\r\n");
+        size_t second = text.find("\r\n", first + 2);
+        ASSERT_NE(std::string::npos, second) << text;
+        text = text.substr(0, second + 2) + "\r\n";
+        csv_options.suppress_warnings = c.suppress;
+        sim_set_faults(&sim, {c.fault});
+        Hooked h;
+        ImportHooks hooks = {on_progress, on_error, &h};
+        ImportResult r = import_text(box, text.data(), text.size(), &hooks);
+        EXPECT_GE(sets().size(), 1u) << "the run was sent";
+        EXPECT_TRUE(h.questions.empty()) << testing::PrintToString(h.questions);
+        EXPECT_EQ(c.boxes, ui_records().size()) << ui_messages();
+        EXPECT_EQ(c.errors, r.errors);
+        ui_records_clear();
+        report_import_summary(r);
+        if (c.suppress)
+            EXPECT_EQ(std::vector<std::string>{"1 lines were not imported"}, texts()) << ui_messages();
+        csv_options.suppress_warnings = 0;
+        TearDown();
+    }
+}
+
 TEST_F(CsvImportSim, cancel_acts_between_the_requests_of_a_run)
 {
     open_sim("am3440-a");

@@ -136,4 +136,27 @@ TEST_F(MapCommandSim, after_a_failed_ds0_command_the_view_equals_the_device)
     }
 }
 
+// A device that answers nothing: the first command's read-back finds it
+// silent, and neither the next command of the same action (the ULSR Tool's
+// Bypass sends two) nor the view's paints ask it again; one report of the
+// silent read, not one per command and paint.
+TEST_F(MapCommandSim, a_silent_device_is_read_back_once)
+{
+    open_am3440();
+    HsEntry *q = timeslots(1, 3), *t = timeslots(2, 3);
+    ASSERT_TRUE(q && t);
+    sim_set_faults(&sim, {"drop P.1.8"});
+    ui_records_clear();
+    EXPECT_EQ(1, map_runs(q, t, 4, CHANNEL_DATA, XC_UNIDIRECTIONAL));
+    EXPECT_EQ(2u, ui_records().size()) << "the command and its read-back: " << ui_messages();
+    EXPECT_EQ(1, map_runs(t, q, 4, CHANNEL_DATA, XC_UNIDIRECTIONAL));
+    int k = 0;
+    for (HsEntry *a = q, *b = t; a && b && k < 4; a = a->next, b = b->next, k++) {
+        paint_read_endpoint(box->cards, a);
+        paint_read_endpoint(box->cards, b);
+    }
+    EXPECT_EQ(3u, ui_records().size()) << "the second command's own report only: " << ui_messages();
+    clear_xc_read_latch();
+}
+
 }  // namespace
