@@ -25,6 +25,7 @@
 #include "shell/map_edit.h"
 #include "shell/path_list.h"
 #include "shell/tests/csv_file.h"
+#include "shell/tests/ds0_commands.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/test_configs.h"
 #include "tests/support/ui_recorder.h"
@@ -228,29 +229,6 @@ TEST(csv_sim, o9500r_rows_the_map_buttons_refuse_are_not_sent)
     ASSERT_EQ(0, map_runs(b2, c2, 1, CHANNEL_DATA, XC_BIDIRECTIONAL)) << ui_messages();
     EXPECT_EQ(s.sets(), sent);
     EXPECT_FALSE(sent.empty());
-}
-
-// The DS0 command groups of the SETs, one "c=value" list per command
-// (column 1, the map number, left out).
-std::vector<std::string> ds0_commands(const std::vector<std::string> &sets)
-{
-    std::vector<std::string> commands;
-    std::string current;
-    for (const std::string &line : sets) {
-        size_t at = line.find(".1.8.4.");
-        if (at == std::string::npos)
-            continue;
-        int column = 0;
-        long value = 0;
-        if (sscanf(line.c_str() + at, ".1.8.4.%d.0 INTEGER %ld", &column, &value) != 2 || column == 1)
-            continue;
-        current += (current.empty() ? "" : " ") + std::to_string(column) + "=" + std::to_string(value);
-        if (column == 10) {
-            commands.push_back(current);
-            current.clear();
-        }
-    }
-    return commands;
 }
 
 // The card of the am3440-cards profile in an OID slot, or null.

@@ -45,6 +45,14 @@ struct EditFixture : MapFixture {
             read_all(e->child);
         }
     }
+    // Two whole-port voice cards in slots 5 and 6, everything read.
+    void voice_pair(int ports, Card **a, Card **b)
+    {
+        *a = voice_card(5, ports);
+        *b = voice_card(6, ports);
+        read_all((*a)->entries);
+        read_all((*b)->entries);
+    }
 };
 
 TEST(map_edit, channel_radios_follow_the_card_kinds)
@@ -345,5 +353,117 @@ TEST(map_edit, sncp_protected_add_drop)
     op_fail_at() = 2;
     EXPECT_EQ(1, map_sncp_protected(child_at(v, 2), v, child_at(v, 4), 2));
     EXPECT_EQ(1, v->xc_read) << "a failure marks nothing";
+}
+}
+
+namespace {
+
+// Whole-port runs on a 1:N multicast device: a two-way map writes each pair
+// and then its reverse leg (target first, one-way), except on the O9550R
+// family (model ids 9550 to 9552), which takes the pair's one request as
+// both directions. Either way both ends of every pair are left unread.
+TEST(map_edit, whole_port_two_way_runs_on_multicast_devices)
+{
+    const std::vector<std::string> with_reverse = {
+        "raw 6.2.1->5.2.1 k2 n1 o0", "raw 5.2.1->6.2.1 k2 n1 o1", "raw 6.3.1->5.3.1 k2 n1 o0",
+        "raw 5.3.1->6.3.1 k2 n1 o1", "raw 6.4.1->5.4.1 k2 n1 o0", "raw 5.4.1->6.4.1 k2 n1 o1"};
+    const std::vector<std::string> pairs_only = {"raw 6.2.1->5.2.1 k2 n1 o0", "raw 6.3.1->5.3.1 k2 n1 o0",
+                                                 "raw 6.4.1->5.4.1 k2 n1 o0"};
+    struct Case {
+        uint32_t model;
+        int multicast;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {3443, 1, with_reverse}, {3448, 1, with_reverse}, {9549, 1, with_reverse}, {9553, 1, with_reverse},
+        {9550, 1, pairs_only},   {9551, 1, pairs_only},   {9552, 1, pairs_only},   {3443, 0, pairs_only},
+    };
+    for (const Case &c : cases) {
+        EditFixture f(c.model);
+        f.box->multicast_1n = c.multicast;
+        Card *a, *b;
+        f.voice_pair(5, &a, &b);
+        EXPECT_EQ(0, map_runs(child_at(a->entries, 1), child_at(b->entries, 1), 3, CHANNEL_VOICE, 2)) << c.model;
+        EXPECT_EQ(c.calls, op_calls()) << c.model << " multicast " << c.multicast;
+        for (int k = 0; k < 5; k++) {
+            int touched = k >= 1 && k <= 3;
+            EXPECT_EQ(!touched, child_at(a->entries, k)->xc_read) << c.model << " target port " << k + 1;
+            EXPECT_EQ(!touched, child_at(b->entries, k)->xc_read) << c.model << " other port " << k + 1;
+        }
+        EXPECT_EQ(1, map_modified);
+        EXPECT_EQ(1, activation_pending);
+    }
+}
+
+// A failed reverse leg ends the run: the pair's target is unread (its
+// request went), its other end and every later pair are not.
+TEST(map_edit, whole_port_run_stops_at_a_failed_reverse_leg)
+{
+    EditFixture f(3443);
+    f.box->multicast_1n = 1;
+    Card *a, *b;
+    f.voice_pair(4, &a, &b);
+    op_fail_at() = 4;  // the second pair's reverse leg
+    EXPECT_EQ(1, map_runs(a->entries, b->entries, 3, CHANNEL_VOICE, 2));
+    EXPECT_EQ((std::vector<std::string>{"raw 6.1.1->5.1.1 k2 n1 o0", "raw 5.1.1->6.1.1 k2 n1 o1",
+                                        "raw 6.2.1->5.2.1 k2 n1 o0", "raw 5.2.1->6.2.1 k2 n1 o1"}),
+              op_calls());
+    int want_a[4] = {0, 0, 1, 1}, want_b[4] = {0, 1, 1, 1};
+    for (int k = 0; k < 4; k++) {
+        EXPECT_EQ(want_a[k], child_at(a->entries, k)->xc_read) << "target port " << k + 1;
+        EXPECT_EQ(want_b[k], child_at(b->entries, k)->xc_read) << "other port " << k + 1;
+    }
+}
+
+// A DS0 request the device refuses marks nothing and sets no flag, on every
+// kind of run (timeslots, whole ports; one-way, two-way, multicast).
+TEST(map_edit, a_failed_ds0_request_marks_nothing)
+{
+    struct Case {
+        const char *name;
+        int whole_ports, multicast, kind;
+    } cases[] = {
+        {"timeslots two-way", 0, 0, 2}, {"timeslots two-way multicast", 0, 1, 2},
+        {"timeslots one-way", 0, 1, 1}, {"whole ports two-way multicast", 1, 1, 2},
+        {"whole ports one-way", 1, 0, 1},
+    };
+    for (const Case &c : cases) {
+        EditFixture f(3443);
+        f.box->multicast_1n = c.multicast;
+        Card *a = c.whole_ports ? f.voice_card(5, 4) : f.e1_card(1, 1, 4);
+        Card *b = c.whole_ports ? f.voice_card(6, 4) : f.e1_card(2, 1, 4);
+        f.read_all(a->entries);
+        f.read_all(b->entries);
+        HsEntry *ta = c.whole_ports ? a->entries : a->entries->child;
+        HsEntry *tb = c.whole_ports ? b->entries : b->entries->child;
+        op_fail_at() = 1;
+        EXPECT_EQ(1, map_runs(ta, tb, 3, CHANNEL_DATA, c.kind)) << c.name;
+        EXPECT_EQ(1u, op_calls().size()) << c.name;
+        for (int k = 0; k < 4; k++) {
+            EXPECT_EQ(1, child_at(ta, k)->xc_read) << c.name << " " << k;
+            EXPECT_EQ(1, child_at(tb, k)->xc_read) << c.name << " " << k;
+        }
+        EXPECT_EQ(0, map_modified) << c.name;
+        EXPECT_EQ(0, activation_pending) << c.name;
+    }
+}
+
+// Unmapping whole ports makes each mapped port's peer unread too; an
+// unmapped port has no peer to mark.
+TEST(map_edit, whole_port_unmap_clears_each_peers_read_flag)
+{
+    EditFixture f(3443);
+    f.box->multicast_1n = 1;
+    Card *a, *b;
+    f.voice_pair(4, &a, &b);
+    set_ds0_peer(child_at(a->entries, 0), child_at(b->entries, 2), CHANNEL_VOICE);
+    set_ds0_peer(child_at(a->entries, 2), child_at(b->entries, 0), CHANNEL_VOICE);
+    EXPECT_EQ(0, unmap_run(f.box->cards, a->entries, 3));
+    EXPECT_EQ((std::vector<std::string>{"clear 5.1.1 n1", "clear 5.2.1 n1", "clear 5.3.1 n1"}), op_calls());
+    int want_a[4] = {0, 0, 0, 1}, want_b[4] = {0, 1, 0, 1};
+    for (int k = 0; k < 4; k++) {
+        EXPECT_EQ(want_a[k], child_at(a->entries, k)->xc_read) << "run port " << k + 1;
+        EXPECT_EQ(want_b[k], child_at(b->entries, k)->xc_read) << "peer port " << k + 1;
+    }
+    EXPECT_EQ(1, map_modified);
 }
 }

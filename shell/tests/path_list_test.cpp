@@ -352,3 +352,50 @@ TEST(path_list, a_rebuilt_subtree_is_renumbered_without_stale_nodes)
     visible_rows(&f.list, collect, &got);
 }
 }
+
+namespace {
+
+// Painting an SNCP add/drop path endpoint reads its unread peer and then its
+// unread protection peer (named by peer2); other endpoints, or an SNCP one
+// without a peer2, have no protection peer to read. The peers sit on
+// collapsed cards, so only the painted endpoint's reads bring them in.
+TEST(path_list, painting_an_sncp_row_reads_its_protection_peer)
+{
+    struct Case {
+        const char *name;
+        int mode;
+        int has_peer, has_peer2;
+        int q_read;
+        std::vector<std::string> reads;
+    } cases[] = {
+        {"sncp", XC_ADD_DROP, 1, 1, 0, {"8.1.100", "9.1.100"}},
+        {"sncp, protection peer already read", XC_ADD_DROP, 1, 1, 1, {"8.1.100"}},
+        {"sncp without a peer2", XC_ADD_DROP, 1, 0, 0, {"8.1.100"}},
+        {"sncp without a working peer", XC_ADD_DROP, 0, 1, 0, {"9.1.100"}},
+        {"two-way with a stale peer2", XC_BIDIRECTIONAL, 1, 1, 0, {"8.1.100"}},
+        {"one-way with a stale peer2", XC_UNIDIRECTIONAL, 1, 1, 0, {"8.1.100"}},
+    };
+    for (const Case &c : cases) {
+        MapFixture f;
+        Card *own = f.path_card(7, 1);
+        Card *working = f.path_card(8, 1);
+        Card *protection = f.path_card(9, 1);
+        HsEntry *e = own->entries->child, *r = working->entries->child, *q = protection->entries->child;
+        r->xc_read = 0;
+        q->xc_read = c.q_read;
+        if (c.has_peer)
+            set_path_peer(e, r, c.mode);
+        e->xc_mode = (uint8_t)c.mode;
+        if (c.has_peer2)
+            set_path_peer2(e, q);
+        PathList list;
+        init_path_list(&list, 0);
+        set_list_cards(&list, f.box->cards);
+        own->expanded[0] = own->entries->expanded[0] = 1;
+        number_rows(&list);
+        Collected got;
+        visible_rows(&list, collect, &got);
+        EXPECT_EQ(c.reads, fake_xc().reads) << c.name;
+    }
+}
+}

@@ -148,6 +148,50 @@ TEST(ring_tool, a_failed_leg_does_not_stop_the_others_and_is_reported)
               "Drop incomplete. Written: West from East, East from Drop. Failed: Drop from West.");
 }
 
+// Each failed leg was reported by the device operation; the "incomplete"
+// message is only for a ring left half configured: some legs written and
+// some failed. Every leg failed, or every leg written, adds nothing.
+TEST(ring_tool, incomplete_only_when_some_legs_were_written_and_some_failed)
+{
+    struct Case {
+        const char *name;
+        int drop;  // the Drop button, else Bypass
+        std::vector<int> fail_at;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"bypass, all written", 0, {}, {}},
+        {"bypass, both failed", 0, {1, 2}, {"map failed", "map failed"}},
+        {"bypass, second failed", 0, {2}, {"map failed", "Bypass incomplete. Written: East from West. Failed: West from East."}},
+        {"drop, all failed", 1, {1, 2, 3}, {"map failed", "map failed", "map failed"}},
+        {"drop, first failed", 1, {1},
+         {"map failed", "Drop incomplete. Written: Drop from West, East from Drop. Failed: West from East."}},
+        {"drop, two failed", 1, {1, 3},
+         {"map failed", "map failed", "Drop incomplete. Written: Drop from West. Failed: West from East, East from Drop."}},
+    };
+    for (const Case &c : cases) {
+        RingFixture f;
+        static std::vector<int> failing;
+        failing = c.fail_at;
+        f.ops.set_map_entry_raw = [](Box *b, uint8_t ss, uint8_t sp, uint8_t st, uint8_t ds, uint8_t dp, uint8_t dt,
+                                     ChannelType kind, uint8_t count, int one_way) {
+            fake_set_raw(b, ss, sp, st, ds, dp, dt, kind, count, one_way);
+            for (int n : failing)
+                if ((int)op_calls().size() == n) {
+                    show_error("map failed");
+                    return 1;
+                }
+            return 0;
+        };
+        RingAction a = f.action(1, 2, 1, 2);
+        EXPECT_EQ(c.fail_at.empty() ? 0 : 1, c.drop ? ring_drop(a) : ring_bypass(a)) << c.name;
+        EXPECT_EQ(op_calls().size(), c.drop ? 3u : 2u) << c.name;
+        std::vector<std::string> texts;
+        for (const UiRecord &r : ui_records())
+            texts.push_back(r.text);
+        EXPECT_EQ(texts, c.texts) << c.name;
+    }
+}
+
 TEST(ring_tool, no_channel_type_maps_nothing)
 {
     RingFixture f;
@@ -308,6 +352,52 @@ TEST(ring_tool, classification_of_ring_timeslots)
     t->port = EP_NO_PORT;
     ring_drop_label(f.box, t, label);
     EXPECT_STREQ(label, "1,2");
+}
+
+// Dropped means West into the peer and the peer into East (or, reversed,
+// East into the peer and the peer into West): a drop timeslot fed from
+// anywhere else, or from nowhere, leaves the ring timeslot an "other" (X).
+TEST(ring_tool, a_drop_not_fed_from_the_ring_is_not_dropped)
+{
+    RingFixture f;
+    Card *third = f.e1_card(5, 1, 8);
+    f.mark_read(third);
+    HsEntry *drop_first = ring_first_timeslot(f.drop_card->entries);
+    HsEntry *e = f.ts(f.east_card, 1, 3), *w = f.ts(f.west_card, 1, 3), *d = f.ts(f.drop_card, 1, 6);
+    HsEntry *elsewhere = f.ts(third, 1, 2);
+    struct Case {
+        const char *name;
+        int reversed;
+        HsEntry *drop_fed_from;  // null: the drop timeslot is unmapped
+        RingSlotState state;
+    } cases[] = {
+        {"fed from West", 0, w, RING_DROPPED},
+        {"fed from East", 0, e, RING_OTHER},
+        {"fed from a third card", 0, elsewhere, RING_OTHER},
+        {"fed from nothing", 0, nullptr, RING_OTHER},
+        {"reversed, fed from East", 1, e, RING_DROPPED_REVERSED},
+        {"reversed, fed from West", 1, w, RING_OTHER},
+        {"reversed, fed from a third card", 1, elsewhere, RING_OTHER},
+        {"reversed, fed from nothing", 1, nullptr, RING_OTHER},
+    };
+    for (const Case &c : cases) {
+        if (!c.reversed) {
+            set_ds0_peer(w, e);  // West from East
+            set_ds0_peer(e, d);  // East from the drop
+        } else {
+            set_ds0_peer(e, w);  // East from West
+            set_ds0_peer(w, d);  // West from the drop
+        }
+        if (c.drop_fed_from)
+            set_ds0_peer(d, c.drop_fed_from);
+        else
+            set_ds0_unmapped(d);
+        RingSlotView v = ring_classify(f.box->cards, e, w, drop_first);
+        EXPECT_EQ(v.state, c.state) << c.name;
+        HsEntry *want_peer = c.state == RING_OTHER ? nullptr : d;
+        EXPECT_EQ(v.peer, want_peer) << c.name;
+        EXPECT_EQ(v.to_drop, want_peer ? 1 : 0) << c.name;
+    }
 }
 
 TEST(ring_tool, painting_reads_are_latched_after_a_failure)
