@@ -116,7 +116,10 @@ TEST_F(MapEditSim, a_refused_map_request_marks_nothing)
         HsEntry *target = c.whole_ports ? port(fxs, 5) : ts(qt1, 2, 10);
         HsEntry *other = c.whole_ports ? port(fxo, 2) : ts(dbra, 2, 10);
         EXPECT_EQ(1, map_runs(target, other, 3, c.whole_ports ? CHANNEL_VOICE : CHANNEL_DATA, c.kind)) << c.name;
-        EXPECT_EQ(1u, ui_records().size()) << c.name << ": " << ui_messages();
+        // The refusal, then what the read-back of the run found.
+        ASSERT_EQ(2u, ui_records().size()) << c.name << ": " << ui_messages();
+        EXPECT_EQ("After the failed command the device reports that nothing was changed.", ui_records()[1].text)
+            << c.name;
         EXPECT_LE(ds0_commands(sets(), ".1.102.13.").size(), 1u) << c.name << ": no second request";
         for (int k = 0; k < 3; k++) {
             EXPECT_EQ(1, nth(target, k)->xc_read) << c.name << " target " << k;

@@ -394,8 +394,8 @@ TEST(map_edit, whole_port_two_way_runs_on_multicast_devices)
     }
 }
 
-// A failed reverse leg ends the run: the pair's target is unread (its
-// request went), its other end and every later pair are not.
+// A failed reverse leg ends the run: the first pair is unread, the failed
+// pair is read back, the later pairs are not touched.
 TEST(map_edit, whole_port_run_stops_at_a_failed_reverse_leg)
 {
     EditFixture f(3443);
@@ -407,7 +407,9 @@ TEST(map_edit, whole_port_run_stops_at_a_failed_reverse_leg)
     EXPECT_EQ((std::vector<std::string>{"raw 6.1.1->5.1.1 k2 n1 o0", "raw 5.1.1->6.1.1 k2 n1 o1",
                                         "raw 6.2.1->5.2.1 k2 n1 o0", "raw 5.2.1->6.2.1 k2 n1 o1"}),
               op_calls());
-    int want_a[4] = {0, 0, 1, 1}, want_b[4] = {0, 1, 1, 1};
+    // The first pair is unread (both legs went); the failed pair is read
+    // back from the device, so both its ends hold what the device reports.
+    int want_a[4] = {0, 1, 1, 1}, want_b[4] = {0, 1, 1, 1};
     for (int k = 0; k < 4; k++) {
         EXPECT_EQ(want_a[k], child_at(a->entries, k)->xc_read) << "target port " << k + 1;
         EXPECT_EQ(want_b[k], child_at(b->entries, k)->xc_read) << "other port " << k + 1;

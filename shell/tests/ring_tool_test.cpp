@@ -185,10 +185,17 @@ TEST(ring_tool, incomplete_only_when_some_legs_were_written_and_some_failed)
         RingAction a = f.action(1, 2, 1, 2);
         EXPECT_EQ(c.fail_at.empty() ? 0 : 1, c.drop ? ring_drop(a) : ring_bypass(a)) << c.name;
         EXPECT_EQ(op_calls().size(), c.drop ? 3u : 2u) << c.name;
-        std::vector<std::string> texts;
+        std::vector<std::string> texts, want;
         for (const UiRecord &r : ui_records())
             texts.push_back(r.text);
-        EXPECT_EQ(texts, c.texts) << c.name;
+        // Each failed command is read back, and the device (unchanged here)
+        // is reported as such right after the failure.
+        for (const std::string &t : c.texts) {
+            want.push_back(t);
+            if (t == "map failed")
+                want.push_back("After the failed command the device reports that nothing was changed.");
+        }
+        EXPECT_EQ(texts, want) << c.name;
     }
 }
 
