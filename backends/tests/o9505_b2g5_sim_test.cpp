@@ -134,7 +134,10 @@ TEST_F(O9505B2g5Sim, PathMapOntoAB2g5LeafReadsBackAndThePastEndGenErrIsTheEnd)
 TEST_F(O9505B2g5Sim, TheConfirmingProbesAnswerDecidesTheTableEnd)
 {
     HsEntry *first_of_au = b2g5->entries->next->child->child->child;  // port 2: no row at or after it
-    const std::string probe = "P.10.19.1.7";
+    // The probe asks column 7 behind the last row, so its answer comes from
+    // column 8 (the fault rules match the name answered); in the read
+    // itself only the column 7 variable is answered there.
+    const std::string probe = "P.10.19.1.8";
     struct Case {
         const char *name;
         std::vector<std::string> faults;
