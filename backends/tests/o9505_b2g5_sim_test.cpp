@@ -128,6 +128,57 @@ TEST_F(O9505B2g5Sim, PathMapOntoAB2g5LeafReadsBackAndThePastEndGenErrIsTheEnd)
     EXPECT_EQ(b2g5->unit, e1_leaf->peer[0]);
 }
 
+// The genErr past the last row is confirmed by a one-column probe; how the
+// probe is answered decides: genErr or noSuchName there too say no row
+// follows (settled unmapped, nothing shown), a row behind it is a fault.
+TEST_F(O9505B2g5Sim, TheConfirmingProbesAnswerDecidesTheTableEnd)
+{
+    HsEntry *first_of_au = b2g5->entries->next->child->child->child;  // port 2: no row at or after it
+    // The probe asks column 7 behind the last row, so its answer comes from
+    // column 8 (the fault rules match the name answered); in the read
+    // itself only the column 7 variable is answered there.
+    const std::string probe = "P.10.19.1.8";
+    struct Case {
+        const char *name;
+        std::vector<std::string> faults;
+        int result, read, messages;
+    };
+    const Case cases[] = {
+        {"probe genErr", {"error " + probe + " genErr on=getnext"}, SDH_XC_READ_OK, 1, 0},
+        {"probe noSuchName",
+         {"error " + probe + " genErr count=1 on=getnext", "error " + probe + " noSuchName on=getnext"},
+         SDH_XC_READ_OK, 1, 0},
+        {"probe answered", {"error " + probe + " genErr count=1 on=getnext"}, SDH_XC_READ_OK, 1, 0},
+        {"row behind", {"error P.10.19.1.22 genErr count=1 on=getnext"}, SDH_XC_READ_FAILED, 0, 1},
+    };
+    HsEntry *mapped_leaf = b2g5->entries->child->child->next->child->next;  // port 1, AU 2, TU12 2
+    HsEntry *e1_leaf = e1->entries->next;
+    ASSERT_EQ(0, o9505_set_map_entries(box, mapped_leaf, e1_leaf, XC_BIDIRECTIONAL, 1)) << ui_messages();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HsEntry *leaf = c.read ? first_of_au : mapped_leaf;
+        for (HsEntry *e = leaf; e; e = e->next)
+            e->xc_read = 0;
+        ASSERT_EQ(0, sim_set_faults(&sim, c.faults));
+        sim_clear_log(&sim);
+        ui_records_clear();
+        EXPECT_EQ(c.result, o9505_read_b2g5_xc(box, leaf));
+        EXPECT_EQ(c.read, leaf->xc_read);
+        if (c.read)
+            for (HsEntry *e = leaf; e; e = e->next)
+                EXPECT_EQ(0, hs_entry_mapped(e)) << e->label;
+        EXPECT_EQ((size_t)c.messages, ui_records().size()) << ui_messages();
+        std::vector<std::string> next = sim_log_brief(&sim, "GETNEXT");
+        ASSERT_EQ(16u, next.size());
+        // The probe asks column 7 at the row the read asked for.
+        const std::string table = "GETNEXT " + P + ".10.19.1.";
+        ASSERT_EQ(0u, next[0].find(table));
+        const std::string row = next[0].substr(next[0].find('.', table.size()));
+        EXPECT_EQ(table + "7" + row, next[15]);
+    }
+    sim_set_faults(&sim, {});
+}
+
 TEST_F(O9505B2g5Sim, VcgMemberMapReadsBackAndTheDeviceRefusesItsTypeChange)
 {
     HsEntry *vcg1 = gesw->entries;
