@@ -463,12 +463,21 @@ int map_sncp_protected(HsEntry *protected_first, HsEntry *primary_first, HsEntry
     const DeviceOps *o = ops();
     if (!o || count <= 0)
         return 1;
-    if (o->set_sncp_map_entries &&
-        o->set_sncp_map_entries(current_box, protected_first, primary_first, secondary_first, (uint8_t)count) != 0)
-        return 1;
+    Touched touched;
+    touch_run(&touched, protected_first, count);
+    touch_run(&touched, primary_first, count);
+    touch_run(&touched, secondary_first, count);
+    int failed = o->set_sncp_map_entries &&
+                 o->set_sncp_map_entries(current_box, protected_first, primary_first, secondary_first,
+                                         (uint8_t)count) != 0;
+    // As for other path runs, a failed command is read back and the three
+    // runs are marked unread whatever the result, so the view follows the
+    // device.
+    if (failed)
+        settle_failed_command(touched, {protected_first, primary_first, count, 0});
     clear_run_read(protected_first, count);
     clear_run_read(primary_first, count);
     clear_run_read(secondary_first, count);
     set_flags();
-    return 0;
+    return failed ? 1 : 0;
 }

@@ -351,8 +351,17 @@ TEST(map_edit, sncp_protected_add_drop)
         EXPECT_EQ(0, child_at(v, k)->xc_read);
     f.read_all(p->entries);
     op_fail_at() = 2;
+    ui_records_clear();
     EXPECT_EQ(1, map_sncp_protected(child_at(v, 2), v, child_at(v, 4), 2));
-    EXPECT_EQ(1, v->xc_read) << "a failure marks nothing";
+    // A failed command is read back and says what the device holds; the
+    // three runs are then unread, as every path run after a command.
+    std::vector<std::string> texts;
+    for (const UiRecord &r : ui_records())
+        texts.push_back(r.text);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(0u, texts.back().find("After the failed command the device reports ")) << testing::PrintToString(texts);
+    for (int k = 0; k < 6; k++)
+        EXPECT_EQ(0, child_at(v, k)->xc_read) << "path " << k;
 }
 }
 
