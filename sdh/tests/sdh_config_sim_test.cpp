@@ -33,6 +33,15 @@ class SdhConfigSim : public SdhSimTest {
 protected:
     virtual const char *profile() { return "o9400r"; }
     void SetUp() override { open(profile()); }
+    // The XCU in OID slot 1 (card code 252), or null.
+    Card *xcu1()
+    {
+        Card *xcu = nullptr;
+        for (Card *c = box->cards; c; c = c->next)
+            if (c->registered == 252 && c->slot == 1)
+                xcu = c;
+        return xcu;
+    }
     HsEntry *port_entry(Card *card, int port)
     {
         for (HsEntry *e = card->entries; e; e = e->next)
@@ -744,10 +753,7 @@ const SdhShellHooks click_code_hooks = {click_code_chooser, record_notice, scrip
 // with TU3, TU12, TU12).
 TEST_F(SdhConfigSim, Au4Tug3PathMayBecomeTu3)
 {
-    Card *xcu = nullptr;
-    for (Card *c = box->cards; c; c = c->next)
-        if (c->registered == 252 && c->slot == 1)
-            xcu = c;
+    Card *xcu = xcu1();
     ASSERT_NE(nullptr, xcu);
     ASSERT_NE(nullptr, xcu->entries);
     HsEntry *aug3 = xcu->entries->child->next->next;
@@ -772,10 +778,7 @@ protected:
 
 TEST_F(SdhConfigZozSim, XcuStsPathOverheadReadsAndWritesItsOwnRow)
 {
-    Card *xcu = nullptr;
-    for (Card *c = box->cards; c; c = c->next)
-        if (c->registered == 252 && c->slot == 1)
-            xcu = c;
+    Card *xcu = xcu1();
     ASSERT_NE(nullptr, xcu);
     ASSERT_NE(nullptr, xcu->entries);
     HsEntry *aug = xcu->entries->child;
