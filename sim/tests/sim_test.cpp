@@ -704,6 +704,80 @@ TEST(sim_family, generated_table_in_strict_oid_order)
     EXPECT_TRUE(contains(r.out, "No Such Instance")) << r.out;
 }
 
+// The generated cross-connect tables keep their sorted rows between
+// requests; each map command must be seen by the next walk, whatever the
+// walk before it read.
+struct XcTableCase {
+    const char *profile;
+    std::string p;      // the profile's P
+    std::string table;  // the cross-connect table, under P
+    // The map command's varbinds (suffix under P, value), the one that names
+    // the source's port (each of peer_ports in turn), the unmap command, and
+    // the walk line of the destination row's peer port.
+    std::vector<std::pair<std::string, int>> map;
+    std::string peer_port_suffix;
+    std::vector<std::pair<std::string, int>> unmap;
+    std::string row;  // "SUFFIX = INTEGER: " of the destination's peer port
+    std::vector<int> peer_ports;
+};
+
+std::string set_args(const std::string &p, const std::vector<std::pair<std::string, int>> &vbs)
+{
+    std::string out;
+    for (const auto &vb : vbs)
+        out += " " + p + "." + vb.first + " i " + std::to_string(vb.second);
+    return out;
+}
+
+TEST(sim_family, map_commands_are_seen_by_the_next_walk_of_a_generated_table)
+{
+    const std::vector<XcTableCase> cases = {
+        // O9400R path group P.1.9.1: AU-3 1.1.3 of XCU2 two-way from port 1
+        // (then 2) of XCU1; the table's c9 is the peer's port byte.
+        {"o9400r", "1.3.6.1.4.1.3399.9400", "1.9.8.1",
+         {{"1.9.1.1.0", 3},   {"1.9.1.2.0", 1},   {"1.9.1.3.0", 1},  {"1.9.1.4.0", 1},  {"1.9.1.5.0", 100},
+          {"1.9.1.6.0", 1},   {"1.9.1.7.0", 3},   {"1.9.1.8.0", 100}, {"1.9.1.9.0", 2}, {"1.9.1.10.0", 1},
+          {"1.9.1.11.0", 100}, {"1.9.1.12.0", 1}, {"1.9.1.13.0", 3}, {"1.9.1.14.0", 100}, {"1.9.1.15.0", 2},
+          {"1.9.1.16.0", 1},  {"1.9.1.17.0", 2}},
+         "1.9.1.4.0",
+         {{"1.9.2.1.0", 1}, {"1.9.2.2.0", 2}, {"1.9.2.3.0", 1}, {"1.9.2.4.0", 100}, {"1.9.2.5.0", 1},
+          {"1.9.2.6.0", 3}, {"1.9.2.7.0", 100}, {"1.9.2.8.0", 1}, {"1.9.2.9.0", 2}},
+         "1.9.8.1.9.1.2.1.1.3.100 = INTEGER: ", {1, 2}},
+        // O9550R DS0 group P.1.5.2.2: Q-E1 slot 8 port 1 ts 1 two-way from
+        // port 2 (then 3) ts 1; the table's c7 is the peer's port.
+        {"o9550r", "1.3.6.1.4.1.4249.1.2.9550", "1.5.2.3.1",
+         {{"1.5.2.2.1.0", 1}, {"1.5.2.2.2.0", 1}, {"1.5.2.2.3.0", 8}, {"1.5.2.2.4.0", 1}, {"1.5.2.2.5.0", 1},
+          {"1.5.2.2.6.0", 1}, {"1.5.2.2.7.0", 1}, {"1.5.2.2.8.0", 8}, {"1.5.2.2.9.0", 2}, {"1.5.2.2.10.0", 1},
+          {"1.5.2.2.11.0", 3}},
+         "1.5.2.2.9.0",
+         {{"1.5.2.2.1.0", 1}, {"1.5.2.2.3.0", 8}, {"1.5.2.2.4.0", 1}, {"1.5.2.2.5.0", 1}, {"1.5.2.2.6.0", 1},
+          {"1.5.2.2.11.0", 1}},
+         "1.5.2.3.1.7.1.8.1.1 = INTEGER: ", {2, 3}},
+    };
+    for (const XcTableCase &c : cases) {
+        SCOPED_TRACE(c.profile);
+        SimProcess sim;
+        ASSERT_EQ(0, sim_start(&sim, c.profile));
+        const std::string walk = v1(sim) + " " + c.p + "." + c.table;
+        const std::string row = "." + c.p + "." + c.row;
+        EXPECT_FALSE(contains(run_tool("snmpwalk", walk).out, row));
+        for (int peer_port : c.peer_ports) {
+            std::vector<std::pair<std::string, int>> map = c.map;
+            for (auto &vb : map)
+                if (vb.first == c.peer_port_suffix)
+                    vb.second = peer_port;
+            ToolResult r = run_tool("snmpset", v1(sim, "private") + set_args(c.p, map));
+            ASSERT_EQ(0, r.status) << r.out;
+            r = run_tool("snmpwalk", walk);
+            EXPECT_TRUE(contains(r.out, row + std::to_string(peer_port) + "\n")) << r.out;
+            r = run_tool("snmpset", v1(sim, "private") + set_args(c.p, c.unmap));
+            ASSERT_EQ(0, r.status) << r.out;
+            r = run_tool("snmpwalk", walk);
+            EXPECT_FALSE(contains(r.out, row)) << r.out;
+        }
+    }
+}
+
 TEST(sim_family, busy_state_timer_and_silence)
 {
     SimProcess sim;
