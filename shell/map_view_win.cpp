@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "core/box.h"
 #include "resources/mapview_ids.h"
@@ -13,6 +15,7 @@
 #include "shell/map_view.h"
 #include "shell/map_view_win.h"
 #include "shell/message_win.h"
+#include "shell/paint_buffer_win.h"
 #include "shell/path_list_win.h"
 #include "shell/shell_state.h"
 
@@ -26,25 +29,23 @@ MapView *view_of(HWND window) { return (MapView *)GetWindowLongPtrA(window, GWLP
 
 // --- Graphs ---------------------------------------------------------------------
 
+// One stroke of a graph, in its pen's colour.
+struct GraphStroke {
+    RgbColour colour;
+    GraphPolyline line;
+};
+
 struct GraphPaint {
-    HDC dc;
+    std::vector<GraphStroke> *strokes;
     MapView *view;
     int width;
 };
 
-void draw_polylines(HDC dc, const GraphPolyline *lines, int n, RgbColour colour)
+void add_strokes(GraphPaint *p, const GraphPolyline *lines, int n, RgbColour colour)
 {
-    HPEN pen = CreatePen(PS_SOLID, 1, colour);
-    HGDIOBJ old = SelectObject(dc, pen);
-    for (int k = 0; k < n; k++) {
-        POINT points[12];
-        for (int i = 0; i < lines[k].count; i++)
-            points[i].x = lines[k].points[i].x, points[i].y = lines[k].points[i].y;
+    for (int k = 0; k < n; k++)
         if (lines[k].count > 1)
-            Polyline(dc, points, lines[k].count);
-    }
-    SelectObject(dc, old);
-    DeleteObject(pen);
+            p->strokes->push_back({colour, lines[k]});
 }
 
 void paint_line(const GraphLine *line, void *context)
@@ -52,7 +53,7 @@ void paint_line(const GraphLine *line, void *context)
     GraphPaint *p = (GraphPaint *)context;
     GraphPolyline out[3];
     int n = line_polylines(line, p->width, p->view->row_pitch, p->view->half_pitch, out);
-    draw_polylines(p->dc, out, n, graph_pen_colour(line->protection, line->odd));
+    add_strokes(p, out, n, graph_pen_colour(line->protection, line->odd));
 }
 
 void paint_mark(const GraphMark *mark, void *context)
@@ -60,23 +61,76 @@ void paint_mark(const GraphMark *mark, void *context)
     GraphPaint *p = (GraphPaint *)context;
     GraphPolyline out[2];
     mark_polylines(mark, p->width, p->view->row_pitch, p->view->half_pitch, out);
-    draw_polylines(p->dc, out, 2, RGB(0, 0, 0));
+    add_strokes(p, out, 2, RGB(0, 0, 0));
+}
+
+// The picture of a graph is drawn from its strokes alone (and its size).
+std::string graph_key(const std::vector<GraphStroke> &strokes)
+{
+    std::string key = "graph";
+    for (const GraphStroke &s : strokes) {
+        paint_key_add(&key, s.colour);
+        paint_key_add(&key, s.line.count);
+        key.append((const char *)s.line.points, sizeof s.line.points[0] * (size_t)s.line.count);
+    }
+    return key;
+}
+
+void draw_graph(HDC dc, const RECT &r, const std::vector<GraphStroke> &strokes)
+{
+    HBRUSH brush = CreateSolidBrush(GRAPH_BACKGROUND);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+    // One pen for each run of strokes of one colour.
+    HPEN pen = nullptr;
+    HGDIOBJ old = nullptr;
+    RgbColour colour = 0;
+    for (const GraphStroke &s : strokes) {
+        if (!pen || s.colour != colour) {
+            HPEN next = CreatePen(PS_SOLID, 1, s.colour);
+            HGDIOBJ previous = SelectObject(dc, next);
+            if (pen)
+                DeleteObject(pen);
+            else
+                old = previous;
+            pen = next;
+            colour = s.colour;
+        }
+        POINT points[12];
+        for (int i = 0; i < s.line.count; i++)
+            points[i].x = s.line.points[i].x, points[i].y = s.line.points[i].y;
+        Polyline(dc, points, s.line.count);
+    }
+    if (pen) {
+        SelectObject(dc, old);
+        DeleteObject(pen);
+    }
 }
 
 void paint_graph_window(HWND window, HDC dc, MapView *view, int secondary)
 {
     RECT r;
     GetClientRect(window, &r);
-    HBRUSH brush = CreateSolidBrush(GRAPH_BACKGROUND);
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
-    if (!view)
-        return;
-    GraphPaint p = {dc, view, r.right};
-    if (secondary)
-        walk_secondary_graph(view->cards, view->top_rows, simple_view, paint_line, paint_mark, &p);
-    else
-        walk_primary_graph(view->cards, view->top_rows, simple_view, view->sncp, paint_line, &p);
+    // The lines are walked on every paint; the picture is drawn again only
+    // when they changed.
+    std::vector<GraphStroke> strokes;
+    if (view) {
+        GraphPaint p = {&strokes, view, r.right};
+        if (secondary)
+            walk_secondary_graph(view->cards, view->top_rows, simple_view, paint_line, paint_mark, &p);
+        else
+            walk_primary_graph(view->cards, view->top_rows, simple_view, view->sncp, paint_line, &p);
+    }
+    std::string key = graph_key(strokes);
+    PaintBuffer *b = paint_buffer_of(window);
+    if (b && paint_buffer_current(b, r.right, r.bottom, key)) {
+        paint_buffer_show(b, dc);
+    } else if (HDC memory = b ? paint_buffer_begin(b, dc, r.right, r.bottom, key) : nullptr) {
+        draw_graph(memory, r, strokes);
+        paint_buffer_show(b, dc);
+    } else {
+        draw_graph(dc, r, strokes);
+    }
 }
 
 LRESULT graph_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int secondary)
@@ -110,6 +164,9 @@ LRESULT graph_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int 
         if (view)
             view->cards = (Card *)lparam;
         return 0;
+    case WM_NCDESTROY:
+        paint_buffer_release(window);
+        break;
     }
     return DefWindowProcA(window, message, wparam, lparam);
 }
@@ -328,9 +385,10 @@ int ask_loopback()
                            0) == IDOK;
 }
 
-int register_class(const char *name, WNDPROC proc, HBRUSH background)
+int register_class(const char *name, WNDPROC proc, HBRUSH background, int extra = 0)
 {
     WNDCLASSA c = {};
+    c.cbWndExtra = extra;
     c.lpfnWndProc = proc;
     c.hInstance = view_instance;
     c.hCursor = LoadCursorA(nullptr, (LPCSTR)IDC_ARROW);
@@ -364,8 +422,8 @@ int register_map_view_classes(HINSTANCE instance)
         return 1;
     HBRUSH face = (HBRUSH)(COLOR_BTNFACE + 1);
     if (register_class("map_win", view_proc, face) || register_class("sncp_win", view_proc, face) ||
-        register_class("graph_win", graph_win_proc, nullptr) ||
-        register_class("sec_graph_win", sec_graph_win_proc, nullptr))
+        register_class("graph_win", graph_win_proc, nullptr, sizeof(void *)) ||
+        register_class("sec_graph_win", sec_graph_win_proc, nullptr, sizeof(void *)))
         return 1;
     confirm_loopback = ask_loopback;
     set_subtree_replaced_handler(map_view_subtree_replaced);

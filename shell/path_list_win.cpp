@@ -6,9 +6,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "shell/path_list.h"
 #include "shell/path_list_win.h"
+#include "shell/paint_buffer_win.h"
 #include "shell/shell_state.h"
 
 namespace {
@@ -62,19 +66,69 @@ void draw_path_row(const PathRow *row, void *context)
     }
 }
 
+void collect_row(const PathRow *row, void *context) { ((std::vector<PathRow> *)context)->push_back(*row); }
+
+// What a page's picture is drawn from: the list's geometry, fonts and
+// selection colour, and every row as visible_rows gives it.
+std::string page_key(const PathList *list, const std::vector<PathRow> &rows)
+{
+    std::string key;
+    paint_key_add(&key, list->top_row);
+    paint_key_add(&key, list->row_height);
+    paint_key_add(&key, list->char_width);
+    paint_key_add(&key, list->bold_font);
+    paint_key_add(&key, list->normal_font);
+    paint_key_add(&key, list->selection_colour);
+    for (const PathRow &r : rows) {
+        paint_key_add(&key, r.row);
+        paint_key_add(&key, r.depth);
+        paint_key_add(&key, r.bold);
+        paint_key_add(&key, r.marker);
+        paint_key_add(&key, r.selected);
+        paint_key_add(&key, r.colour);
+        key.append(r.text, strnlen(r.text, sizeof r.text));
+        key.push_back('\0');
+    }
+    return key;
+}
+
+void draw_page(HDC dc, PathList *list, int width, const std::vector<PathRow> &rows)
+{
+    PaintContext p = {dc, CreateCompatibleDC(dc), list, width, nullptr};
+    int saved = SaveDC(dc);
+    SetTextColor(dc, RGB(0, 0, 0));
+    for (const PathRow &r : rows)
+        draw_path_row(&r, &p);
+    RestoreDC(dc, saved);
+    if (p.marker_dc)
+        DeleteDC(p.marker_dc);
+}
+
 void paint_path_list(HWND window, HDC dc, PathList *list)
 {
     RECT client;
     GetClientRect(window, &client);
     // Every row of the page is drawn, the empty ones too, so the window
-    // needs no erasing and does not flicker.
-    PaintContext p = {dc, CreateCompatibleDC(dc), list, client.right, nullptr};
-    int saved = SaveDC(dc);
-    SetTextColor(dc, RGB(0, 0, 0));
-    visible_rows(list, draw_path_row, &p);
-    RestoreDC(dc, saved);
-    if (p.marker_dc)
-        DeleteDC(p.marker_dc);
+    // needs no erasing and does not flicker. The rows are gathered on every
+    // paint (the lazy reads of the visible endpoints are made here); the
+    // page is drawn again only when they or the list's look changed.
+    std::vector<PathRow> rows;
+    rows.reserve(PATH_PAGE_ROWS);
+    visible_rows(list, collect_row, &rows);
+    std::string key = page_key(list, rows);
+    PaintBuffer *b = paint_buffer_of(window);
+    if (b && paint_buffer_current(b, client.right, client.bottom, key)) {
+        paint_buffer_show(b, dc);
+    } else if (HDC memory = b ? paint_buffer_begin(b, dc, client.right, client.bottom, key) : nullptr) {
+        // The rows cover the page only to its last whole row; what lies
+        // below them is the window's white, as the erase would leave it.
+        RECT all = {0, 0, client.right, client.bottom};
+        FillRect(memory, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+        draw_page(memory, list, client.right, rows);
+        paint_buffer_show(b, dc);
+    } else {
+        draw_page(dc, list, client.right, rows);
+    }
     SCROLLINFO si = {sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 1, list->last_row > 1 ? list->last_row : 1,
                      PATH_PAGE_ROWS, list->top_row, 0};
     // The scroll bar is redrawn only when what it shows changed.
@@ -124,6 +178,9 @@ LRESULT CALLBACK path_text_proc(HWND window, UINT message, WPARAM wparam, LPARAM
         if (list)
             redraw_text(list);
         return 0;
+    case WM_NCDESTROY:
+        paint_buffer_release(window);
+        break;
     case MSG_TEXT_RENUMBER:
         if (list) {
             number_rows(list);
@@ -327,6 +384,7 @@ int register_path_list_classes(HINSTANCE instance)
         return 1;
     c.lpfnWndProc = path_text_proc;
     c.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    c.cbWndExtra = sizeof(void *);  // the page's kept picture
     c.lpszClassName = "path_text";
     if (!RegisterClassA(&c) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
         return 1;
