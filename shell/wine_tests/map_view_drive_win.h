@@ -9,6 +9,7 @@
 #include "shell/map_view_win.h"
 #include "shell/path_list.h"
 #include "shell/shell_state.h"
+#include "tests/wine_support/sim_drive.h"
 #include "tests/wine_support/wine_check.h"
 
 // A map view's two lists: each list window, the text window that takes the
@@ -35,6 +36,16 @@ inline int open_map_view_lists(HWND parent, MapViewLists *v)
     v->l = list_record(v->left);
     v->r = list_record(v->right);
     return wine_check(v->l && v->r && v->left_text && v->right_text, "two lists with their text windows") ? 0 : 1;
+}
+
+// The top-level node of a port on the card in a slot, or null.
+inline HsEntry *port_node(int slot, int port)
+{
+    Card *c = card_in(slot);
+    for (HsEntry *p = c ? c->entries : nullptr; p; p = p->next)
+        if (p->port == port)
+            return p;
+    return nullptr;
 }
 
 // The mouse position of a row's middle in the list's text window.

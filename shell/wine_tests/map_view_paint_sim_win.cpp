@@ -58,15 +58,6 @@ Pixels fresh(HWND w)
     return painted(w);
 }
 
-HsEntry *port_node(int slot, int port)
-{
-    Card *c = card_in(slot);
-    for (HsEntry *p = c ? c->entries : nullptr; p; p = p->next)
-        if (p->port == port)
-            return p;
-    return nullptr;
-}
-
 HsEntry *timeslot(int slot, int port, int ts)
 {
     HsEntry *p = port_node(slot, port);

@@ -28,15 +28,6 @@ HsEntry *timeslot(int slot, int port, int ts)
                 return e;
     return nullptr;
 }
-
-HsEntry *port_node(int slot, int port)
-{
-    Card *c = card_in(slot);
-    for (HsEntry *p = c ? c->entries : nullptr; p; p = p->next)
-        if (p->port == port)
-            return p;
-    return nullptr;
-}
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
