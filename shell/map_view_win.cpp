@@ -76,8 +76,15 @@ std::string graph_key(const std::vector<GraphStroke> &strokes)
     return key;
 }
 
-void draw_graph(HDC dc, const RECT &r, const std::vector<GraphStroke> &strokes)
+struct GraphPicture {
+    RECT area;
+    const std::vector<GraphStroke> *strokes;
+};
+
+void draw_graph(HDC dc, void *context)
 {
+    const RECT &r = ((const GraphPicture *)context)->area;
+    const std::vector<GraphStroke> &strokes = *((const GraphPicture *)context)->strokes;
     HBRUSH brush = CreateSolidBrush(GRAPH_BACKGROUND);
     FillRect(dc, &r, brush);
     DeleteObject(brush);
@@ -121,16 +128,8 @@ void paint_graph_window(HWND window, HDC dc, MapView *view, int secondary)
         else
             walk_primary_graph(view->cards, view->top_rows, simple_view, view->sncp, paint_line, &p);
     }
-    std::string key = graph_key(strokes);
-    PaintBuffer *b = paint_buffer_of(window);
-    if (b && paint_buffer_current(b, r.right, r.bottom, key)) {
-        paint_buffer_show(b, dc);
-    } else if (HDC memory = b ? paint_buffer_begin(b, dc, r.right, r.bottom, key) : nullptr) {
-        draw_graph(memory, r, strokes);
-        paint_buffer_show(b, dc);
-    } else {
-        draw_graph(dc, r, strokes);
-    }
+    GraphPicture picture = {r, &strokes};
+    paint_buffered(window, dc, r.right, r.bottom, graph_key(strokes), draw_graph, &picture);
 }
 
 LRESULT graph_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, int secondary)

@@ -5,6 +5,14 @@
 
 namespace {
 
+struct PaintBuffer {
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ old_bitmap;
+    int width, height;
+    std::string key;  // what the bitmap shows; empty: nothing yet
+};
+
 void free_bitmap(PaintBuffer *b)
 {
     if (b->dc) {
@@ -19,8 +27,6 @@ void free_bitmap(PaintBuffer *b)
     b->width = b->height = 0;
     b->key.clear();
 }
-
-}  // namespace
 
 PaintBuffer *paint_buffer_of(HWND window)
 {
@@ -58,9 +64,23 @@ HDC paint_buffer_begin(PaintBuffer *b, HDC target, int width, int height, const 
     return b->dc;
 }
 
-void paint_buffer_show(const PaintBuffer *b, HDC target)
+}  // namespace
+
+void paint_buffered(HWND window, HDC dc, int width, int height, const std::string &key,
+                    void (*draw)(HDC into, void *context), void *context)
 {
-    BitBlt(target, 0, 0, b->width, b->height, b->dc, 0, 0, SRCCOPY);
+    PaintBuffer *b = paint_buffer_of(window);
+    if (b && !paint_buffer_current(b, width, height, key)) {
+        HDC memory = paint_buffer_begin(b, dc, width, height, key);
+        if (memory)
+            draw(memory, context);
+        else
+            b = nullptr;
+    }
+    if (b)
+        BitBlt(dc, 0, 0, width, height, b->dc, 0, 0, SRCCOPY);
+    else
+        draw(dc, context);
 }
 
 void paint_buffer_forget(HWND window)

@@ -12,33 +12,19 @@
 
 #include <string>
 
-struct PaintBuffer {
-    HDC dc;
-    HBITMAP bitmap;
-    HGDIOBJ old_bitmap;
-    int width, height;
-    std::string key;  // what the bitmap shows; empty: nothing yet
-};
-
 // Appends a value's bytes to a key.
 template <typename T> void paint_key_add(std::string *key, const T &value)
 {
     key->append((const char *)&value, sizeof value);
 }
 
-// The window's buffer, kept in its class's first window extra bytes (the
-// class is registered with cbWndExtra = sizeof(void *)), made on first
-// use; null when it cannot be made (the caller then draws straight into
-// the window).
-PaintBuffer *paint_buffer_of(HWND window);
-// 1 when the buffer holds the picture of key at this size.
-int paint_buffer_current(const PaintBuffer *b, int width, int height, const std::string &key);
-// A memory DC of width x height compatible with target to draw key's
-// picture into (the old picture is forgotten), or null when the bitmap
-// cannot be made. The picture belongs to key once the drawing is done.
-HDC paint_buffer_begin(PaintBuffer *b, HDC target, int width, int height, const std::string &key);
-// Shows the buffer's picture in target at 0,0.
-void paint_buffer_show(const PaintBuffer *b, HDC target);
+// Shows key's picture in dc (width x height at 0,0): the kept one when it
+// is current, else drawn by draw(into, context) into the kept bitmap first.
+// The buffer lives in the window's first window extra bytes (its class is
+// registered with cbWndExtra = sizeof(void *)); when it cannot be made the
+// picture is drawn straight into dc.
+void paint_buffered(HWND window, HDC dc, int width, int height, const std::string &key,
+                    void (*draw)(HDC into, void *context), void *context);
 // Forgets the picture, so the next paint draws afresh.
 void paint_buffer_forget(HWND window);
 // Frees the window's buffer (its WM_NCDESTROY).

@@ -92,12 +92,23 @@ std::string page_key(const PathList *list, const std::vector<PathRow> &rows)
     return key;
 }
 
-void draw_page(HDC dc, PathList *list, int width, const std::vector<PathRow> &rows)
+struct Page {
+    PathList *list;
+    int width, height;
+    const std::vector<PathRow> *rows;
+};
+
+void draw_page(HDC dc, void *context)
 {
-    PaintContext p = {dc, CreateCompatibleDC(dc), list, width, nullptr};
+    const Page *page = (const Page *)context;
+    // The rows cover the page only to its last whole row; what lies below
+    // them is the window's white, as an erase would leave it.
+    RECT all = {0, 0, page->width, page->height};
+    FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    PaintContext p = {dc, CreateCompatibleDC(dc), page->list, page->width, nullptr};
     int saved = SaveDC(dc);
     SetTextColor(dc, RGB(0, 0, 0));
-    for (const PathRow &r : rows)
+    for (const PathRow &r : *page->rows)
         draw_path_row(&r, &p);
     RestoreDC(dc, saved);
     if (p.marker_dc)
@@ -115,20 +126,8 @@ void paint_path_list(HWND window, HDC dc, PathList *list)
     std::vector<PathRow> rows;
     rows.reserve(PATH_PAGE_ROWS);
     visible_rows(list, collect_row, &rows);
-    std::string key = page_key(list, rows);
-    PaintBuffer *b = paint_buffer_of(window);
-    if (b && paint_buffer_current(b, client.right, client.bottom, key)) {
-        paint_buffer_show(b, dc);
-    } else if (HDC memory = b ? paint_buffer_begin(b, dc, client.right, client.bottom, key) : nullptr) {
-        // The rows cover the page only to its last whole row; what lies
-        // below them is the window's white, as the erase would leave it.
-        RECT all = {0, 0, client.right, client.bottom};
-        FillRect(memory, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
-        draw_page(memory, list, client.right, rows);
-        paint_buffer_show(b, dc);
-    } else {
-        draw_page(dc, list, client.right, rows);
-    }
+    Page page = {list, client.right, client.bottom, &rows};
+    paint_buffered(window, dc, client.right, client.bottom, page_key(list, rows), draw_page, &page);
     SCROLLINFO si = {sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 1, list->last_row > 1 ? list->last_row : 1,
                      PATH_PAGE_ROWS, list->top_row, 0};
     // The scroll bar is redrawn only when what it shows changed.
