@@ -606,8 +606,8 @@ int row_failed(Importer &im, int line)
     return go_on;
 }
 
-// Step 11: 1 when the row already holds on the device (or unmaps an
-// unmapped endpoint), 2 when a read failed.
+// Whether a row can be skipped: 1 when it already holds on the device (or
+// unmaps an unmapped endpoint), so no request is sent; 2 when a read failed.
 int row_holds(Importer &im, const Row &r)
 {
     HsEntry *peer, *peer2;
@@ -670,7 +670,9 @@ int continues_run(const Importer &im, const Row &r)
     return 1;
 }
 
-// Steps 11 and 12 for one row; 1 when the import must stop.
+// One row offered to the run being gathered: skipped when it already
+// holds, added when it continues the run, else the run is applied and the
+// row starts the next one; 1 when the import must stop.
 int offer_row(Importer &im, const Row &r)
 {
     int holds = row_holds(im, r);
