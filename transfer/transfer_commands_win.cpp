@@ -13,10 +13,9 @@
 #include "core/models.h"
 #include "core/ui.h"
 #include "resources/transfer_ids.h"
-#include "shell/message_win.h"
-#include "shell/shell_state.h"
 #include "transfer/tftp_server_win.h"
 #include "transfer/transfer_logic.h"
+#include "transfer/transfer_messages.h"
 
 Card *(*choose_card_hook)(HWND owner, Box *box, int which);
 
