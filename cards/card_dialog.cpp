@@ -385,9 +385,6 @@ int choose_popup_item(UiWindow owner, int x, int y, const PopupItem *items, int 
     return command - POPUP_FIRST_COMMAND;
 }
 
-static CardResetHook card_reset_hook = nullptr;
-void set_card_reset_hook(CardResetHook hook) { card_reset_hook = hook; }
-
 int open_card_popup_item(UiWindow owner, Card *card, const PopupItem *item)
 {
     if (item->before_open && item->before_open(owner, card, nullptr, nullptr))
@@ -403,8 +400,6 @@ int open_card_popup_item(UiWindow owner, Card *card, const PopupItem *item)
         if (item->prepare)
             item->prepare(&context);
         result = current_ui->run_dialog(owner, item->template_id, &context);
-    } else if (item->kind == POPUP_CARD_RESET && card_reset_hook) {
-        result = card_reset_hook(owner, card);
     }
     return result == 1;
 }

@@ -230,7 +230,6 @@ enum PopupItemKind {
     POPUP_COLUMN_DIALOG = 1,  // the engine's dialog
     POPUP_DIALOG = 2,         // a dialog of its own (template_id), given the context record
     POPUP_ENDPOINT_INFO = 3,  // "Edit Endpoint Information"
-    POPUP_CARD_RESET = 4,     // the shell's Card Reset dialog for the card (card popups only)
 };
 
 struct PopupItem {
@@ -272,11 +271,6 @@ void set_card_ui(const CardUi *ui);
 // nothing opens, result 2).
 extern int (*card_endpoint_info_dialog)(UiWindow owner, const char *title, HsEntry *entry);
 
-// Opens the shell's Card Reset dialog for a card (its prompt and cold-only
-// rule are the shell's); the dialog's end result. Installed by the shell;
-// null: card reset items do nothing.
-typedef int (*CardResetHook)(UiWindow owner, Card *card);
-void set_card_reset_hook(CardResetHook hook);
 // 0 when the item is shown greyed: its dialog is not part of the program yet.
 int popup_item_available(const PopupItem *item);
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "shell/message_win.h"
+#include "core/ui.h"
 
 int card_track_menu(HWND owner, const char *const *items, int count, int x, int y)
 {

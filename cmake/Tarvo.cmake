@@ -103,6 +103,21 @@ function(tarvo_add_test NAME)
   endif()
 endfunction()
 
+# tarvo_add_layer_test(NAME SOURCES a.cpp ... LAYER tarvo_x)
+#   The link test of one layer: a test over the layer's library and the
+#   layers below it only, with every object of the layer linked (not just
+#   those the test calls), so the link fails when any of them needs a symbol
+#   defined above the layer.
+function(tarvo_add_layer_test NAME)
+  cmake_parse_arguments(A "" "LAYER" "SOURCES" ${ARGN})
+  tarvo_add_test(${NAME} SOURCES ${A_SOURCES} DEPS ${A_LAYER})
+  set(lib ${A_LAYER})
+  if(TARVO_SANITIZE)
+    set(lib ${A_LAYER}_san)
+  endif()
+  target_link_options(${NAME} PRIVATE -Wl,--whole-archive $<TARGET_FILE:${lib}> -Wl,--no-whole-archive)
+endfunction()
+
 # --- Winelib ---------------------------------------------------------------
 
 if(TARVO_WINE)

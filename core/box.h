@@ -79,8 +79,8 @@ void show_probe_error(UiWindow owner, Box *box, SnmpResult result);
 void format_probe_error(char *out, size_t capacity, const char *host, SnmpResult result);
 // Frees the box, its cards and sessions; NULL is ignored.
 void free_box(Box *box);
-// Releases Box.comment_trie and Box.comment_file_seen in free_box; installed
-// by the comment store.
+// Releases Box.comment_trie and Box.comment_file_seen in free_box; the
+// comment store's, installed by the shell's install_core_hooks.
 extern void (*box_comment_store_free)(Box *box);
 
 // The card loop of an open or re-read begins (nothing held yet) or ends

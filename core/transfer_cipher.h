@@ -30,7 +30,8 @@ constexpr uint8_t TRANSFER_CIPHER_DEFAULT_IV_TAIL[12] = {TARVO_TRANSFER_CIPHER_I
 
 // The cipher as the transfer layer implements it (encrypt_transfer_password):
 // the number of characters of hexadecimal text written to out, 0 after a
-// reported failure. Installed by the transfer layer; null: no cipher, and a
+// reported failure. Installed by the shell's install_core_hooks (the
+// backends do not stand on the transfer layer); null: no cipher, and a
 // write that needs one is refused.
 typedef int (*TransferPasswordCipher)(Box *box, const char *password, char *out);
 extern TransferPasswordCipher transfer_password_cipher;

@@ -10,6 +10,10 @@ typedef void *UiWindow;
 // The main window, owner of the plain message boxes; null before it exists.
 extern UiWindow main_window;
 
+// The program's folder, UTF-8, ending with a path separator (empty when
+// unknown); the shell sets it at start-up from the program's path.
+extern char program_folder[260 * 3];
+
 // Plain message box with the exclamation icon and the default caption.
 // Text cut to 253 characters.
 void show_error(const char *format, ...) __attribute__((format(printf, 1, 2)));
@@ -25,6 +29,18 @@ int continue_cancel_dialog(UiWindow owner, const char *format, ...) __attribute_
 // Wait cursor around device exchanges; calls nest.
 void begin_wait_cursor();
 void end_wait_cursor();
+
+// Dialog placement, done alike by the Win32 half of every layer (the shell
+// implements it; native code never calls it). place_dialog_on_open is what
+// every dialog procedure does first on WM_INITDIALOG: hide the dialog,
+// centre it over its owner, show it again; fill the controls after it.
+// focus_first_control ends WM_INITDIALOG for dialogs whose first control may
+// be an edit field: the focus goes to the first control as the dialog
+// manager would give it, but an edit field gets the caret at the start of
+// its text in place of the whole text selected; it returns what
+// WM_INITDIALOG returns.
+void place_dialog_on_open(UiWindow dialog);
+int focus_first_control(UiWindow dialog);
 
 // Text appended at the end of an edit window (the alarm summary's field).
 // The shell installs its writer; native tests install a recorder; with none

@@ -1,11 +1,12 @@
-// The edit-window text sink of core/ui.h: the one place logic code appends
-// text to a window it only knows as a handle.
+// The edit-window text sink of core/ui.h, the one place logic code appends
+// text to a window it only knows as a handle, and the program folder.
 #include "core/ui.h"
 
 #include <cstdarg>
 #include <cstdio>
 
 EditTextWriter edit_text_writer = nullptr;
+char program_folder[260 * 3];
 
 void ui_append_edit_text(UiWindow edit, const char *format, ...)
 {

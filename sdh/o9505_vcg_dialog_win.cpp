@@ -12,10 +12,10 @@
 #include "cards/card_dialog_win.h"
 #include "cards/card_framework.h"
 #include "core/box.h"
+#include "core/ui.h"
 #include "resources/sdh_ids.h"
 #include "sdh/sdh_card_popups.h"
 #include "sdh/sdh_config.h"
-#include "shell/message_win.h"
 
 namespace {
 

@@ -38,18 +38,13 @@ struct SeenFile {
     std::string text;
 };
 
+}  // namespace
+
 void free_box_comments(Box *box)
 {
     free_comment_trie(box->comment_trie);
     delete (SeenFile *)box->comment_file_seen;
 }
-
-// The free_box hook is installed once the comment module is linked in.
-struct InstallFreeHook {
-    InstallFreeHook() { box_comment_store_free = free_box_comments; }
-} install_free_hook;
-
-}  // namespace
 
 void set_comment_allocator(CommentAllocator allocator) { comment_alloc = allocator; }
 

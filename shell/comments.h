@@ -56,6 +56,9 @@ EndpointComment *find_comment_in(Box *box, const EndpointKey &key);
 int store_comment_in(Box *box, const EndpointKey &key, const EndpointComment &values);
 // Frees every node and record below root; null is ignored.
 void free_comment_trie(void *root);
+// Releases a box's comment trie and what it knows of the comment file; core's
+// free_box calls it through box_comment_store_free (shell/core_hooks.h).
+void free_box_comments(Box *box);
 // Visits every record in key order.
 typedef void (*CommentVisitor)(const EndpointKey &key, const EndpointComment &record, void *context);
 void walk_comment_trie(const CommentNode *root, CommentVisitor visit, void *context);

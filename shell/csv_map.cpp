@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/box.h"
+#include "core/endpoint_tree.h"
 #include "core/models.h"
 #include "core/snmp_access.h"
 #include "core/ui.h"
@@ -88,22 +89,6 @@ const char *csv_channel_name(unsigned kind)
 
 // --- Export --------------------------------------------------------------------
 
-void count_leaves(const HsEntry *first, int *counter)
-{
-    for (const HsEntry *e = first; e; e = e->next) {
-        ++*counter;
-        count_leaves(e->child, counter);
-    }
-}
-
-int count_all_nodes(const Box *box)
-{
-    int n = 0;
-    for (const Card *c = box ? box->cards : nullptr; c; c = c->next)
-        count_leaves(c->entries, &n);
-    return n;
-}
-
 namespace {
 
 // Card name, slot name and the labels from the top of the tree down to e.
@@ -165,8 +150,7 @@ struct ImportIndex {
     std::vector<const void *> label_owner;  // the card of a top entry, else the parent
     std::vector<HsEntry *> label_entry;     // null: free slot
     size_t label_mask;
-    std::vector<HsEntry *> address_entry;  // null: free slot
-    size_t address_mask;
+    EndpointIndex addresses;
 };
 
 // tolower of every byte, taken from the locale when an index is built, so
@@ -217,72 +201,11 @@ void index_children(ImportIndex &ix, const void *owner, HsEntry *first)
     }
 }
 
-size_t address_slot(const uint8_t *a)
-{
-    uint32_t h = 2166136261u;
-    const int bytes[] = {EP_SLOT, EP_PORT, EP_SUB, EP_AUG, EP_AU, EP_CHANNEL};
-    for (int b : bytes)
-        h = (h ^ a[b]) * 16777619u;
-    return h;
-}
-
-HsEntry *indexed_address(const ImportIndex &ix, const uint8_t *a)
-{
-    for (size_t i = address_slot(a) & ix.address_mask;; i = (i + 1) & ix.address_mask) {
-        HsEntry *e = ix.address_entry[i];
-        if (!e || endpoint_has_address(e, a))
-            return e;
-    }
-}
-
-// Endpoints in the order the peer search visits them (find_address_in_cards):
-// an earlier endpoint of the same address wins.
-void index_addresses(ImportIndex &ix, HsEntry *first)
-{
-    for (HsEntry *e = first; e; e = e->next) {
-        if (!is_endpoint(e)) {
-            index_addresses(ix, e->child);
-            continue;
-        }
-        uint8_t a[EP_CHANNEL + 1] = {};
-        a[EP_SLOT] = e->slot;
-        a[EP_PORT] = e->port;
-        a[EP_SUB] = e->sub;
-        a[EP_AUG] = e->aug;
-        a[EP_AU] = e->au;
-        a[EP_CHANNEL] = e->channel;
-        size_t i = address_slot(a) & ix.address_mask;
-        while (ix.address_entry[i] && !endpoint_has_address(ix.address_entry[i], a))
-            i = (i + 1) & ix.address_mask;
-        if (!ix.address_entry[i])
-            ix.address_entry[i] = e;
-    }
-}
-
-size_t index_size(const Box *box)
-{
-    size_t nodes = (size_t)count_all_nodes(box);
-    size_t size = 16;
-    while (size < nodes * 2)
-        size *= 2;
-    return size;
-}
-
-// The address half alone: what an export needs.
-void build_address_index(ImportIndex &ix, Box *box)
-{
-    size_t size = index_size(box);
-    ix.address_mask = size - 1;
-    ix.address_entry.assign(size, nullptr);
-    for (Card *c = box ? box->cards : nullptr; c; c = c->next)
-        index_addresses(ix, c->entries);
-}
-
 void build_import_index(ImportIndex &ix, Box *box)
 {
     for (int c = 0; c < 256; ++c)
         lower_byte[c] = (unsigned char)tolower(c);
-    size_t size = index_size(box);
+    size_t size = tree_index_size(box);
     ix.label_mask = size - 1;
     ix.label_owner.assign(size, nullptr);
     ix.label_entry.assign(size, nullptr);
@@ -293,15 +216,7 @@ void build_import_index(ImportIndex &ix, Box *box)
         }
         index_children(ix, c, c->entries);
     }
-    build_address_index(ix, box);
-}
-
-// The lists' peer search (find_address_in_cards); with an index, the same
-// answer in one probe, so export and import stay linear in the map.
-HsEntry *peer_on_its_card(Card *cards, const HsEntry *e, int protection, const ImportIndex *index = nullptr)
-{
-    const uint8_t *address = protection ? e->peer2 : e->peer;
-    return index ? indexed_address(*index, address) : find_address_in_cards(cards, address);
+    build_endpoint_index(ix.addresses, box);
 }
 
 // Whether an endpoint's cross-connect is still not known after a read:
@@ -310,25 +225,25 @@ HsEntry *peer_on_its_card(Card *cards, const HsEntry *e, int protection, const I
 bool left_unread(const HsEntry *e) { return !e->xc_read && e->card && e->card->card_type && e->card->card_type->xc_reader; }
 
 // Reads an endpoint with its peer and protection peer, as the lists do.
-int read_with_peers(Box *box, HsEntry *e, HsEntry **peer, HsEntry **peer2, const ImportIndex *index = nullptr)
+int read_with_peers(Box *box, HsEntry *e, HsEntry **peer, HsEntry **peer2, const EndpointIndex *index)
 {
     *peer = *peer2 = nullptr;
     if (!e->xc_read && (read_endpoint_xc(e) || left_unread(e)))
         return 1;
     if (e->peer[EP_SLOT] != EP_PATH_NONE && e->peer[EP_SLOT] != EP_DS0_NONE) {
-        *peer = peer_on_its_card(box->cards, e, 0, index);
+        *peer = endpoint_peer(box->cards, e, 0, index);
         if (*peer && !(*peer)->xc_read && read_endpoint_xc(*peer))
             return 1;
     }
     if (is_sncp_endpoint(e) && e->peer2[EP_SLOT] != EP_PATH_NONE) {
-        *peer2 = peer_on_its_card(box->cards, e, 1, index);
+        *peer2 = endpoint_peer(box->cards, e, 1, index);
         if (*peer2 && !(*peer2)->xc_read && read_endpoint_xc(*peer2))
             return 1;
     }
     return 0;
 }
 
-int walk_tree(Box *box, std::string *out, HsEntry *first, WalkProgress *progress, const ImportIndex *index)
+int walk_tree(Box *box, std::string *out, HsEntry *first, WalkProgress *progress, const EndpointIndex *index)
 {
     for (HsEntry *e = first; e; e = e->next) {
         if (report_step(progress))
@@ -369,23 +284,23 @@ void write_export_row(std::string &out, const Box *box, const HsEntry *e, const 
 
 int export_rows(Box *box, std::string &out, HsEntry *first, WalkProgress *progress)
 {
-    ImportIndex index;
-    build_address_index(index, box);
+    EndpointIndex index;
+    build_endpoint_index(index, box);
     return walk_tree(box, &out, first, progress, &index);
 }
 
 int read_all_cross_connects(Box *box, HsEntry *first, WalkProgress *progress)
 {
-    ImportIndex index;
-    build_address_index(index, box);
+    EndpointIndex index;
+    build_endpoint_index(index, box);
     return walk_tree(box, nullptr, first, progress, &index);
 }
 
 int build_export(Box *box, std::string &out, WalkProgress *progress)
 {
     out = csv_header;
-    ImportIndex index;
-    build_address_index(index, box);
+    EndpointIndex index;
+    build_endpoint_index(index, box);
     int result = WALK_DONE;
     for (Card *c = box->cards; c && result == WALK_DONE; c = c->next)
         result = walk_tree(box, &out, c->entries, progress, &index);
@@ -606,12 +521,12 @@ int row_failed(Importer &im, int line)
     return go_on;
 }
 
-// Step 11: 1 when the row already holds on the device (or unmaps an
-// unmapped endpoint), 2 when a read failed.
+// Whether a row can be skipped: 1 when it already holds on the device (or
+// unmaps an unmapped endpoint), so no request is sent; 2 when a read failed.
 int row_holds(Importer &im, const Row &r)
 {
     HsEntry *peer, *peer2;
-    if (read_with_peers(im.box, r.d, &peer, &peer2, im.index))
+    if (read_with_peers(im.box, r.d, &peer, &peer2, &im.index->addresses))
         return 2;
     if (!peer && !r.s && r.type == XC_UNMAPPED)
         return 1;
@@ -670,7 +585,9 @@ int continues_run(const Importer &im, const Row &r)
     return 1;
 }
 
-// Steps 11 and 12 for one row; 1 when the import must stop.
+// One row offered to the run being gathered: skipped when it already
+// holds, added when it continues the run, else the run is applied and the
+// row starts the next one; 1 when the import must stop.
 int offer_row(Importer &im, const Row &r)
 {
     int holds = row_holds(im, r);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/card.h"
+#include "core/endpoint_tree.h"
 
 struct Box;
 
@@ -54,8 +55,6 @@ struct WalkProgress {
     int done;
 };
 
-// Adds the number of nodes of a subtree (all levels) to *counter.
-void count_leaves(const HsEntry *first, int *counter);
 // Appends one endpoint's row (CR LF ended).
 void write_export_row(std::string &out, const Box *box, const HsEntry *e, const HsEntry *peer,
                       const HsEntry *peer2);
@@ -69,8 +68,8 @@ int build_export(Box *box, std::string &out, WalkProgress *progress);
 // Reads every unread endpoint of one card's tree (with peers and protection
 // peers); WALK_*.
 int read_all_cross_connects(Box *box, HsEntry *first, WalkProgress *progress);
-// The number of nodes of all cards' trees.
-int count_all_nodes(const Box *box);
+// The number of nodes of a subtree and of all cards' trees: count_leaves and
+// count_all_nodes (core/endpoint_tree.h).
 
 // --- Import --------------------------------------------------------------------
 

@@ -176,17 +176,6 @@ struct ChooseCardState {
     Card *chosen;
 };
 
-// The card popups' "reset" items open Card Reset through this hook.
-int popup_card_reset(UiWindow owner, Card *card)
-{
-    if (!current_box || !card)
-        return 2;
-    char prompt[300];
-    card_reset_prompt(current_box, card, prompt, sizeof prompt);
-    return card_reset_dialog((HWND)owner, current_box, card, prompt, card_reset_cold_only(current_box, card));
-}
-[[maybe_unused]] const bool card_reset_hook_installed = (set_card_reset_hook(popup_card_reset), true);
-
 }  // namespace
 
 INT_PTR CALLBACK select_map_dlg_proc(HWND d, UINT m, WPARAM w, LPARAM l) { return map_dialog_common(d, m, w, l); }

@@ -166,15 +166,17 @@ void center_on_owner(HWND window, HWND owner)
     SetWindowPos(window, nullptr, (int)x, (int)y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void place_dialog_on_open(HWND dialog)
+void place_dialog_on_open(UiWindow window)
 {
+    HWND dialog = (HWND)window;
     ShowWindow(dialog, SW_HIDE);
     center_on_owner(dialog, GetWindow(dialog, GW_OWNER));
     ShowWindow(dialog, SW_SHOW);
 }
 
-BOOL focus_first_control(HWND dialog)
+int focus_first_control(UiWindow window)
 {
+    HWND dialog = (HWND)window;
     HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
     char cls[16] = "";
     if (!first || !GetClassNameA(first, cls, sizeof cls) || lstrcmpiA(cls, "Edit") != 0)

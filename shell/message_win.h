@@ -6,20 +6,15 @@
 
 #include <windows.h>
 
+#include "core/ui.h"
+
 // Places window over owner inside the desktop work area (the whole screen
 // when the system gives no work area); a null owner centres it on the area.
 // Size and Z order stay.
 void center_on_owner(HWND window, HWND owner);
 
-// What every dialog procedure does first on WM_INITDIALOG: hide the dialog,
-// centre it over its owner, show it again. Fill the controls after this.
-void place_dialog_on_open(HWND dialog);
-
-// The end of WM_INITDIALOG for dialogs whose first control may be an edit
-// field: the focus goes to the first control as the dialog manager would
-// give it, but an edit field gets the caret at the start of its text in
-// place of the whole text selected. Returns what WM_INITDIALOG returns.
-BOOL focus_first_control(HWND dialog);
+// place_dialog_on_open and focus_first_control, which the lower layers'
+// dialogs use as well, are declared in core/ui.h.
 
 // Dialog procedure of the text dialogs (templates 277, 278, 279). The
 // creation parameter is the message text (marker, caption line, body) or

@@ -221,57 +221,6 @@ HsEntry *find_row_node(HsEntry *first, const PathList *list, int row, char *text
     return nullptr;
 }
 
-int endpoint_has_address(const HsEntry *e, const uint8_t *address)
-{
-    return e->slot == address[EP_SLOT] && e->port == address[EP_PORT] && e->sub == address[EP_SUB] &&
-           e->aug == address[EP_AUG] && e->au == address[EP_AU] && e->channel == address[EP_CHANNEL];
-}
-
-static HsEntry *find_address(HsEntry *first, const uint8_t *address)
-{
-    for (HsEntry *e = first; e; e = e->next) {
-        if (is_endpoint(e)) {
-            if (endpoint_has_address(e, address))
-                return e;
-        } else {
-            HsEntry *found = find_address(e->child, address);
-            if (found)
-                return found;
-        }
-    }
-    return nullptr;
-}
-
-HsEntry *find_peer_endpoint(HsEntry *first, const HsEntry *node)
-{
-    return find_address(first, node->peer);
-}
-
-HsEntry *find_protection_peer(HsEntry *first, const HsEntry *node)
-{
-    return find_address(first, node->peer2);
-}
-
-// By address over every card: the slot byte of an address is not always
-// its card's unit (the O9550R's DS0_View, one card, carries the DS0 slots of
-// its twelve virtual slots), so no card is skipped.
-HsEntry *find_address_in_cards(Card *cards, const uint8_t *address)
-{
-    for (Card *c = cards; c; c = c->next) {
-        HsEntry *found = find_address(c->entries, address);
-        if (found)
-            return found;
-    }
-    return nullptr;
-}
-
-HsEntry *find_peer_in_cards(Card *cards, const HsEntry *node) { return find_address_in_cards(cards, node->peer); }
-
-HsEntry *find_protection_peer_in_cards(Card *cards, const HsEntry *node)
-{
-    return find_address_in_cards(cards, node->peer2);
-}
-
 // 1 once the walk is over.
 static int run_walk(HsEntry *first, int side, HsEntry **out_first, int *count)
 {

@@ -1,9 +1,9 @@
 // The endpoint tree list of the map views: its record (PathList), row
 // numbering, press/drag selection, expand and collapse, scroll arithmetic,
 // the rows a page shows (with the lazy cross-connect reads they need), and
-// the tree searches other code uses on HsEntry trees: subtree_unmapped,
-// first_paths_unmapped, find_row_node, find_peer_endpoint,
-// find_protection_peer and find_selected_run.
+// the tree searches of the lists: subtree_unmapped, first_paths_unmapped,
+// find_row_node and find_selected_run (the searches by address are in
+// core/endpoint_tree.h).
 //
 // Free of windows.h: the list's window handles and fonts are opaque here;
 // the window classes path_ctrl and path_text live in path_list_win.cpp.
@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "core/card.h"
+#include "core/endpoint_tree.h"
 #include "core/ui.h"
 
 struct Box;
@@ -80,8 +81,7 @@ struct PathList {
 // A fresh list record of one side, nothing selected, top row 1.
 void init_path_list(PathList *list, int side);
 
-// 1 for a node without children that is not marked inner: an endpoint.
-inline int is_endpoint(const HsEntry *e) { return e->child == nullptr && !e->inner_node; }
+// is_endpoint and the searches by address: core/endpoint_tree.h.
 // 1 when the peer slot byte names a peer (neither 100 nor 0xff).
 int endpoint_mapped(const HsEntry *e);
 // 1 for an SNCP add/drop path endpoint.
@@ -126,17 +126,6 @@ int scroll_top_row(int code, int t, int l, int position);
 // appends ", label" for each node on the way down to text from position
 // length on (the whole text cut at 79 characters; text holds 80 bytes).
 HsEntry *find_row_node(HsEntry *first, const PathList *list, int row, char *text, int length);
-// 1 when e's own six address bytes are address (a peer or peer2 field).
-int endpoint_has_address(const HsEntry *e, const uint8_t *address);
-// The first endpoint among first, its siblings and their subtrees whose own
-// address equals node's peer (peer2) address.
-HsEntry *find_peer_endpoint(HsEntry *first, const HsEntry *node);
-HsEntry *find_protection_peer(HsEntry *first, const HsEntry *node);
-// The same over a card list, stopping at the first card that answers; every
-// card is searched, whatever the address's slot byte.
-HsEntry *find_address_in_cards(Card *cards, const uint8_t *address);
-HsEntry *find_peer_in_cards(Card *cards, const HsEntry *node);
-HsEntry *find_protection_peer_in_cards(Card *cards, const HsEntry *node);
 // The first selected run of a subtree; *count 0 when none.
 void find_selected_run(HsEntry *first, int side, HsEntry **out_first, int *count);
 // The run of a list: the first card that yields a non-zero count.

@@ -10,4 +10,3 @@ int simple_view = 1;
 int sncp_view;
 int show_chassis;
 int large_font;
-char program_folder[260 * 3];

@@ -5,19 +5,15 @@
 #pragma once
 
 #include "core/ui.h"
+#include "transfer/transfer_messages.h"
 
 // WM_USER is 0x400 on every Windows target.
 enum {
     SHELL_WM_USER = 0x400,
     MSG_OPEN_DEVICE = SHELL_WM_USER + 1,              // wParam step 0..3, lParam chain token
     MSG_REREAD_MAP = SHELL_WM_USER + 2,               // as MSG_OPEN_DEVICE
-    MSG_XFER_DONE_SEND_CONFIG = SHELL_WM_USER + 3,    // wParam final transfer state (0 done)
-    MSG_XFER_DONE_FIRMWARE = SHELL_WM_USER + 4,
-    MSG_XFER_DONE_CARD_FIRMWARE = SHELL_WM_USER + 5,  // lParam card index + 1 (0 none)
-    MSG_XFER_DONE_RTB_CONFIG = SHELL_WM_USER + 6,     // lParam card index + 1
-    MSG_XFER_DONE_GET = SHELL_WM_USER + 7,
-    MSG_XFER_DONE_FPGA = SHELL_WM_USER + 8,           // lParam card index + 1
-    MSG_XFER_DONE_NETWORK_CONFIG = SHELL_WM_USER + 9,
+    // + 3 to + 9 are the Transfer commands' completion messages
+    // (MSG_XFER_DONE_*, transfer/transfer_messages.h).
     // Sent to the map view: re-read the lists' top rows and redraw the graphs.
     MSG_VIEW_SCROLLED = SHELL_WM_USER + 3,
 };
@@ -36,9 +32,6 @@ extern int simple_view;
 extern int sncp_view;
 extern int show_chassis;
 extern int large_font;
-
-// Program folder, UTF-8, ending with a path separator (empty when unknown).
-extern char program_folder[260 * 3];
 
 // Enables Store and Activate by map_modified and activation_pending and
 // redraws the menu bar; does nothing before the main window exists.

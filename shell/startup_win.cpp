@@ -20,6 +20,7 @@
 #include "core/snmp_access.h"
 #include "core/ui.h"
 #include "resources/main_ids.h"
+#include "shell/core_hooks.h"
 #include "shell/device_config.h"
 #include "shell/main_window_win.h"
 #include "shell/prng.h"
@@ -40,6 +41,7 @@ int program_startup(HINSTANCE instance, int show, const char *device_file)
     sockets_started = WSAStartup(MAKEWORD(2, 2), &wsa) == 0;
     tarvo_snmp_startup();
     bind_device_families();
+    install_core_hooks();
     // The self tests' test seam (shell/prng.h), read once here.
     DWORD seam = GetEnvironmentVariableA("TARVO_TEST_FAIL_SELF_TEST", failing_self_test, sizeof failing_self_test);
     if (seam == 0 || seam >= sizeof failing_self_test)

@@ -10,8 +10,6 @@
 #include "core/box.h"
 #include "core/ui.h"
 #include "resources/resource.h"
-#include "shell/message_win.h"
-#include "shell/shell_state.h"
 #include "transfer/console.h"
 
 namespace {

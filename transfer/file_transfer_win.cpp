@@ -12,7 +12,6 @@
 #include "core/card.h"
 #include "core/models.h"
 #include "core/ui.h"
-#include "shell/shell_state.h"
 #include "transfer/tftp_server_win.h"
 #include "transfer/transfer_commands_win.h"
 #include "transfer/transfer_logic.h"

@@ -13,10 +13,9 @@
 #include "core/models.h"
 #include "core/ui.h"
 #include "resources/transfer_ids.h"
-#include "shell/message_win.h"
-#include "shell/shell_state.h"
 #include "transfer/tftp_server_win.h"
 #include "transfer/transfer_logic.h"
+#include "transfer/transfer_messages.h"
 
 Card *(*choose_card_hook)(HWND owner, Box *box, int which);
 
@@ -159,7 +158,10 @@ uint8_t kind_code(Box *box, int kind)
     return ops && ops->file_kind_code ? ops->file_kind_code(box, (FileKind)kind) : 0;
 }
 
-// Steps 3 to 7 of every command.
+// What every command shares once it knows its file kind: the transfer
+// configuration dialog, the file (local, remote or a folder; its folder
+// remembered), the network-settings warning, then the start of the
+// transfer and its status window.
 int run_command(HWND owner, Box *box, const Command &c, Card *card, uint8_t code, uint8_t slot,
                 const wchar_t *proposal)
 {
@@ -218,12 +220,6 @@ Card *choose_card(HWND owner, Box *box, int which)
         return nullptr;
     }
     return choose_card_hook(owner, box, which);
-}
-
-const char *slot_name(Box *box, Card *card)
-{
-    const DeviceModel *m = box->model;
-    return m && m->slot_names && m->slot_names[card->position] ? m->slot_names[card->position] : "";
 }
 
 const wchar_t *const help_texts[5] = {
@@ -621,7 +617,7 @@ int get_rtb_config(HWND owner, Box *box, int working)
                  FILTER_CFG, config_folder};
     wchar_t base[260], slot[64], proposal[300];
     device_base_name(base, 260);
-    wide_of(slot_name(box, card), slot, 64);
+    wide_of(card_slot_name(box, card), slot, 64);
     join(proposal, base, L"_");
     join(proposal, proposal, slot);
     join(proposal, proposal, L"_RTB.cfg");

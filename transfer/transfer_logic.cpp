@@ -232,9 +232,3 @@ int transfer_status_button(TransferStatus *s)
     }
     return 1;
 }
-
-// The backends reach the cipher through core's hook (they do not stand on
-// this layer); it is in place whenever this module is part of the program.
-namespace {
-const bool cipher_installed = (transfer_password_cipher = encrypt_transfer_password, true);
-}

@@ -9,6 +9,7 @@
 
 #include "core/box.h"
 #include "core/snmp_access.h"
+#include "resources/dialogs_ids.h"
 
 namespace {
 const char SETTING[] = "setting granularity";
@@ -21,7 +22,7 @@ int change_lo_granularity(int xcu, UiWindow owner, HsEntry *node, const char *ti
     if (!box || !card)
         return 0;
     const ModeChooserRequest request = {title, node->type, node->parent ? node->parent->type : 0};
-    const int lo = sdh_choose_mode(owner, 149, &request);
+    const int lo = sdh_choose_mode(owner, IDD_LO_GRANULARITY, &request);
     if (lo == 0 || lo == node->type)
         return 0;
     begin_wait_cursor();
@@ -49,7 +50,7 @@ int change_mapping_mode(int group, UiWindow owner, Card *card)
     uint8_t mode = 1;
     get_mapping_mode(box, group, card->slot, &mode);
     const ModeChooserRequest request = {card_slot_name(box, card), mode, 0};
-    const int chosen = sdh_choose_mode(owner, 155, &request);
+    const int chosen = sdh_choose_mode(owner, IDD_MAPPING_MODE, &request);
     if (chosen == 0 || chosen == mode)
         return 0;
     begin_wait_cursor();
@@ -83,7 +84,7 @@ int o9500_t3m13_port_popup(UiWindow owner, HsEntry *port, const char *title, int
     uint8_t type = 1;
     o9500_get_t3_line_type(box, card->slot, port->port, &type);
     const ModeChooserRequest request = {title, type, 0};
-    const int chosen = sdh_choose_mode(owner, 156, &request);
+    const int chosen = sdh_choose_mode(owner, IDD_LINE_TYPE, &request);
     if (chosen == 0 || chosen == type)
         return 0;
     begin_wait_cursor();

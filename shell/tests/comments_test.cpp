@@ -24,6 +24,7 @@
 #include "shell/path_list.h"
 #include "shell/shell_state.h"
 #include "shell/tests/map_fixture.h"
+#include "tests/support/core_hooks_env.h"
 #include "tests/support/ui_recorder.h"
 
 void update_store_activate_menu() {}

@@ -12,6 +12,7 @@
 #include "core/device_ops.h"
 #include "core/models.h"
 #include "shell/csv_map.h"
+#include "tests/support/core_hooks_env.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/test_configs.h"
 #include "tests/support/ui_recorder.h"

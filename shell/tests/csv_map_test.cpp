@@ -20,6 +20,7 @@
 #include "shell/path_list.h"
 #include "shell/tests/csv_file.h"
 #include "shell/tests/map_fixture.h"
+#include "tests/support/core_hooks_env.h"
 #include "tests/support/ui_recorder.h"
 
 void update_store_activate_menu() {}

@@ -26,6 +26,7 @@
 #include "shell/path_list.h"
 #include "shell/tests/csv_file.h"
 #include "shell/tests/ds0_commands.h"
+#include "tests/support/core_hooks_env.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/test_configs.h"
 #include "tests/support/ui_recorder.h"

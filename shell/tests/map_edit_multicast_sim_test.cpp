@@ -16,6 +16,7 @@
 #include "shell/map_edit.h"
 #include "shell/shell_state.h"
 #include "shell/tests/ds0_commands.h"
+#include "tests/support/core_hooks_env.h"
 
 void update_store_activate_menu() {}
 

@@ -13,6 +13,7 @@
 #include "shell/map_edit.h"
 #include "shell/path_list.h"
 #include "shell/shell_state.h"
+#include "tests/support/core_hooks_env.h"
 
 void update_store_activate_menu() {}
 

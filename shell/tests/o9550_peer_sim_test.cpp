@@ -19,6 +19,7 @@
 #include "shell/map_edit.h"
 #include "shell/map_view.h"
 #include "shell/path_list.h"
+#include "tests/support/core_hooks_env.h"
 
 void update_store_activate_menu() {}
 

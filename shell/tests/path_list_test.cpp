@@ -1,6 +1,6 @@
 // The endpoint tree list's logic on hand-built card trees: numbering with
 // hidden nodes, press/drag selection (into collapsed groups, onto headers),
-// expand and collapse, scroll arithmetic, the searches, the "nothing mapped
+// expand and collapse, scroll arithmetic, the list's searches, the "nothing mapped
 // below" tests with a counting reader (a failed read counts as mapped), the
 // lazy reads of one visible page, the read-failure latch and the row texts.
 #include <gtest/gtest.h>
@@ -227,21 +227,6 @@ TEST(path_list, first_paths_unmapped_needs_four_siblings)
     EXPECT_EQ(0, first_paths_unmapped(g->entries));
     EXPECT_EQ(0, ui_wait_cursor_depth());
     (void)p;
-}
-
-TEST(path_list, peer_searches_over_cards)
-{
-    MapFixture f;
-    Card *p = f.path_card(7, 3);
-    Card *q = f.path_card(8, 3);
-    HsEntry *a = child_at(p->entries->child, 1);
-    HsEntry *b = child_at(q->entries->child, 2);
-    set_path_peer(a, b, XC_BIDIRECTIONAL);
-    set_path_peer2(a, child_at(p->entries->child, 0));
-    EXPECT_EQ(b, find_peer_in_cards(f.box->cards, a));
-    EXPECT_EQ(nullptr, find_peer_endpoint(p->entries, a));
-    EXPECT_EQ(child_at(p->entries->child, 0), find_protection_peer_in_cards(f.box->cards, a));
-    EXPECT_EQ(nullptr, find_peer_in_cards(f.box->cards, b));
 }
 
 struct Collected {

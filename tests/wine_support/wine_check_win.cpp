@@ -10,6 +10,7 @@
 #include <string>
 
 #include "backends/families.h"
+#include "shell/core_hooks.h"
 #include "shell/message_text.h"
 
 namespace {
@@ -164,8 +165,9 @@ void CALLBACK driver_tick(HWND, UINT, UINT_PTR, DWORD)
 void wine_check_start()
 {
     // As the program's start-up does: the model table gets the families'
-    // operations before any device is opened.
+    // operations and core its hooks before any device is opened.
     bind_device_families();
+    install_core_hooks();
     int argc = 0;
     LPWSTR *argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv)
