@@ -113,16 +113,13 @@ namespace {
 // State P.1.12.7.0 and percentage P.1.12.6.0.
 const TransferPoll am3440_transfer_poll = {
     {1, 12, 7, 0}, 4, {1, 12, 6, 0}, 4, TRANSFER_PROGRESS_PERCENT, show_snmp_error_box,
+    am3440_transfer_status_text, am3440_transfer_state_class,
 };
 }
 
 const char *am3440_poll_file_transfer(Box *box, int *state, int *percent)
 {
-    long device_state = 0;
-    if (transfer_poll_read(box, am3440_transfer_poll, &device_state, state, percent) != 0)
-        return nullptr;
-    *state = am3440_transfer_state_class(device_state);
-    return am3440_transfer_status_text(device_state);
+    return transfer_poll(box, am3440_transfer_poll, state, percent);
 }
 
 int am3440_reset_system(Box *box, int kind)

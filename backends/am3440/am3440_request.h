@@ -68,12 +68,19 @@ struct TransferPoll {
     int progress_len;
     uint8_t progress_kind;  // TransferProgress
     SnmpReporter report;
+    // The family's state table: the text of a status and its class
+    // (TRANSFER_DONE / _RUNNING / _FAILED); null for transfer_poll_read alone.
+    const char *(*status_text)(long status);
+    int (*state_class)(long status);
 };
 // 0 with *status and *percent. A failed request, or an answer without the
 // status INTEGER and the progress variable after it, sets *state to
 // TRANSFER_FAILED and gives 1 after one report ("performing file transfer",
 // " "; result 0 for the incomplete answer).
 int transfer_poll_read(Box *box, const TransferPoll &poll, long *status, int *state, int *percent);
+// The poll of a DeviceOps slot on the read: the status's text and class, or
+// null after the report.
+const char *transfer_poll(Box *box, const TransferPoll &poll, int *state, int *percent);
 // The decimal number at the start of a progress text (leading blanks
 // skipped), 0 when there is none.
 int transfer_progress_number(const char *text);

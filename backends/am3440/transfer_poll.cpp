@@ -1,6 +1,7 @@
 // The file-transfer poll every family runs: what differs between them (the
-// two objects, how the progress gives the percentage, the reporter) is
-// their TransferPoll; each family judges the status by its own state table.
+// two objects, how the progress gives the percentage, the reporter and the
+// state table) is their TransferPoll. The SDH families judge the status by
+// their description's chained tables after transfer_poll_read.
 #include "backends/am3440/am3440.h"
 #include "backends/am3440/am3440_request.h"
 
@@ -85,4 +86,13 @@ int transfer_poll_read(Box *box, const TransferPoll &poll, long *status, int *st
         return 1;
     }
     return 0;
+}
+
+const char *transfer_poll(Box *box, const TransferPoll &poll, int *state, int *percent)
+{
+    long status = 0;
+    if (transfer_poll_read(box, poll, &status, state, percent) != 0)
+        return nullptr;
+    *state = poll.state_class(status);
+    return poll.status_text(status);
 }

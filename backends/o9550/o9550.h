@@ -1,11 +1,12 @@
 // The O9550R family (models 9550 O9550R, 9551 O9550R-C, 9552 O9550R-D): its
 // device-side tables (cross-connect and DS0 result texts, transfer states,
-// power-supply texts, card and sync state words) and the fillers of
-// o9550_ops. The family speaks its own SNMP dialect (card table P.1.7.2.1,
-// command groups under P.1.5, transfer group P.1.11), so its operations are
-// its own; failures inside them are shown with the family's two plain texts
-// (show_snmp_error_box), except the SETs of the DS0, path, clear and
-// transfer groups, which go through show_snmp_error.
+// power-supply texts, card and sync state words), its description on the
+// shared SDH operations and the fillers of o9550_ops. The family speaks its
+// own SNMP dialect (card table P.1.7.2.1, command groups under P.1.5,
+// transfer group P.1.11), held as data in o9550_family; failures are shown
+// with the family's two plain texts (show_snmp_error_box), except the SETs
+// of the DS0, path, clear and transfer groups, which go through
+// show_snmp_error.
 // Free of net-snmp and windows.h.
 #pragma once
 
@@ -45,6 +46,8 @@ const char *o9550_power_text(long value);
 // The transfer state a status code stands for (TRANSFER_DONE / _RUNNING /
 // _FAILED), judged on the same low byte the text lookup uses.
 int o9550_transfer_state_class(long status);
+// The text of a transfer status (low byte).
+const char *o9550_transfer_status_text(long status);
 
 // What the family's operations share with the SDH families (Get
 // Controllers, the path, clear and SNCP groups, the transfer start, the

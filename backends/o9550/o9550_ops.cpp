@@ -200,16 +200,13 @@ namespace {
 // State P.1.11.7.0 and progress text P.1.11.6.0.
 const TransferPoll o9550_transfer_poll = {
     {1, 11, 7, 0}, 4, {1, 11, 6, 0}, 4, TRANSFER_PROGRESS_SCAN, show_snmp_error_box,
+    o9550_transfer_status_text, o9550_transfer_state_class,
 };
 }
 
 const char *o9550_poll_file_transfer(Box *box, int *state, int *percent)
 {
-    long status = 0;
-    if (transfer_poll_read(box, o9550_transfer_poll, &status, state, percent) != 0)
-        return nullptr;
-    *state = o9550_transfer_state_class(status);
-    return code_text_low_byte(o9550_transfer_status_texts, status);
+    return transfer_poll(box, o9550_transfer_poll, state, percent);
 }
 
 // --- Information and state reads -----------------------------------------------------------

@@ -72,6 +72,11 @@ const char *o9550_power_text(long value)
     return value >= 0 && value < O9550_POWER_TEXTS ? o9550_power_texts[value] : o9550_power_texts[0];
 }
 
+const char *o9550_transfer_status_text(long status)
+{
+    return code_text_low_byte(o9550_transfer_status_texts, status);
+}
+
 int o9550_transfer_state_class(long status)
 {
     // The text is found by the low byte, so the state is judged by it too:
@@ -155,48 +160,21 @@ const SdhSuffix o9550_controller_words[7] = {
 const SdhFamily o9550_family = {
     .name = "O9550R",
     .card_types = o9550_card_types,
-    .handlers = nullptr,
     .card_state_column = 5,
     .hardware_text_column = 8,
-    .map_branch = 0,
-    .naming_branch = 0,
-    // The path group's SET failures go through show_snmp_error, the SNCP
-    // group's through the family's texts.
+    // The path and clear groups' SET failures go through show_snmp_error,
+    // the SNCP group's through the family's texts.
     .set_group = {1, 15, 16, 0, {}, 0, 0},
     .clear_group = {2, 8, 9, 0, {}, 0, 0},
     .sncp_group = {4, 20, 21, 0, {}, 0, 1},
-    .xc_prefix = {},
     .power_texts = o9550_power_texts,
     .power_text_count = O9550_POWER_TEXTS,
     .xc_error_texts = o9400_xc_error_texts,
     .xc_error_more = o9550_xc_error_texts,
-    // The poll judges its states by their low byte (o9550_poll_file_transfer).
-    .transfer_status_texts = nullptr,
-    .transfer_running = nullptr,
     .sync_texts = o9550_sync_texts,
-    .vc4_4c = 0,
-    .peer_type_16 = 0,
-    .fom7_handlers = 0,
-    .one_port_codes = nullptr,
-    .scan_slots = nullptr,
-    .low_speed_slot = 0,
-    .registered_mismatch = 0,
-    .pseudo_after_xcu = nullptr,
-    .pseudo_last = nullptr,
-    .card_popups = nullptr,
-    .map_group = 0,
-    .controllers_extended = 0,
     .card_state_texts = o9550_card_state_texts,
     .card_working = 3,
-    .xcu_aug_positions = 0,
-    .t3_line_types = 0,
-    .lean_nodes = 0,
-    .walk_port_always = 0,
     .objects = &o9550_objects,
-    .processing_reads = 0,
-    .registered_aliases = nullptr,
-    .xcu_granularity = {0, 0, 0, 0},
-    .xcu_grouping = 0,
     .report = show_snmp_error_box,
     .group_address_no_sub = 1,
     .controller_words = o9550_controller_words,

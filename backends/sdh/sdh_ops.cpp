@@ -595,7 +595,7 @@ const char *sdh_poll_file_transfer(const SdhFamily *f, Box *box, int *state, int
 {
     // Status P.transfer.6.0 and progress text P.transfer.5.0.
     const SdhSuffix t = sdh_family_objects(f).transfer;
-    TransferPoll poll = {{}, t.len + 2, {}, t.len + 2, TRANSFER_PROGRESS_NUMBER, show_snmp_error};
+    TransferPoll poll = {{}, t.len + 2, {}, t.len + 2, TRANSFER_PROGRESS_NUMBER, show_snmp_error, nullptr, nullptr};
     for (int i = 0; i < t.len; i++)
         poll.status[i] = poll.progress[i] = t.id[i];
     poll.status[t.len] = 6;
