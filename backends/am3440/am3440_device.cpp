@@ -109,39 +109,17 @@ int am3440_start_file_transfer(Box *box, uint32_t family_word, const char *serve
     return 0;
 }
 
+namespace {
+// State P.1.12.7.0 and percentage P.1.12.6.0.
+const TransferPoll am3440_transfer_poll = {
+    {1, 12, 7, 0}, 4, {1, 12, 6, 0}, 4, TRANSFER_PROGRESS_PERCENT, show_snmp_error_box,
+    am3440_transfer_status_text, am3440_transfer_state_class,
+};
+}
+
 const char *am3440_poll_file_transfer(Box *box, int *state, int *percent)
 {
-    netsnmp_pdu *request = snmp_pdu_create(SNMP_MSG_GET);
-    request_add_null(box, request, 1, 12, 7, 0);
-    request_add_null(box, request, 1, 12, 6, 0);
-    netsnmp_pdu *answer = nullptr;
-    SnmpResult result = snmp_request(box->get_session, request, &answer);
-    if (result != 0) {
-        *state = TRANSFER_FAILED;
-        show_snmp_error_box(box, result, TRANSFER, " ");
-        return nullptr;
-    }
-    long device_state = 0;
-    int integers = 0;
-    for (netsnmp_variable_list *var = answer ? answer->variables : nullptr; var && integers < 2;
-         var = var->next_variable) {
-        if (!variable_is_integer(var))
-            continue;
-        if (integers == 0)
-            device_state = *var->val.integer;
-        else
-            *percent = am3440_transfer_percent(*var->val.integer);
-        integers++;
-    }
-    if (answer)
-        snmp_free_pdu(answer);
-    if (integers < 2) {
-        *state = TRANSFER_FAILED;
-        show_snmp_error_box(box, SNMP_RESULT_OK, TRANSFER, " ");
-        return nullptr;
-    }
-    *state = am3440_transfer_state_class(device_state);
-    return am3440_transfer_status_text(device_state);
+    return transfer_poll(box, am3440_transfer_poll, state, percent);
 }
 
 int am3440_reset_system(Box *box, int kind)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/box.h"
+#include "core/box_io.h"
 #include "core/snmp_access.h"
 #include "core/snmp_exchange.h"
 
@@ -51,32 +52,38 @@ inline bool variable_is_integer(const netsnmp_variable_list *var)
     return var && var->type == ASN_INTEGER && var->val.integer;
 }
 
-// The answer of a file-transfer poll: the first INTEGER is the status, the
-// OCTET STRING after it the progress text. The text has no ending NUL on
-// the wire: it is copied, bounded to capacity - 1 and terminated. False
-// when the answer has no progress text.
-inline bool transfer_poll_answer(const netsnmp_pdu *answer, long *status, char *progress, size_t capacity)
-{
-    bool have_status = false, have_text = false;
-    *status = 0;
-    progress[0] = '\0';
-    for (const netsnmp_variable_list *var = answer ? answer->variables : nullptr; var && !have_text;
-         var = var->next_variable) {
-        if (!have_status) {
-            if (variable_is_integer(var)) {
-                *status = *var->val.integer;
-                have_status = true;
-            }
-        } else if (var->type == ASN_OCTET_STR) {
-            size_t n = var->val_len < capacity - 1 ? var->val_len : capacity - 1;
-            if (n && var->val.string)
-                memcpy(progress, var->val.string, n);
-            progress[n] = '\0';
-            have_text = true;
-        }
-    }
-    return have_text;
-}
+// A family's file-transfer poll: one GET of its status object (an INTEGER)
+// and its progress object, the percentage taken from the progress as the
+// family's device gives it, and failures through the family's reporter.
+enum TransferProgress {
+    TRANSFER_PROGRESS_PERCENT = 0,  // an INTEGER percentage, kept within 0..100
+    TRANSFER_PROGRESS_NUMBER = 1,   // text: the decimal number at its start (leading blanks skipped), else 0
+    TRANSFER_PROGRESS_SCAN = 2,     // text scanned as " %d", else 0
+};
+enum { TRANSFER_POLL_OID_MAX = 12 };
+struct TransferPoll {
+    unsigned long status[TRANSFER_POLL_OID_MAX];  // P.status
+    int status_len;
+    unsigned long progress[TRANSFER_POLL_OID_MAX];  // P.progress
+    int progress_len;
+    uint8_t progress_kind;  // TransferProgress
+    SnmpReporter report;
+    // The family's state table: the text of a status and its class
+    // (TRANSFER_DONE / _RUNNING / _FAILED); null for transfer_poll_read alone.
+    const char *(*status_text)(long status);
+    int (*state_class)(long status);
+};
+// 0 with *status and *percent. A failed request, or an answer without the
+// status INTEGER and the progress variable after it, sets *state to
+// TRANSFER_FAILED and gives 1 after one report ("performing file transfer",
+// " "; result 0 for the incomplete answer).
+int transfer_poll_read(Box *box, const TransferPoll &poll, long *status, int *state, int *percent);
+// The poll of a DeviceOps slot on the read: the status's text and class, or
+// null after the report.
+const char *transfer_poll(Box *box, const TransferPoll &poll, int *state, int *percent);
+// The decimal number at the start of a progress text (leading blanks
+// skipped), 0 when there is none.
+int transfer_progress_number(const char *text);
 
 // Sends a built SET request and frees it; added false (a variable did not
 // fit or had a bad value) frees it unsent. A failure is reported through

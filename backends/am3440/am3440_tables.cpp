@@ -170,7 +170,7 @@ const char *am3440_power_text(long value)
 
 const char *am3440_map_error_text(long result)
 {
-    return code_text(am3440_map_error_texts, (uint32_t)result & 0xff, 0);
+    return code_text_low_byte(am3440_map_error_texts, result);
 }
 
 // States are looked up by their low byte; a value beyond a byte is not a

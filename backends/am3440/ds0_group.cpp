@@ -172,7 +172,7 @@ int write_group(const Ds0Layout *l, Box *box, const int *columns, int column_cou
 
 const char *ds0_map_error_text(const Ds0Layout *layout, long result)
 {
-    return code_text(layout->map_error_texts, (uint32_t)result & 0xff, 0);
+    return code_text_chained(layout->map_error_more, layout->map_error_texts, result);
 }
 
 int ds0_read_xc(const Ds0Layout *l, Box *box, HsEntry *first, int *incomplete)

@@ -27,6 +27,8 @@ struct Ds0Layout {
     // An entry of type 101 (a port whose timeslot 0 carries traffic) takes its
     // own channel as the peer timeslot of its channel-0 row.
     uint8_t ts0_peer_rule;
+    // Reasons looked up before map_error_texts (ends with code 0); may be null.
+    const CodeText *map_error_more = nullptr;
 };
 
 // The reader: 0, or 1 after a reported SNMP failure. A row with only some

@@ -14,13 +14,15 @@
 #include "core/card.h"
 
 enum {
-    O9505_XC_ERROR_ROWS = 25,
-    O9505_MAP_ERROR_ROWS = 26,
+    O9505_XC_ERROR_ROWS = 8,
+    O9505_MAP_ERROR_ROWS = 3,
     O9505_TRANSFER_STATUS_ROWS = 25,
     O9505_CARD_STATE_ROWS = 13,
     O9505_SYNC_ROWS = 8,
 };
 
+// The command groups' and the DS0 map group's reasons beyond the O9400R's and
+// the AM3440's tables, which they extend.
 extern const CodeText o9505_xc_error_texts[O9505_XC_ERROR_ROWS];
 extern const CodeText o9505_map_error_texts[O9505_MAP_ERROR_ROWS];
 extern const CodeText o9505_transfer_status_texts[O9505_TRANSFER_STATUS_ROWS];

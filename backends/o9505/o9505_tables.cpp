@@ -4,27 +4,14 @@
 // the shared SDH library, and the DS0 layout of the shared DS0 reader and
 // command group.
 #include "backends/o9505/o9505.h"
+#include "backends/am3440/am3440.h"
+#include "backends/o9400/o9400.h"
 #include "backends/o9400x/o9400x.h"
 #include "backends/o9500/o9500.h"
 
+// The reasons beyond the O9400R's (o9400_xc_error_texts), which the family
+// shares.
 const CodeText o9505_xc_error_texts[O9505_XC_ERROR_ROWS] = {
-    {2, "fail"},
-    {3, "please select index or number within range"},
-    {4, "source must be ADM mode"},
-    {5, "destination must be non ADM mode"},
-    {6, "used for protection already"},
-    {7, "please register card first"},
-    {8, "ethernet to PDH XC not allowed"},
-    {9, "mismatched granularity"},
-    {10, "not enough free channel or mismatched granularity"},
-    {11, "channel count over range"},
-    {12, "function not supported"},
-    {13, "mapping not allowed"},
-    {14, "exceed backplane bandwidth"},
-    {15, "please wait till card registration completed"},
-    {16, "must select not available for all unused parameters"},
-    {17, "uni directional XC not allowed in LCAS mode"},
-    {18, "e1 to t1 XC not allowed"},
     {19, "identical Primary Secondary Protected TP not Allowed"},
     {20, "sncp Not Allow For XCU in Msspring"},
     {21, "incorrect Mssp Id Value"},
@@ -35,32 +22,11 @@ const CodeText o9505_xc_error_texts[O9505_XC_ERROR_ROWS] = {
     {0, "Unknown mapping error response from device."},
 };
 
+// The DS0 map reasons that differ from the AM3440's (am3440_map_error_texts),
+// which are the family's for every other code.
 const CodeText o9505_map_error_texts[O9505_MAP_ERROR_ROWS] = {
-    {8, "Somebody is in programming!"},
-    {9, "No channel is assigned to DTE port!"},
-    {10, "Incorrect total selected channels!"},
-    {11, "Time slot is not IDLE!"},
-    {12, "Time slot (TARGET slot/port) is out of range!"},
-    {13, "Time slot (SOURCE slot/port) is out of range!"},
-    {14, "TARGET slot/port is in CAS mode, Time slot 16 is for signaling!"},
-    {15, "SOURCE slot/port is in CAS mode, Time slot 16 is for signaling!"},
-    {16, "Time slot (TARGET slot/port) conflict!"},
-    {17, "Time slot (TARGET slot/port) is out of range!"},
-    {18, "Time slot (SOURCE. slot/port) is out of range!"},
-    {19, "Port N must be equal Time slot N(TARGET slot)!"},
-    {20, "Port N must be equal Time slot N(SOURCE slot)!"},
-    {21, "Only 1 time slot can be mapped to IN-BAND!"},
-    {22, "DTE only can map to 1 port!"},
-    {23, "Slot D Port 4 TS1 reserved for In-Band Channel!"},
-    {24, "SOURCE slot/port is unframed mode, TARGET slot/port must have full time slot!"},
-    {25, "TARGET slot/port is unframed mode, SOURCE slot/port must have full time slot!"},
-    {26, "TARGET TS should be same as TARGET port number!"},
-    {27, "SOURCE TS should be same as SOURCE port number!"},
-    {28, "TARGET port not exist!"},
-    {29, "SOURCE port not exist!"},
     {30, "Unframed E1 must map from TS0 and have 32 TS!"},
     {31, "Unframed T1 must map from TS1 and have 25 TS!"},
-    {32, "Map can not set on 1+1 protection slave side!"},
     {0, "Unknown mapping error response from device."},
 };
 
@@ -160,8 +126,8 @@ const SdhFamily o9505_family = {
     .xc_prefix = {{0}, {2, 19, 1}, {3, 8, 1}, {4, 8, 1}, {5, 11, 1}, {6, 8, 1}, {7, 8, 1}, {8, 10, 1}},
     .power_texts = o9400x_power_texts,
     .power_text_count = 7,
-    .xc_error_texts = o9505_xc_error_texts,
-    .xc_error_more = nullptr,
+    .xc_error_texts = o9400_xc_error_texts,
+    .xc_error_more = o9505_xc_error_texts,
     .transfer_status_texts = o9505_transfer_status_texts,
     .transfer_running = o9505_transfer_running,
     .sync_texts = o9505_sync_texts,
@@ -190,5 +156,5 @@ const SdhFamily o9505_family = {
 
 // Rows of cards without a port level stay at port 254 on this family.
 const Ds0Layout o9505_ds0_layout = {
-    {1, 5, 2, 12, 1}, 5, {1, 5, 2, 13}, 4, o9505_map_error_texts, 0, 0, 0, 1,
+    {1, 5, 2, 12, 1}, 5, {1, 5, 2, 13}, 4, am3440_map_error_texts, 0, 0, 0, 1, o9505_map_error_texts,
 };

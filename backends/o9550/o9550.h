@@ -1,17 +1,19 @@
 // The O9550R family (models 9550 O9550R, 9551 O9550R-C, 9552 O9550R-D): its
 // device-side tables (cross-connect and DS0 result texts, transfer states,
-// power-supply texts, card and sync state words) and the fillers of
-// o9550_ops. The family speaks its own SNMP dialect (card table P.1.7.2.1,
-// command groups under P.1.5, transfer group P.1.11), so its operations are
-// its own; failures inside them are shown with the family's two plain texts
-// (show_snmp_error_box), except the SETs of the DS0, path, clear and
-// transfer groups, which go through show_snmp_error.
+// power-supply texts, card and sync state words), its description on the
+// shared SDH operations and the fillers of o9550_ops. The family speaks its
+// own SNMP dialect (card table P.1.7.2.1, command groups under P.1.5,
+// transfer group P.1.11), held as data in o9550_family; failures are shown
+// with the family's two plain texts (show_snmp_error_box), except the SETs
+// of the DS0, path, clear and transfer groups, which go through
+// show_snmp_error.
 // Free of net-snmp and windows.h.
 #pragma once
 
 #include <cstdint>
 
 #include "backends/am3440/am3440.h"
+#include "backends/sdh/sdh.h"
 #include "core/card.h"
 #include "core/code_text.h"
 #include "core/device_ops.h"
@@ -19,7 +21,7 @@
 struct Box;
 
 enum {
-    O9550_XC_ERROR_ROWS = 20,
+    O9550_XC_ERROR_ROWS = 3,
     O9550_MAP_ERROR_ROWS = 26,
     O9550_TRANSFER_STATUS_ROWS = 25,
     O9550_POWER_TEXTS = 8,
@@ -27,6 +29,8 @@ enum {
     O9550_SYNC_ROWS = 3,
 };
 
+// The path, clear and SNCP groups' reasons beyond the O9400R's, which they
+// extend (o9550_xc_error_text).
 extern const CodeText o9550_xc_error_texts[O9550_XC_ERROR_ROWS];
 // The DS0 map reasons are the AM3440's, word for word: one table serves both.
 inline constexpr const CodeText *o9550_map_error_texts = am3440_map_error_texts;
@@ -35,14 +39,20 @@ extern const char *const o9550_power_texts[O9550_POWER_TEXTS];
 extern const CodeText o9550_card_state_texts[O9550_CARD_STATE_ROWS];
 extern const CodeText o9550_sync_texts[O9550_SYNC_ROWS];
 
-// Low byte of value against the low byte of each row's code, up to the
-// code-0 row, whose text is the default.
-const char *o9550_code_text(const CodeText *table, long value);
+// The reason text of a path, clear or SNCP group result (low byte).
+const char *o9550_xc_error_text(long value);
 // " " for any value outside 0..7.
 const char *o9550_power_text(long value);
 // The transfer state a status code stands for (TRANSFER_DONE / _RUNNING /
 // _FAILED), judged on the same low byte the text lookup uses.
 int o9550_transfer_state_class(long status);
+// The text of a transfer status (low byte).
+const char *o9550_transfer_status_text(long status);
+
+// What the family's operations share with the SDH families (Get
+// Controllers, the path, clear and SNCP groups, the transfer start, the
+// state reads).
+extern const SdhFamily o9550_family;
 
 // The card popup the scan installs for a type code (null: none), and
 // whether it opens without the "nothing mapped" test.

@@ -3,6 +3,8 @@
 // power-supply, card-state and sync words, the card popups of the scan, and
 // their lookups. The texts are the device's own words, kept as they are.
 #include "backends/o9550/o9550.h"
+#include "backends/o9400/o9400.h"
+#include "backends/o9550/o9550_cards.h"
 
 #include "cards/dbra_card.h"
 #include "cards/eca_abra_cards.h"
@@ -11,25 +13,11 @@
 #include "cards/voice_cards.h"
 #include "core/box.h"
 #include "core/models.h"
+#include "core/snmp_access.h"
 
+// The reasons beyond the O9400R's (o9400_xc_error_texts), which are the
+// family's too.
 const CodeText o9550_xc_error_texts[O9550_XC_ERROR_ROWS] = {
-    {2, "fail"},
-    {3, "please select index or number within range"},
-    {4, "source must be ADM mode"},
-    {5, "destination must be non ADM mode"},
-    {6, "used for protection already"},
-    {7, "please register card first"},
-    {8, "ethernet to PDH XC not allowed"},
-    {9, "mismatched granularity"},
-    {10, "not enough free channel or mismatched granularity"},
-    {11, "channel count over range"},
-    {12, "function not supported"},
-    {13, "mapping not allowed"},
-    {14, "exceed backplane bandwidth"},
-    {15, "please wait till card registration completed"},
-    {16, "must select not available for all unused parameters"},
-    {17, "uni directional XC not allowed in LCAS mode"},
-    {18, "e1 to t1 XC not allowed"},
     {19, "identical primary TP, secondary TP, or protected TP not allowed"},
     {20, "uni-directional XC not allowed for virtual slots"},
     {0, "Unknown mapping error response from device."},
@@ -74,17 +62,19 @@ const CodeText o9550_card_state_texts[O9550_CARD_STATE_ROWS] = {
 
 const CodeText o9550_sync_texts[O9550_SYNC_ROWS] = {{1, "unSync"}, {2, "sync"}, {0, "unknownState"}};
 
-const char *o9550_code_text(const CodeText *table, long value)
+const char *o9550_xc_error_text(long value)
 {
-    const CodeText *row = table;
-    while (row->code != 0 && (row->code & 0xff) != ((unsigned long)value & 0xff))
-        ++row;
-    return row->text;
+    return code_text_chained(o9550_xc_error_texts, o9400_xc_error_texts, value);
 }
 
 const char *o9550_power_text(long value)
 {
     return value >= 0 && value < O9550_POWER_TEXTS ? o9550_power_texts[value] : o9550_power_texts[0];
+}
+
+const char *o9550_transfer_status_text(long status)
+{
+    return code_text_low_byte(o9550_transfer_status_texts, status);
 }
 
 int o9550_transfer_state_class(long status)
@@ -133,3 +123,65 @@ int o9550_scan_slot_count(const Box *box)
     const uint32_t id = box && box->model ? box->model->id : 0;
     return id == 9551 || id == 9552 ? 9 : 16;
 }
+
+namespace {
+// The family's private MIB: card table P.1.7.2.1, command groups P.1.5.1,
+// transfer group P.1.11.
+const SdhObjects o9550_objects = {
+    .card_table = {4, {1, 7, 2, 1}},
+    .controller1 = {5, {1, 7, 1, 1, 0}},
+    .controller2 = {5, {1, 7, 1, 4, 0}},
+    .psu1 = {5, {1, 7, 3, 3, 0}},
+    .psu2 = {5, {1, 7, 3, 4, 0}},
+    .map_number = {5, {1, 5, 3, 1, 0}},
+    .naming = {5, {1, 2, 1, 1, 0}},
+    .multicast = {},
+    .version = {5, {1, 7, 1, 3, 0}},
+    .clear_map = {5, {1, 5, 3, 2, 0}},
+    .sync = {5, {1, 7, 1, 7, 0}},
+    .working = {5, {1, 7, 1, 8, 0}},
+    .redundant = {5, {1, 7, 1, 9, 0}},
+    .store = {4, {1, 8, 1, 0}},
+    .reset = {4, {1, 8, 3, 0}},
+    .ssh = {5, {1, 1, 8, 1, 0}},
+    .groups = {3, {1, 5, 1}},
+    .transfer = {2, {1, 11}},
+};
+// Get Controllers' seven words after the six scalars (no P.1.2.1.8.0).
+const SdhSuffix o9550_controller_words[7] = {
+    {5, {1, 2, 1, 2, 0}}, {5, {1, 2, 1, 3, 0}}, {5, {1, 2, 1, 4, 0}}, {5, {1, 2, 1, 5, 0}},
+    {5, {1, 2, 1, 6, 0}}, {5, {1, 2, 1, 7, 0}}, {5, {1, 2, 1, 9, 0}},
+};
+}
+
+// What the family's operations share with the SDH families: Get
+// Controllers, the path, clear and SNCP groups, the transfer start and the
+// state reads, on the family's objects, texts and reporter.
+const SdhFamily o9550_family = {
+    .name = "O9550R",
+    .card_types = o9550_card_types,
+    .card_state_column = 5,
+    .hardware_text_column = 8,
+    // The path and clear groups' SET failures go through show_snmp_error,
+    // the SNCP group's through the family's texts.
+    .set_group = {1, 15, 16, 0, {}, 0, 0},
+    .clear_group = {2, 8, 9, 0, {}, 0, 0},
+    .sncp_group = {4, 20, 21, 0, {}, 0, 1},
+    .power_texts = o9550_power_texts,
+    .power_text_count = O9550_POWER_TEXTS,
+    .xc_error_texts = o9400_xc_error_texts,
+    .xc_error_more = o9550_xc_error_texts,
+    .sync_texts = o9550_sync_texts,
+    .card_state_texts = o9550_card_state_texts,
+    .card_working = 3,
+    .objects = &o9550_objects,
+    .report = show_snmp_error_box,
+    .group_address_no_sub = 1,
+    .controller_words = o9550_controller_words,
+    .controller_word_count = 7,
+    .multicast_1n_default = 1,
+    .controllers_counted_as_asked = 1,
+    .transfer_slot_column = 4,
+    .transfer_start_column = 5,
+    .transfer_prepare = 3,
+};

@@ -15,6 +15,7 @@
 #include <initializer_list>
 
 #include "core/card.h"
+#include "core/box_io.h"
 #include "core/code_text.h"
 #include "core/device_ops.h"
 #include "core/ui.h"
@@ -99,6 +100,9 @@ struct SdhCommandGroup {
     uint8_t extra_count;
     uint8_t extra_columns[4];
     uint8_t extra_value;
+    // The SET's own failures go through the family's reporter (else
+    // show_snmp_error); the result read always does.
+    uint8_t set_family_report = 0;
 };
 
 // --- The family description ----------------------------------------------------------
@@ -210,6 +214,25 @@ struct SdhFamily {
     // (0: two ports each).
     unsigned long xcu_granularity[4] = {0, 0, 0, 0};
     uint8_t xcu_grouping = 0;
+
+    // Families with their own ways on the shared operations (all zero: the
+    // O9400R's). The reporter of the command groups' result reads, of the
+    // SETs marked so and of Get Controllers (null: show_snmp_error).
+    SnmpReporter report = nullptr;
+    // The command groups send five address columns: the sub is left out.
+    uint8_t group_address_no_sub = 0;
+    // Get Controllers: the further words stored in Box.ctrl_words after the
+    // six scalars, Box.multicast_1n before the answer, and whether the answer
+    // is counted up to the fields asked only.
+    const SdhSuffix *controller_words = nullptr;
+    uint8_t controller_word_count = 0;
+    uint8_t multicast_1n_default = 0;
+    uint8_t controllers_counted_as_asked = 0;
+    // The transfer group's slot and start columns (0: 7 and 4), and the
+    // command written alone to the start column before the group (0: none).
+    uint8_t transfer_slot_column = 0;
+    uint8_t transfer_start_column = 0;
+    uint8_t transfer_prepare = 0;
 };
 
 // The objects table in force for a family (its own, or the O9400R's
@@ -218,9 +241,6 @@ SdhObjects sdh_family_objects(const SdhFamily *f);
 
 // --- Lookups ------------------------------------------------------------------------
 
-// Low byte of value against low byte of each row's code; the code-0 row's
-// text for none.
-const char *sdh_code_text(const CodeText *table, long value);
 const char *sdh_power_text(const SdhFamily *f, long value);
 // The states every family of this library shares (1..13), ended by the
 // default row.
@@ -277,9 +297,9 @@ int sdh_object_oid(Box *box, const SdhSuffix &object, std::initializer_list<unsi
 // The six address bytes of an entry as the command groups send them (au 100
 // for type 6 and 7, channel 100 for types 2, 3, 6 and 7).
 void sdh_group_address(const HsEntry *entry, long out[ENDPOINT_ADDRESS_SIZE]);
-// The percentage at the start of a progress text (leading blanks skipped), 0
-// when there is none.
-int sdh_progress_percent(const char *text);
+// The address columns as the family's groups send them (without the sub
+// when the family says so); their count.
+int sdh_family_group_address(const SdhFamily *f, const HsEntry *entry, long out[ENDPOINT_ADDRESS_SIZE]);
 
 // --- Cross-connect reading -----------------------------------------------------------
 

@@ -104,16 +104,24 @@ int read_object_text(Box *box, char *buffer, int capacity, const SdhSuffix &o, T
     }
     return 0;
 }
-int write_object_int(Box *box, long value, const char *action, const char *advice, const SdhSuffix &o)
+template <typename... Tail>
+int write_object_int_by(SnmpReporter report, Box *box, long value, const char *action, const char *advice,
+                        const SdhSuffix &o, Tail... tail)
 {
-    int len = object_oid(box, o);
+    int len = object_oid(box, o, tail...);
     SnmpResult result = my_snmp_set_int(box->set_session, box->oid, len, (int32_t)value);
     if (result != 0) {
-        show_snmp_error(box, result, action, advice);
+        report(box, result, action, advice);
         return 1;
     }
     return 0;
 }
+int write_object_int(Box *box, long value, const char *action, const char *advice, const SdhSuffix &o)
+{
+    return write_object_int_by(show_snmp_error, box, value, action, advice, o);
+}
+// The family's reporter: its own, or the main error dialog's.
+SnmpReporter family_report(const SdhFamily *f) { return f && f->report ? f->report : show_snmp_error; }
 const long RESULT_PROCESSING = 99;
 
 void fill_card(const SdhFamily *f, Card *card, uint8_t type)
@@ -144,6 +152,7 @@ int write_command_group(const SdhFamily *f, Box *box, const SdhCommandGroup &g, 
                         const char *action, int sncp)
 {
     const SdhObjects o = sdh_family_objects(f);
+    const SnmpReporter set_report = g.set_family_report ? family_report(f) : show_snmp_error;
     netsnmp_pdu *request = snmp_pdu_create(SNMP_MSG_SET);
     bool added = true;
     for (int c = 1; c <= count && added; c++)
@@ -153,7 +162,7 @@ int write_command_group(const SdhFamily *f, Box *box, const SdhCommandGroup &g, 
     added = added && add_int(box, request, EXECUTE, o.groups, g.group, g.execute_column, 0);
     if (!added) {
         snmp_free_pdu(request);
-        show_snmp_error(box, SNMP_RESULT_BAD_TYPE, action, RETRY);
+        set_report(box, SNMP_RESULT_BAD_TYPE, action, RETRY);
         return 1;
     }
     netsnmp_pdu *answer = nullptr;
@@ -163,7 +172,7 @@ int write_command_group(const SdhFamily *f, Box *box, const SdhCommandGroup &g, 
     const SnmpResult GEN_ERR = (SnmpResult)SNMP_ERR_GENERR << 16;
     const bool tolerated = sncp && set_result == GEN_ERR;
     if (set_result != 0 && !tolerated) {
-        show_snmp_error(box, set_result, action, RETRY);
+        set_report(box, set_result, action, RETRY);
         return 1;
     }
     int32_t value = 0;
@@ -175,7 +184,7 @@ int write_command_group(const SdhFamily *f, Box *box, const SdhCommandGroup &g, 
         result = read_object_int(box, &value, o.groups, g.group, g.result_column, 0);
     }
     if (result != 0) {
-        show_snmp_error(box, result, action, RETRY);
+        family_report(f)(box, result, action, RETRY);
         return 1;
     }
     if (value != RESULT_DONE) {
@@ -184,20 +193,23 @@ int write_command_group(const SdhFamily *f, Box *box, const SdhCommandGroup &g, 
         return 1;
     }
     if (tolerated) {
-        show_snmp_error(box, set_result, "setting SNCP map entries",
-                        "The O95xx did not report a reason for the mapping error.");
+        set_report(box, set_result, "setting SNCP map entries",
+                   "The O95xx did not report a reason for the mapping error.");
         return 1;
     }
     return 0;
 }
 }
 
-const char *sdh_code_text(const CodeText *table, long value)
+int sdh_family_group_address(const SdhFamily *f, const HsEntry *e, long *out)
 {
-    const CodeText *row = table;
-    while (row->code != 0 && (row->code & 0xff) != ((unsigned long)value & 0xff))
-        ++row;
-    return row->text;
+    long a[ENDPOINT_ADDRESS_SIZE];
+    sdh_group_address(e, a);
+    int n = 0;
+    for (int k = 0; k < ENDPOINT_ADDRESS_SIZE; k++)
+        if (k != EP_SUB || !f->group_address_no_sub)
+            out[n++] = a[k];
+    return n;
 }
 
 const CodeText sdh_transfer_status_texts[14] = {
@@ -217,30 +229,14 @@ const CodeText sdh_transfer_status_texts[14] = {
     {0, "O9500 Status: unknown response"},
 };
 
-namespace {
-// The text of value in `first` (when it lists it), else in `then`.
-const char *chained_text(const CodeText *first, const CodeText *then, long value)
-{
-    if (first) {
-        const char *text = sdh_code_text(first, value);
-        const CodeText *end = first;
-        while (end->code != 0)
-            ++end;
-        if (text != end->text)
-            return text;
-    }
-    return sdh_code_text(then, value);
-}
-}
-
 const char *sdh_xc_error_text(const SdhFamily *f, long value)
 {
-    return chained_text(f->xc_error_more, f->xc_error_texts, value);
+    return code_text_chained(f->xc_error_more, f->xc_error_texts, value);
 }
 
 const char *sdh_transfer_status_text(const SdhFamily *f, long status)
 {
-    return chained_text(f->transfer_status_texts, sdh_transfer_status_texts, status);
+    return code_text_chained(f->transfer_status_texts, sdh_transfer_status_texts, status);
 }
 
 const char *sdh_power_text(const SdhFamily *f, long value)
@@ -274,16 +270,6 @@ void sdh_group_address(const HsEntry *e, long out[ENDPOINT_ADDRESS_SIZE])
         out[EP_AU] = EP_PATH_NONE;
     if (whole_aug || e->type == ENDPOINT_TU3 || e->type == ENDPOINT_AU3)
         out[EP_CHANNEL] = EP_PATH_NONE;
-}
-
-int sdh_progress_percent(const char *text)
-{
-    while (*text == ' ' || *text == '\t')
-        text++;
-    int percent = 0;
-    for (int digits = 0; *text >= '0' && *text <= '9' && digits < 9; text++, digits++)
-        percent = percent * 10 + (*text - '0');
-    return percent;
 }
 
 namespace {
@@ -453,30 +439,36 @@ int sdh_get_controllers(const SdhFamily *f, Box *box)
 {
     box->controller1 = box->controller2 = 0;
     box->psu1_text = box->psu2_text = sdh_power_text(f, 0);
-    box->multicast_1n = 0;
+    box->multicast_1n = f->multicast_1n_default;
     box->displayed_map = box->active_map = 0;
 
     const SdhObjects o = sdh_family_objects(f);
     netsnmp_pdu *request = snmp_pdu_create(SNMP_MSG_GET);
+    if (!request)
+        return 1;
     add_null(box, request, o.controller1);
     add_null(box, request, o.controller2);
     add_null(box, request, o.psu1);
     add_null(box, request, o.psu2);
     add_null(box, request, o.map_number);
     add_null(box, request, o.naming);
-    const int expected = f->controllers_extended ? CONTROLLER_VARS_EXTENDED : CONTROLLER_VARS;
+    const int words_from = f->controllers_extended ? CONTROLLER_VARS_EXTENDED : CONTROLLER_VARS;
+    const int expected = words_from + f->controller_word_count;
     if (f->controllers_extended) {
         add_null(box, request, o.multicast);
         add_null(box, request, o.version);
     }
+    for (int k = 0; k < f->controller_word_count; k++)
+        add_null(box, request, f->controller_words[k]);
     netsnmp_pdu *answer = nullptr;
     SnmpResult result = snmp_request(box->get_session, request, &answer);
     if (result != 0) {
-        show_snmp_error(box, result, READING, RESCAN);
+        family_report(f)(box, result, READING, RESCAN);
         return 1;
     }
     int count = 0;
-    for (netsnmp_variable_list *var = answer ? answer->variables : nullptr; var; var = var->next_variable, count++) {
+    for (netsnmp_variable_list *var = answer ? answer->variables : nullptr;
+         var && !(f->controllers_counted_as_asked && count >= expected); var = var->next_variable, count++) {
         if (count == 7 && f->controllers_extended && var->type == ASN_OCTET_STR) {
             store_version_text(box, var);
             continue;
@@ -484,6 +476,10 @@ int sdh_get_controllers(const SdhFamily *f, Box *box)
         if (!variable_is_integer(var) || count >= expected)
             continue;
         long v = *var->val.integer;
+        if (count >= words_from) {
+            box->ctrl_words[count - words_from] = (uint32_t)v;
+            continue;
+        }
         switch (count) {
         case 0: box->controller1 = (uint32_t)v; break;
         case 1: box->controller2 = (uint32_t)v; break;
@@ -513,36 +509,39 @@ int sdh_set_map_entries(const SdhFamily *f, Box *box, HsEntry *dst, HsEntry *src
                         uint8_t count)
 {
     long v[16];
-    v[0] = src->type;
-    v[1] = box->displayed_map;
-    sdh_group_address(src, v + 2);
-    sdh_group_address(dst, v + 8);
-    v[14] = direction;
-    v[15] = count;
-    return write_command_group(f, box, f->set_group, v, 16, "setting map entries", 0);
+    int n = 0;
+    v[n++] = src->type;
+    v[n++] = box->displayed_map;
+    n += sdh_family_group_address(f, src, v + n);
+    n += sdh_family_group_address(f, dst, v + n);
+    v[n++] = direction;
+    v[n++] = count;
+    return write_command_group(f, box, f->set_group, v, n, "setting map entries", 0);
 }
 
 int sdh_clear_map_entries(const SdhFamily *f, Box *box, HsEntry *first, uint8_t count)
 {
     long v[8];
-    v[0] = box->displayed_map;
-    sdh_group_address(first, v + 1);
-    v[7] = count;
-    return write_command_group(f, box, f->clear_group, v, 8, "clearing map entries", 0);
+    int n = 0;
+    v[n++] = box->displayed_map;
+    n += sdh_family_group_address(f, first, v + n);
+    v[n++] = count;
+    return write_command_group(f, box, f->clear_group, v, n, "clearing map entries", 0);
 }
 
 int sdh_set_sncp_map_entries(const SdhFamily *f, Box *box, HsEntry *dst, HsEntry *src, HsEntry *src2,
                              uint8_t count)
 {
     long v[22];
-    v[0] = src->type;
-    v[1] = box->displayed_map;
-    sdh_group_address(src, v + 2);
-    sdh_group_address(src2, v + 8);
-    sdh_group_address(dst, v + 14);
-    v[20] = 1;
-    v[21] = count;
-    return write_command_group(f, box, f->sncp_group, v, 22, "setting SNCP map entries", 1);
+    int n = 0;
+    v[n++] = src->type;
+    v[n++] = box->displayed_map;
+    n += sdh_family_group_address(f, src, v + n);
+    n += sdh_family_group_address(f, src2, v + n);
+    n += sdh_family_group_address(f, dst, v + n);
+    v[n++] = 1;
+    v[n++] = count;
+    return write_command_group(f, box, f->sncp_group, v, n, "setting SNCP map entries", 1);
 }
 
 int sdh_store_map(Box *box, int what) { return sdh_family_store_map(nullptr, box, what); }
@@ -568,6 +567,8 @@ int sdh_family_start_file_transfer(const SdhFamily *f, Box *box, uint32_t family
                                    const char *file_name, uint8_t file_type, uint8_t slot)
 {
     const SdhSuffix t = sdh_family_objects(f).transfer;
+    const uint8_t slot_column = f && f->transfer_slot_column ? f->transfer_slot_column : 7;
+    const uint8_t start_column = f && f->transfer_start_column ? f->transfer_start_column : 4;
     netsnmp_pdu *request = snmp_pdu_create(SNMP_MSG_SET);
     const char *address = server ? server : "";
     bool added;
@@ -578,36 +579,30 @@ int sdh_family_start_file_transfer(const SdhFamily *f, Box *box, uint32_t family
     added = added && add_text(box, request, 's', file_name ? file_name : "", t, 2, 0);
     added = added && add_int(box, request, file_type, t, 3, 0);
     if (slot)
-        added = added && add_int(box, request, slot, t, 7, 0);
-    added = added && add_int(box, request, 1, t, 4, 0);
-    // An address that is not dotted IPv4 text never reaches the device.
+        added = added && add_int(box, request, slot, t, slot_column, 0);
+    added = added && add_int(box, request, 1, t, start_column, 0);
+    // The group is built first: an address that is not dotted IPv4 text
+    // never reaches the device, not even the family's prepare command.
+    if (added && f && f->transfer_prepare &&
+        write_object_int_by(family_report(f), box, f->transfer_prepare, TRANSFER, " ", t, start_column, 0) != 0) {
+        snmp_free_pdu(request);
+        return 1;
+    }
     return request_send_set(box, request, added, TRANSFER, " ");
 }
 
 const char *sdh_poll_file_transfer(const SdhFamily *f, Box *box, int *state, int *percent)
 {
+    // Status P.transfer.6.0 and progress text P.transfer.5.0.
     const SdhSuffix t = sdh_family_objects(f).transfer;
-    netsnmp_pdu *request = snmp_pdu_create(SNMP_MSG_GET);
-    add_null(box, request, t, 6, 0);
-    add_null(box, request, t, 5, 0);
-    netsnmp_pdu *answer = nullptr;
-    SnmpResult result = snmp_request(box->get_session, request, &answer);
-    if (result != 0) {
-        *state = TRANSFER_FAILED;
-        show_snmp_error(box, result, TRANSFER, " ");
-        return nullptr;
-    }
+    TransferPoll poll = {{}, t.len + 2, {}, t.len + 2, TRANSFER_PROGRESS_NUMBER, show_snmp_error, nullptr, nullptr};
+    for (int i = 0; i < t.len; i++)
+        poll.status[i] = poll.progress[i] = t.id[i];
+    poll.status[t.len] = 6;
+    poll.progress[t.len] = 5;
     long status = 0;
-    char progress[64] = "";
-    const bool have_text = transfer_poll_answer(answer, &status, progress, sizeof progress);
-    if (answer)
-        snmp_free_pdu(answer);
-    if (!have_text) {
-        *state = TRANSFER_FAILED;
-        show_snmp_error(box, 0, TRANSFER, " ");
+    if (transfer_poll_read(box, poll, &status, state, percent) != 0)
         return nullptr;
-    }
-    *percent = sdh_progress_percent(progress);
     *state = sdh_transfer_state_class(f, status);
     return sdh_transfer_status_text(f, status);
 }

@@ -3,6 +3,7 @@
 // command groups and their result handling, the card scan, the
 // cross-connect walkers and get_xc_parse, the tree builders, the
 // granularity probes, setters and the VC4-4C surgery, the reset senders.
+#include "backends/am3440/am3440_request.h"
 #include "backends/families.h"
 #include "backends//tests/am3440_test_support.h"
 #include "backends/tests/sdh_family_fixture.h"
@@ -82,9 +83,9 @@ TEST(O9400Tables, PowerTextsAndProgress)
         EXPECT_STREQ(o9400x[v], sdh_power_text(&o9400x_family, v)) << v;
     }
     EXPECT_STREQ(" ", sdh_power_text(&o9400_family, -3));
-    EXPECT_EQ(45, sdh_progress_percent(" 45%"));
-    EXPECT_EQ(0, sdh_progress_percent("abc"));
-    EXPECT_EQ(100, sdh_progress_percent("100% done"));
+    EXPECT_EQ(45, transfer_progress_number(" 45%"));
+    EXPECT_EQ(0, transfer_progress_number("abc"));
+    EXPECT_EQ(100, transfer_progress_number("100% done"));
 }
 
 TEST(O9400Tables, CardRows)

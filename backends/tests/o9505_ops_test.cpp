@@ -803,3 +803,44 @@ TEST_F(AlarmTest, AHugeCountIsReadOnlyUpToTheBound)
 }
 
 }  // namespace
+
+// The reasons of the path groups and of the DS0 map group: the family's own
+// rows first, then the O9400R's and the AM3440's words for every other code.
+TEST(O9505Texts, ReasonsOfTheGroupsAndOfTheDs0Map)
+{
+    enum { XC, DS0 };
+    struct Case {
+        int table;
+        long code;
+        const char *text;
+    };
+    const Case cases[] = {
+        {XC, 2, "fail"},
+        {XC, 5, "destination must be non ADM mode"},
+        {XC, 18, "e1 to t1 XC not allowed"},
+        {XC, 19, "identical Primary Secondary Protected TP not Allowed"},
+        {XC, 20, "sncp Not Allow For XCU in Msspring"},
+        {XC, 21, "incorrect Mssp Id Value"},
+        {XC, 22, "incorrect Existed Xc Condition"},
+        {XC, 23, "incorrect Non Clear APS command"},
+        {XC, 24, "incorrect XC count Or Protected TP"},
+        {XC, 99, "processing"},
+        {XC, 256 + 99, "processing"},
+        {XC, 25, "Unknown mapping error response from device."},
+        {XC, 1, "Unknown mapping error response from device."},
+        {DS0, 8, "Somebody is in programming!"},
+        {DS0, 18, "Time slot (SOURCE. slot/port) is out of range!"},
+        {DS0, 29, "SOURCE port not exist!"},
+        {DS0, 30, "Unframed E1 must map from TS0 and have 32 TS!"},
+        {DS0, 31, "Unframed T1 must map from TS1 and have 25 TS!"},
+        {DS0, 32, "Map can not set on 1+1 protection slave side!"},
+        {DS0, 256 + 30, "Unframed E1 must map from TS0 and have 32 TS!"},
+        {DS0, 33, "Unknown mapping error response from device."},
+        {DS0, 2, "Unknown mapping error response from device."},
+    };
+    for (const Case &c : cases) {
+        const char *text = c.table == XC ? sdh_xc_error_text(&o9505_family, c.code)
+                                         : ds0_map_error_text(&o9505_ds0_layout, c.code);
+        EXPECT_STREQ(c.text, text) << c.table << " " << c.code;
+    }
+}

@@ -420,10 +420,21 @@ TEST_F(O9550Ops, TransferRunsInTheSimulatorUntilDone)
 
 TEST(O9550Tables, TextsAndLookups)
 {
-    EXPECT_STREQ("Unknown mapping error response from device.", o9550_code_text(o9550_map_error_texts, 33));
-    EXPECT_STREQ("Time slot (TARGET slot/port) is out of range!", o9550_code_text(o9550_map_error_texts, 17));
-    EXPECT_STREQ("uni-directional XC not allowed for virtual slots", o9550_code_text(o9550_xc_error_texts, 20));
-    EXPECT_STREQ("Unknown mapping error response from device.", o9550_code_text(o9550_xc_error_texts, 1));
+    EXPECT_STREQ("Unknown mapping error response from device.", code_text_low_byte(o9550_map_error_texts, 33));
+    EXPECT_STREQ("Time slot (TARGET slot/port) is out of range!", code_text_low_byte(o9550_map_error_texts, 17));
+    EXPECT_STREQ("uni-directional XC not allowed for virtual slots", o9550_xc_error_text(20));
+    EXPECT_STREQ("Unknown mapping error response from device.", o9550_xc_error_text(1));
+    // The family's two rows after the O9400R's eighteen.
+    const std::pair<long, const char *> xc[] = {
+        {2, "fail"},
+        {16, "must select not available for all unused parameters"},
+        {18, "e1 to t1 XC not allowed"},
+        {19, "identical primary TP, secondary TP, or protected TP not allowed"},
+        {256 + 19, "identical primary TP, secondary TP, or protected TP not allowed"},
+        {21, "Unknown mapping error response from device."},
+    };
+    for (const auto &c : xc)
+        EXPECT_STREQ(c.second, o9550_xc_error_text(c.first)) << c.first;
     EXPECT_STREQ(" ", o9550_power_text(8));
     EXPECT_STREQ(" ", o9550_power_text(-1));
     EXPECT_STREQ("DC-125v", o9550_power_text(7));
