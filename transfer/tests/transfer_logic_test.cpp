@@ -118,12 +118,19 @@ TEST(transfer_cipher, odd_lengths_match_openssl_enc)
     EXPECT_EQ(std::string(reference), hex_of(out));
 }
 
+// The last model of the table whose family has these operations.
+const DeviceModel *model_of(const DeviceOps *ops)
+{
+    const DeviceModel *found = nullptr;
+    for (int i = 0; device_models[i].name; i++)
+        if (device_models[i].ops == ops)
+            found = &device_models[i];
+    return found;
+}
+
 TEST(transfer_menu, greying_by_file_kind_code)
 {
-    const DeviceModel *am3440 = nullptr;
-    for (int i = 0; device_models[i].name; i++)
-        if (device_models[i].ops == &am3440_ops)
-            am3440 = &device_models[i];
+    const DeviceModel *am3440 = model_of(&am3440_ops);
     ASSERT_NE(nullptr, am3440);
     Box box = {};
     box.model = am3440;
@@ -134,6 +141,29 @@ TEST(transfer_menu, greying_by_file_kind_code)
     // No device: only the card commands stay.
     for (int i = 0; i < TRANSFER_MENU_ITEMS; i++)
         EXPECT_EQ(transfer_menu_items[i].kind == -1, transfer_menu_enabled(nullptr, transfer_menu_items[i]) != 0);
+}
+
+// The network-settings item needs the firmware's capability on top of its
+// file code; the items beside it do not.
+TEST(transfer_menu, network_settings_item_follows_the_capability)
+{
+    const DeviceModel *vod = model_of(&o9505_ops);
+    ASSERT_NE(nullptr, vod);
+    const TransferMenuItem *network = nullptr, *send = nullptr;
+    for (const TransferMenuItem &item : transfer_menu_items) {
+        if (item.id == 32822)
+            network = &item;
+        if (item.id == 32797)
+            send = &item;
+    }
+    ASSERT_TRUE(network && send);
+    for (int capable : {0, 1}) {
+        Box box = {};
+        box.model = vod;
+        box.cap_xcu_config_with_network = capable;
+        EXPECT_EQ(capable, transfer_menu_enabled(&box, *network)) << capable;
+        EXPECT_EQ(1, transfer_menu_enabled(&box, *send)) << capable;
+    }
 }
 
 TEST(transfer_status, poll_table)
