@@ -330,6 +330,23 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
                                          "1.13.1.6.1.1.1 " + lo, "1.13.1.7.1.1.1 " + lo};
         wine_check(got == want, "XCU granularity SET: %s", joined_sets(got).c_str());
         wine_check_int("XCU AUG granularity", xcu1->entries->child->type, target);
+
+        // LO granularity from the controller's path popup (no overhead item
+        // with SDH naming, so no menu): TU11 on the second TUG-3 of AUG 3
+        // writes column a + 4 of the controller's row.
+        HsEntry *aug3 = nth(xcu1->entries->child, 2);
+        HsEntry *tug3 = aug3 ? nth(aug3->child, 1) : nullptr;
+        if (wine_check(tug3 && tug3->au == 2 && tug3->popup == xcu_au3_popup && tug3->type != 4,
+                       "XCU1 port 1 AUG 3 with its second TUG-3")) {
+            ChooseCode tu11 = {4, "", 149};
+            drive_next_dialog_with(choose_code, &tu11, nullptr);
+            wine_check_int("XCU LO granularity popup", tug3->popup(owner, tug3, "T", 10, 10), 1);
+            got = new_sets();
+            want = {"1.13.1.6.1.1.3 4"};
+            wine_check(got == want, "XCU LO granularity SET: %s", joined_sets(got).c_str());
+            wine_check_int("TUG-3 type", tug3->type, 4);
+            wine_check(tug3->child != nullptr, "the TUG-3 rebuilt with TU11 leaves");
+        }
     }
 
     // WAN granularity: chooser 153 opens on the port's own code; a new code
