@@ -115,15 +115,6 @@ int look_and_ok(HWND dialog, void *context)
 // OK alone.
 int press_ok(HWND, void *) { return IDOK; }
 
-// The SETs of the log since the last look, joined for a message.
-std::string joined_sets(const std::vector<std::string> &sets)
-{
-    std::string out;
-    for (const std::string &x : sets)
-        out += x + "; ";
-    return out;
-}
-
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
@@ -223,7 +214,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         arm_menu(2);
         wine_check_int("AU3-02 HO overhead, unchanged OK", stm_au3_popup(owner, au3_2, "T", 10, 10), 1);
         std::vector<std::string> got = new_sets();
-        wine_check(got.empty(), "unchanged HO overhead OK sends nothing: %s", joined_sets(got).c_str());
+        wine_check(got.empty(), "unchanged HO overhead OK sends nothing: %s", joined(got).c_str());
         port_case("AU3-02 HO overhead 1-byte", stm_au3_popup, au3_2, 2, IDC_TRACE_MODE_N(6),
                   "HO-Path Overhead Setup - T",
                   {"2.2.2.1.5.1.1.1.2 6", "2.2.2.1.10.1.1.1.2 0", "2.2.2.1.11.1.1.1.2 0", "2.2.2.1.9.1.1.1.2 2",
@@ -245,7 +236,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         arm_menu(3);
         wine_check_int("Customer Info, unchanged", e1_port_popup(owner, e1_4, "T", 10, 10), 1);
         std::vector<std::string> got = new_sets();
-        wine_check(got.empty(), "unchanged customer info sends nothing: %s", joined_sets(got).c_str());
+        wine_check(got.empty(), "unchanged customer info sends nothing: %s", joined(got).c_str());
     }
 
     // The controller's port, AUG and the STM/OC customer information, each
@@ -258,23 +249,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         const PortPopup xcu_port = x1->popup;
         const std::vector<int> dcc = {sdh_radio_id(3, 1), sdh_radio_id(3, 2), sdh_radio_id(3, 3), sdh_radio_id(3, 4)};
         const std::vector<int> customer = {IDC_SDH_TEXT, -IDC_SDH_TEXT};
-        auto gets = [](const std::string &prefix, int first, int last, const std::string &suffix) {
-            std::vector<std::string> out;
-            for (int c = first; c <= last; ++c)
-                out.push_back("GET " + prefix + "." + std::to_string(c) + "." + suffix);
-            return out;
-        };
-        auto plus = [](std::vector<std::string> a, const std::vector<std::string> &b) {
-            a.insert(a.end(), b.begin(), b.end());
-            return a;
-        };
         const char *snmp_set_report = "~setting configuration|Retry Operation";
         const DialogCase cases[] = {
             {.what = "XCU1 port 1 line overhead NULL", .port_popup = xcu_port, .entry = x1, .menu_item = 1,
              .look = {IDC_TRACE_MODE_N(2), IDC_TRACE_EXP, IDC_TRACE_HINT, -IDC_TRACE_EXP},
              .clicks = {IDC_TRACE_MODE_N(1)}, .caption = "Line Overhead Setup - T",
              .shown = "1 \"EXP-J0\" \"1 - 15 chars\" 15",
-             .requests = plus(gets("1.19.1.1", 3, 9, "1.1"), {"SET 1.19.1.1.3.1.1 1"})},
+             .requests = column_gets("1.19.1.1", 3, 9, "1.1") + Requests{"SET 1.19.1.1.3.1.1 1"}},
             {.what = "XCU1 port 1 DCC Composite", .port_popup = xcu_port, .entry = x1, .menu_item = 2, .look = dcc,
              .clicks = {sdh_radio_id(3, 3)}, .caption = "DCC Channel Setup - T", .shown = "0 0 0 1",
              .requests = {"GET 1.34.1.0", "GET 1.34.1.0", "SET 1.34.1.0 3"}},
@@ -290,10 +271,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
              .menu_item = 2, .look = {IDC_TRACE_MODE_N(1), IDC_TRACE_EXP, IDC_TRACE_RX_LABEL},
              .clicks = {IDC_TRACE_MODE_N(2)}, .caption = "HO-Path Overhead Setup - T",
              .shown = "1 \"\"! \"37\"",
-             .requests = plus(gets("1.19.2.1", 5, 14, "1.1.1.0"),
-                              {"SET 1.19.2.1.5.1.1.1.0 2", "SET 1.19.2.1.6.1.1.1.0 \"EXP-J1\"",
-                               "SET 1.19.2.1.7.1.1.1.0 \"TX-J1\"", "SET 1.19.2.1.9.1.1.1.0 2",
-                               "SET 1.19.2.1.13.1.1.1.0 2"})},
+             .requests = column_gets("1.19.2.1", 5, 14, "1.1.1.0") +
+                         Requests{"SET 1.19.2.1.5.1.1.1.0 2", "SET 1.19.2.1.6.1.1.1.0 \"EXP-J1\"",
+                                  "SET 1.19.2.1.7.1.1.1.0 \"TX-J1\"", "SET 1.19.2.1.9.1.1.1.0 2",
+                                  "SET 1.19.2.1.13.1.1.1.0 2"}},
             {.what = "STM port 1 customer info (230)", .port_popup = stm_port_popup, .entry = stm->entries,
              .menu_item = 3, .look = customer, .text_ctrl = IDC_SDH_TEXT, .text = "STM-TEXT",
              .caption = "Customer Info - T", .shown = "\"\" 60",
@@ -301,16 +282,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
             {.what = "STM port 1 line overhead refused", .port_popup = stm_port_popup, .entry = stm->entries,
              .menu_item = 1, .clicks = {IDC_TRACE_MODE_N(2)}, .faults = {"error P.2.2.1.1.3.1.1 genErr on=set"},
              .caption = "Line Overhead Setup - T",
-             .requests = plus(gets("2.2.1.1", 3, 9, "1.1"), {"SET 2.2.1.1.3.1.1 2", "SET 2.2.1.1.4.1.1 \"EXP-J0\"",
-                                                             "SET 2.2.1.1.5.1.1 \"TX-J0\""}),
+             .requests = column_gets("2.2.1.1", 3, 9, "1.1") +
+                         Requests{"SET 2.2.1.1.3.1.1 2", "SET 2.2.1.1.4.1.1 \"EXP-J0\"", "SET 2.2.1.1.5.1.1 \"TX-J0\""},
              .messages = {snmp_set_report, "Failure applying line_overhead_settings."}},
             {.what = "STM AUG1-01 HO overhead refused", .port_popup = stm_aug_popup, .entry = stm->entries->child,
              .menu_item = 2, .clicks = {IDC_TRACE_MODE_N(2)}, .faults = {"error P.2.2.2.1.5.1.1.1.0 genErr on=set"},
              .caption = "HO-Path Overhead Setup - T",
-             .requests = plus(gets("2.2.2.1", 5, 14, "1.1.1.0"),
-                              {"SET 2.2.2.1.5.1.1.1.0 2", "SET 2.2.2.1.6.1.1.1.0 \"EXP-J1\"",
-                               "SET 2.2.2.1.7.1.1.1.0 \"TX-J1\"", "SET 2.2.2.1.9.1.1.1.0 2",
-                               "SET 2.2.2.1.13.1.1.1.0 2"}),
+             .requests = column_gets("2.2.2.1", 5, 14, "1.1.1.0") +
+                         Requests{"SET 2.2.2.1.5.1.1.1.0 2", "SET 2.2.2.1.6.1.1.1.0 \"EXP-J1\"",
+                                  "SET 2.2.2.1.7.1.1.1.0 \"TX-J1\"", "SET 2.2.2.1.9.1.1.1.0 2",
+                                  "SET 2.2.2.1.13.1.1.1.0 2"},
              .messages = {snmp_set_report, "Failure applying ho_overhead_settings."}},
         };
         for (const DialogCase &c : cases)
@@ -328,7 +309,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         std::vector<std::string> got = new_sets();
         std::vector<std::string> want = {"1.13.1.4.1.1.1 " + std::to_string(target), "1.13.1.5.1.1.1 " + lo,
                                          "1.13.1.6.1.1.1 " + lo, "1.13.1.7.1.1.1 " + lo};
-        wine_check(got == want, "XCU granularity SET: %s", joined_sets(got).c_str());
+        wine_check(got == want, "XCU granularity SET: %s", joined(got).c_str());
         wine_check_int("XCU AUG granularity", xcu1->entries->child->type, target);
 
         // LO granularity from the controller's path popup (no overhead item
@@ -343,7 +324,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
             wine_check_int("XCU LO granularity popup", tug3->popup(owner, tug3, "T", 10, 10), 1);
             got = new_sets();
             want = {"1.13.1.6.1.1.3 4"};
-            wine_check(got == want, "XCU LO granularity SET: %s", joined_sets(got).c_str());
+            wine_check(got == want, "XCU LO granularity SET: %s", joined(got).c_str());
             wine_check_int("TUG-3 type", tug3->type, 4);
             wine_check(tug3->child != nullptr, "the TUG-3 rebuilt with TU11 leaves");
         }
@@ -374,7 +355,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         wine_check(!got.empty() && got[0] == "GET 5.2.8.1.2.7", "the payload mode read first: %s",
                    got.empty() ? "" : got[0].c_str());
         std::vector<std::string> want = {"SET 5.2.1.1.3.7." + std::to_string(wan->port) + " 2"};
-        wine_check(sets == want, "WAN granularity SET: %s", joined_sets(sets).c_str());
+        wine_check(sets == want, "WAN granularity SET: %s", joined(sets).c_str());
         wine_check_int("WAN port rebuilt with the new code", wan->type, 2);
         wine_check_int("views told once", replaced_calls, calls + 1);
     }

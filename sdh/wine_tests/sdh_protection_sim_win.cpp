@@ -17,21 +17,6 @@ constexpr int r(int column, int value) { return sdh_radio_id(column, value); }
 
 const char *const note = "\"Not available for current TPSG Type\"";
 
-// "GET o" for each column of first..last of the row prefix.c.suffix.
-std::vector<std::string> gets(const std::string &prefix, int first, int last, const std::string &suffix)
-{
-    std::vector<std::string> out;
-    for (int c = first; c <= last; ++c)
-        out.push_back("GET " + prefix + "." + std::to_string(c) + "." + suffix);
-    return out;
-}
-
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string> &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
@@ -47,31 +32,35 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
                "each odd slot stands for a protected pair");
     HsEntry *t1_1 = t1->entries, *t3_1 = t3->entries, *e3_1 = e3->entries, *fom7_1 = fom7->entries;
     const PortPopup t1_port = t1_1->popup, t3_port = t3_1->popup, e3_port = e3_1->popup, fom7_port = fom7_1->popup;
+    wine_check(t1_port == o9400x_t1_port_popup && t3_port == t3_port_popup && e3_port == e3_port_popup &&
+                   fom7_port == fom7_port_popup && t3->popup == t3_card_popup && e3->popup == e3_card_popup &&
+                   fom7->popup == fom7_card_popup,
+               "the family's port and card popups installed");
     const std::vector<int> t1_line = {r(3, 1), r(3, 2), r(4, 1), r(4, 2), r(4, 3), r(4, 4), r(4, 5), r(4, 6),
                                       IDC_SDH_FROM, IDC_SDH_THROUGH};
     const std::vector<int> t3_line = {r(3, 1), r(4, 1), r(4, 2), r(5, 1), r(5, 2), IDC_SDH_FROM, IDC_SDH_THROUGH};
     const std::vector<int> switch_look = {r(3, 1), r(3, 2), IDC_SDH_ALL, IDC_SDH_NOTE, IDOK};
     const std::vector<int> tpsg_look = {r(4, 3), r(4, 4), r(5, 1), r(5, 2), IDC_SDH_ACTIVE, IDC_SDH_STATUS};
     const std::vector<int> side = {r(3, 1), r(3, 2)};
-    const std::vector<std::string> t1_line_1 = gets("4.1.1.1", 3, 4, "3.1"), t1_line_2 = gets("4.1.1.1", 3, 4, "3.2");
-    const std::vector<std::string> t1_tpsg = gets("4.1.4.1", 2, 5, "3");
-    const std::vector<std::string> t3_line_of[4] = {{}, gets("7.1.1.1", 3, 5, "1.1"), gets("7.1.1.1", 3, 5, "1.2"),
-                                                    gets("7.1.1.1", 3, 5, "1.3")};
-    const std::vector<std::string> e3_tpsg = gets("6.1.4.1", 2, 5, "5"), t3_tpsg = gets("7.1.4.1", 2, 5, "1");
-    const std::vector<std::string> fom7_tpsg = gets("8.1.3.1", 2, 5, "7");
+    const std::vector<std::string> t1_line_1 = column_gets("4.1.1.1", 3, 4, "3.1"), t1_line_2 = column_gets("4.1.1.1", 3, 4, "3.2");
+    const std::vector<std::string> t1_tpsg = column_gets("4.1.4.1", 2, 5, "3");
+    const std::vector<std::string> t3_line_of[4] = {{}, column_gets("7.1.1.1", 3, 5, "1.1"), column_gets("7.1.1.1", 3, 5, "1.2"),
+                                                    column_gets("7.1.1.1", 3, 5, "1.3")};
+    const std::vector<std::string> e3_tpsg = column_gets("6.1.4.1", 2, 5, "5"), t3_tpsg = column_gets("7.1.4.1", 2, 5, "1");
+    const std::vector<std::string> fom7_tpsg = column_gets("8.1.3.1", 2, 5, "7");
 
     const DialogCase cases[] = {
         // T1 Line Interface Setup (226): read on opening, read again per
         // port on OK, only the columns that differ written.
         {.what = "226 coding AMI", .port_popup = t1_port, .entry = t1_1, .menu_item = 1, .look = t1_line,
          .clicks = {r(3, 2)}, .caption = "T1 Line Interface Setup - T",
-         .shown = "1 0 1 0 0 0 0 0 \"01\" \"01\"", .requests = t1_line_1 + t1_line_1 + std::vector<std::string>{
+         .shown = "1 0 1 0 0 0 0 0 \"01\" \"01\"", .requests = t1_line_1 + t1_line_1 + Requests{
              "SET 4.1.1.1.3.3.1 2"}},
         {.what = "226 550 - 660 ft on ports 1-2", .port_popup = t1_port, .entry = t1_1, .menu_item = 1,
          .look = t1_line, .clicks = {r(4, 6)}, .text_ctrl = IDC_SDH_THROUGH, .text = "02",
          .caption = "T1 Line Interface Setup - T", .shown = "0 1 1 0 0 0 0 0 \"01\" \"01\"",
-         .requests = t1_line_1 + t1_line_1 + std::vector<std::string>{"SET 4.1.1.1.4.3.1 6"} + t1_line_2 +
-                     std::vector<std::string>{"SET 4.1.1.1.3.3.2 2", "SET 4.1.1.1.4.3.2 6"}},
+         .requests = t1_line_1 + t1_line_1 + Requests{"SET 4.1.1.1.4.3.1 6"} + t1_line_2 +
+                     Requests{"SET 4.1.1.1.3.3.2 2", "SET 4.1.1.1.4.3.2 6"}},
         {.what = "226 unchanged", .port_popup = t1_port, .entry = t1_1, .menu_item = 1, .look = t1_line,
          .caption = "T1 Line Interface Setup - T", .shown = "0 1 0 0 0 0 0 1 \"01\" \"01\"",
          .requests = t1_line_1 + t1_line_1},
@@ -80,7 +69,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         {.what = "247 Right to all ports", .port_popup = t1_port, .entry = t1_1, .menu_item = 5,
          .look = switch_look, .clicks = {r(3, 2), IDC_SDH_ALL}, .caption = "TPSG Protection Switch - T",
          .shown = "1 0 0 " + std::string(note) + "^ 0",
-         .requests = t1_tpsg + std::vector<std::string>{"GET 4.1.6.1.3.3.1", "SET 4.1.6.1.3.3.1 4"}},
+         .requests = t1_tpsg + Requests{"GET 4.1.6.1.3.3.1", "SET 4.1.6.1.3.3.1 4"}},
         {.what = "247 on Card Base(1+1)", .port_popup = t1_port, .entry = t1_1, .menu_item = 5,
          .look = switch_look, .press = IDCANCEL, .faults = {"value P.4.1.4.1.4.3 integer 2"},
          .caption = "TPSG Protection Switch - T", .shown = "0! 0! 0! " + std::string(note) + " 0!",
@@ -90,22 +79,22 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         {.what = "244 E3 Line(1+1)", .card_popup = e3->popup, .card = e3, .menu_item = 2,
          .look = tpsg_look, .clicks = {r(4, 4)}, .caption = "TPSG Mode - Trib5",
          .shown = "1 0 1 0 \"working\" \"start-sync\"",
-         .requests = e3_tpsg + e3_tpsg + std::vector<std::string>{"SET 6.1.4.1.4.5 4"}},
+         .requests = e3_tpsg + e3_tpsg + Requests{"SET 6.1.4.1.4.5 4"}},
         {.what = "244 E3 Revertible", .card_popup = e3->popup, .card = e3, .menu_item = 2,
          .look = tpsg_look, .clicks = {r(5, 2)}, .caption = "TPSG Mode - Trib5",
          .shown = "0 1 1 0 \"working\" \"start-sync\"",
-         .requests = e3_tpsg + e3_tpsg + std::vector<std::string>{"SET 6.1.4.1.5.5 2"}},
+         .requests = e3_tpsg + e3_tpsg + Requests{"SET 6.1.4.1.5.5 2"}},
         {.what = "244 E3 unchanged", .card_popup = e3->popup, .card = e3, .menu_item = 2,
          .look = tpsg_look, .caption = "TPSG Mode - Trib5", .shown = "0 1 0 1 \"working\" \"start-sync\"",
          .requests = e3_tpsg + e3_tpsg},
         {.what = "244 T3 Revertible", .card_popup = t3->popup, .card = t3, .menu_item = 2,
          .look = tpsg_look, .clicks = {r(5, 2)}, .caption = "TPSG Mode - Trib1",
          .shown = "1 0 1 0 \"working\" \"sync-ok\"",
-         .requests = t3_tpsg + t3_tpsg + std::vector<std::string>{"SET 7.1.4.1.5.1 2"}},
+         .requests = t3_tpsg + t3_tpsg + Requests{"SET 7.1.4.1.5.1 2"}},
         {.what = "244 FOM7 Revertible", .card_popup = fom7->popup, .card = fom7, .menu_item = 1,
          .look = tpsg_look, .clicks = {r(5, 2)}, .caption = "TPSG Mode - Trib7",
          .shown = "0! 1 1 0 \"working\" \"unsync\"",
-         .requests = fom7_tpsg + fom7_tpsg + std::vector<std::string>{"SET 8.1.3.1.5.7 2"}},
+         .requests = fom7_tpsg + fom7_tpsg + Requests{"SET 8.1.3.1.5.7 2"}},
         // TPSG Protection Switch (245): the side read on opening and again
         // on OK, written only when it differs.
         {.what = "245 E3 Right", .port_popup = e3_port, .entry = e3_1, .menu_item = 3, .look = side,
@@ -127,13 +116,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         // the range is the card type's ports 1..3.
         {.what = "242 C-bit Parity", .port_popup = t3_port, .entry = t3_1, .menu_item = 1, .look = t3_line,
          .clicks = {r(4, 2)}, .caption = "T3 Line Interface Type - T", .shown = "1! 1 0 1 0 \"01\" \"01\"",
-         .requests = t3_line_of[1] + t3_line_of[1] + std::vector<std::string>{"SET 7.1.1.1.4.1.1 2"}},
+         .requests = t3_line_of[1] + t3_line_of[1] + Requests{"SET 7.1.1.1.4.1.1 2"}},
         {.what = "242 225~450ft on ports 1-3", .port_popup = t3_port, .entry = t3_1, .menu_item = 1,
          .look = t3_line, .clicks = {r(5, 2)}, .text_ctrl = IDC_SDH_THROUGH, .text = "03",
          .caption = "T3 Line Interface Type - T", .shown = "1! 0 1 1 0 \"01\" \"01\"",
-         .requests = t3_line_of[1] + t3_line_of[1] + std::vector<std::string>{"SET 7.1.1.1.5.1.1 2"} +
-                     t3_line_of[2] + std::vector<std::string>{"SET 7.1.1.1.4.1.2 2", "SET 7.1.1.1.5.1.2 2"} +
-                     t3_line_of[3] + std::vector<std::string>{"SET 7.1.1.1.4.1.3 2", "SET 7.1.1.1.5.1.3 2"}},
+         .requests = t3_line_of[1] + t3_line_of[1] + Requests{"SET 7.1.1.1.5.1.1 2"} +
+                     t3_line_of[2] + Requests{"SET 7.1.1.1.4.1.2 2", "SET 7.1.1.1.5.1.2 2"} +
+                     t3_line_of[3] + Requests{"SET 7.1.1.1.4.1.3 2", "SET 7.1.1.1.5.1.3 2"}},
         {.what = "242 ports 1-4 refused", .port_popup = t3_port, .entry = t3_1, .menu_item = 1, .look = t3_line,
          .clicks = {r(4, 1)}, .text_ctrl = IDC_SDH_THROUGH, .text = "04", .caption = "T3 Line Interface Type - T",
          .shown = "1! 0 1 0 1 \"01\" \"01\"", .requests = t3_line_of[1],

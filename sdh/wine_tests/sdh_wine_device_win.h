@@ -224,6 +224,23 @@ inline int run_dialog_case(HWND dialog, void *context)
     return IsWindow(dialog) && IsWindowVisible(dialog) ? IDCANCEL : 0;
 }
 
+typedef std::vector<std::string> Requests;
+
+// "GET P.c.suffix" for each column c of first..last of the row prefix.
+inline std::vector<std::string> column_gets(const std::string &prefix, int first, int last, const std::string &suffix)
+{
+    std::vector<std::string> out;
+    for (int c = first; c <= last; ++c)
+        out.push_back("GET " + prefix + "." + std::to_string(c) + "." + suffix);
+    return out;
+}
+
+inline std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string> &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 inline std::string joined(const std::vector<std::string> &items)
 {
     std::string out;
