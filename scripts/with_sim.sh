@@ -2,8 +2,10 @@
 # Runs a command while tarvo-sim serves a device profile on a free loopback
 # port, with a matching SNMPv1 device configuration file.
 #   with_sim.sh TARVO-SIM PROFILE COMMAND [ARGS...]
-# The command sees TARVO_SIM_PORT, TARVO_SIM_LOG (request log) and
-# TARVO_SIM_LCF (the device configuration file); its exit code is returned.
+# The command sees TARVO_SIM_PORT, TARVO_SIM_LOG (request log),
+# TARVO_SIM_LCF (the device configuration file) and TARVO_SIM_CONTROL (the
+# fault-rule file the simulator re-reads; absent, no faults); its exit code
+# is returned.
 set -uo pipefail
 sim_bin=$1; profile=$2; shift 2
 tmp=$(mktemp -d)
@@ -29,7 +31,7 @@ for attempt in 1 2 3; do
     extra=(--param "tftp_port=$tport" --param "tftp_store=$tmp/stored.bin" --param "tftp_wait_ms=500")
     export TARVO_SIM_TFTP_PORT=$tport TARVO_SIM_TFTP_STORE=$tmp/stored.bin
   fi
-  "$sim_bin" --port "$port" --profile "$profile" --log "$tmp/requests.log" "${extra[@]}" >"$tmp/out.$attempt" 2>"$tmp/sim.err" &
+  "$sim_bin" --port "$port" --profile "$profile" --log "$tmp/requests.log" --control "$tmp/faults" "${extra[@]}" >"$tmp/out.$attempt" 2>"$tmp/sim.err" &
   sim=$!
   if read -r -t 10 line <"$tmp/out.$attempt" && [ "$line" = "ready $port" ]; then
     break
@@ -48,5 +50,5 @@ snmp 1
 get_community "public"
 set_community "private"
 LCF
-export TARVO_SIM_PORT=$port TARVO_SIM_LOG=$tmp/requests.log TARVO_SIM_LCF=$tmp/device.lcf
+export TARVO_SIM_PORT=$port TARVO_SIM_LOG=$tmp/requests.log TARVO_SIM_LCF=$tmp/device.lcf TARVO_SIM_CONTROL=$tmp/faults
 "$@"

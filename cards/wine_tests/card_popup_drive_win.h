@@ -21,31 +21,42 @@ inline HWND owner;
 inline const char *log_path;
 inline std::string prefix = "1.3.6.1.4.1.823.3448.";
 
-// "OID INTEGER v" of every SET in the log since the last call.
+// "GET OID" or "SET OID VALUE" of every varbind in the log since the last
+// look, the device's prefix cut off.
 inline size_t log_seen;
-inline std::vector<std::string> new_sets()
+inline std::vector<std::string> new_requests()
 {
-    std::vector<std::string> sets;
+    std::vector<std::string> requests;
     FILE *f = fopen(log_path, "r");
     if (!f)
-        return sets;
+        return requests;
     char line[1024];
     size_t n = 0;
     while (fgets(line, sizeof line, f)) {
         if (n++ < log_seen)
             continue;
         char seq[32], pdu[16], reqid[32], version[8], security[64], context[64], oid[256], type[16], value[64];
-        if (sscanf(line, "%31s %15s %31s %7s %63s %63s %255s %15s %63s", seq, pdu, reqid, version, security, context,
-                   oid, type, value) == 9 &&
-            strcmp(pdu, "SET") == 0) {
-            std::string o = oid;
-            if (o.compare(0, prefix.size(), prefix) == 0)
-                o = o.substr(prefix.size());
-            sets.push_back(o + " " + value);
-        }
+        int fields = sscanf(line, "%31s %15s %31s %7s %63s %63s %255s %15s %63s", seq, pdu, reqid, version, security,
+                            context, oid, type, value);
+        if (fields < 7)
+            continue;
+        std::string o = oid;
+        if (o.compare(0, prefix.size(), prefix) == 0)
+            o = o.substr(prefix.size());
+        requests.push_back(std::string(pdu) + " " + o + (fields == 9 ? std::string(" ") + value : ""));
     }
     log_seen = n;
     fclose(f);
+    return requests;
+}
+
+// "OID VALUE" of every SET in the log since the last look.
+inline std::vector<std::string> new_sets()
+{
+    std::vector<std::string> sets;
+    for (const std::string &r : new_requests())
+        if (r.compare(0, 4, "SET ") == 0)
+            sets.push_back(r.substr(4));
     return sets;
 }
 

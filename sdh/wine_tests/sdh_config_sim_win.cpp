@@ -28,10 +28,13 @@
 
 namespace {
 
-// Clicks the chooser's radio of a code, then OK.
+// Notes the code of the radio checked on opening, clicks the chooser's
+// radio of a code (none for 0), then OK.
 struct ChooseCode {
     int code;
     char caption[128];
+    int template_id = 148;
+    int checked_code = -1;
 };
 int choose_code(HWND dialog, void *context)
 {
@@ -39,11 +42,36 @@ int choose_code(HWND dialog, void *context)
     GetWindowTextA(dialog, choose->caption, sizeof choose->caption);
     ChooserParams params = {"", 0, 0, 0, 0, 0, 0};
     ChooserLayout layout = {};
-    chooser_layout(148, current_box->sdh_naming, &params, &layout);
-    for (int i = 0; i < layout.count; ++i)
+    chooser_layout(choose->template_id, current_box->sdh_naming, &params, &layout);
+    for (int i = 0; i < layout.count; ++i) {
+        if (IsDlgButtonChecked(dialog, CHOOSER_FIRST_RADIO + i) == BST_CHECKED)
+            choose->checked_code = layout.radios[i].code;
         if (layout.radios[i].code == choose->code)
             SendDlgItemMessageA(dialog, CHOOSER_FIRST_RADIO + i, BM_CLICK, 0, 0);
+    }
     return IDOK;
+}
+
+// The first entry of the tree below e (e and its siblings included) that
+// carries the popup.
+HsEntry *entry_with_popup(HsEntry *e, PortPopup popup)
+{
+    for (; e; e = e->next) {
+        if (e->popup == popup)
+            return e;
+        if (HsEntry *below = entry_with_popup(e->child, popup))
+            return below;
+    }
+    return nullptr;
+}
+
+// The controller pseudo card of an OID slot.
+Card *xcu_at(int slot)
+{
+    for (Card *c = current_box->cards; c; c = c->next)
+        if (c->slot == slot && c->registered == 252)
+            return c;
+    return nullptr;
 }
 
 // The focused field and its selection when the dialog has opened.
@@ -86,15 +114,6 @@ int look_and_ok(HWND dialog, void *context)
 
 // OK alone.
 int press_ok(HWND, void *) { return IDOK; }
-
-// The SETs of the log since the last look, joined for a message.
-std::string joined_sets(const std::vector<std::string> &sets)
-{
-    std::string out;
-    for (const std::string &x : sets)
-        out += x + "; ";
-    return out;
-}
 
 }  // namespace
 
@@ -195,7 +214,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         arm_menu(2);
         wine_check_int("AU3-02 HO overhead, unchanged OK", stm_au3_popup(owner, au3_2, "T", 10, 10), 1);
         std::vector<std::string> got = new_sets();
-        wine_check(got.empty(), "unchanged HO overhead OK sends nothing: %s", joined_sets(got).c_str());
+        wine_check(got.empty(), "unchanged HO overhead OK sends nothing: %s", joined(got).c_str());
         port_case("AU3-02 HO overhead 1-byte", stm_au3_popup, au3_2, 2, IDC_TRACE_MODE_N(6),
                   "HO-Path Overhead Setup - T",
                   {"2.2.2.1.5.1.1.1.2 6", "2.2.2.1.10.1.1.1.2 0", "2.2.2.1.11.1.1.1.2 0", "2.2.2.1.9.1.1.1.2 2",
@@ -217,7 +236,128 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         arm_menu(3);
         wine_check_int("Customer Info, unchanged", e1_port_popup(owner, e1_4, "T", 10, 10), 1);
         std::vector<std::string> got = new_sets();
-        wine_check(got.empty(), "unchanged customer info sends nothing: %s", joined_sets(got).c_str());
+        wine_check(got.empty(), "unchanged customer info sends nothing: %s", joined(got).c_str());
+    }
+
+    // The controller's port, AUG and the STM/OC customer information, each
+    // item with what it reads and writes; the two overhead dialogs when the
+    // device refuses the write.
+    Card *xcu1 = xcu_at(1), *xcu2 = xcu_at(2);
+    if (wine_check(xcu1 && xcu1->entries && xcu1->entries->next && xcu1->entries->child && xcu2 && xcu2->entries,
+                   "XCU1 and XCU2 with ports and AUGs")) {
+        HsEntry *x1 = xcu1->entries, *x1_2 = x1->next, *x1_aug = x1->child, *x2 = xcu2->entries;
+        const PortPopup xcu_port = x1->popup;
+        const std::vector<int> dcc = {sdh_radio_id(3, 1), sdh_radio_id(3, 2), sdh_radio_id(3, 3), sdh_radio_id(3, 4)};
+        const std::vector<int> customer = {IDC_SDH_TEXT, -IDC_SDH_TEXT};
+        const char *snmp_set_report = "~setting configuration|Retry Operation";
+        const DialogCase cases[] = {
+            {.what = "XCU1 port 1 line overhead NULL", .port_popup = xcu_port, .entry = x1, .menu_item = 1,
+             .look = {IDC_TRACE_MODE_N(2), IDC_TRACE_EXP, IDC_TRACE_HINT, -IDC_TRACE_EXP},
+             .clicks = {IDC_TRACE_MODE_N(1)}, .caption = "Line Overhead Setup - T",
+             .shown = "1 \"EXP-J0\" \"1 - 15 chars\" 15",
+             .requests = column_gets("1.19.1.1", 3, 9, "1.1") + Requests{"SET 1.19.1.1.3.1.1 1"}},
+            {.what = "XCU1 port 1 DCC Composite", .port_popup = xcu_port, .entry = x1, .menu_item = 2, .look = dcc,
+             .clicks = {sdh_radio_id(3, 3)}, .caption = "DCC Channel Setup - T", .shown = "0 0 0 1",
+             .requests = {"GET 1.34.1.0", "GET 1.34.1.0", "SET 1.34.1.0 3"}},
+            {.what = "XCU1 port 1 DCC unchanged", .port_popup = xcu_port, .entry = x1, .menu_item = 2, .look = dcc,
+             .caption = "DCC Channel Setup - T", .shown = "0 0 1 0", .requests = {"GET 1.34.1.0", "GET 1.34.1.0"}},
+            {.what = "XCU2 port 1 DCC Section", .port_popup = xcu_port, .entry = x2, .menu_item = 2, .look = dcc,
+             .clicks = {sdh_radio_id(3, 1)}, .caption = "DCC Channel Setup - T", .shown = "0 0 0 1",
+             .requests = {"GET 1.34.4.0", "GET 1.34.4.0", "SET 1.34.4.0 1"}},
+            {.what = "XCU1 port 2 customer info", .port_popup = xcu_port, .entry = x1_2, .menu_item = 3,
+             .look = customer, .text_ctrl = IDC_SDH_TEXT, .text = "XCU-TEXT", .caption = "Customer Info - T",
+             .shown = "\"\" 60", .requests = {"GET 1.39.1.3.1.2", "SET 1.39.1.3.1.2 \"XCU-TEXT\""}},
+            {.what = "XCU1 AUG1-01 HO overhead 16-byte", .port_popup = x1_aug->popup, .entry = x1_aug,
+             .menu_item = 2, .look = {IDC_TRACE_MODE_N(1), IDC_TRACE_EXP, IDC_TRACE_RX_LABEL},
+             .clicks = {IDC_TRACE_MODE_N(2)}, .caption = "HO-Path Overhead Setup - T",
+             .shown = "1 \"\"! \"37\"",
+             .requests = column_gets("1.19.2.1", 5, 14, "1.1.1.0") +
+                         Requests{"SET 1.19.2.1.5.1.1.1.0 2", "SET 1.19.2.1.6.1.1.1.0 \"EXP-J1\"",
+                                  "SET 1.19.2.1.7.1.1.1.0 \"TX-J1\"", "SET 1.19.2.1.9.1.1.1.0 2",
+                                  "SET 1.19.2.1.13.1.1.1.0 2"}},
+            {.what = "STM port 1 customer info (230)", .port_popup = stm_port_popup, .entry = stm->entries,
+             .menu_item = 3, .look = customer, .text_ctrl = IDC_SDH_TEXT, .text = "STM-TEXT",
+             .caption = "Customer Info - T", .shown = "\"\" 60",
+             .requests = {"GET 2.25.1.3.1.1", "SET 2.25.1.3.1.1 \"STM-TEXT\""}},
+            {.what = "STM port 1 line overhead refused", .port_popup = stm_port_popup, .entry = stm->entries,
+             .menu_item = 1, .clicks = {IDC_TRACE_MODE_N(2)}, .faults = {"error P.2.2.1.1.3.1.1 genErr on=set"},
+             .caption = "Line Overhead Setup - T",
+             .requests = column_gets("2.2.1.1", 3, 9, "1.1") +
+                         Requests{"SET 2.2.1.1.3.1.1 2", "SET 2.2.1.1.4.1.1 \"EXP-J0\"", "SET 2.2.1.1.5.1.1 \"TX-J0\""},
+             .messages = {snmp_set_report, "Failure applying line_overhead_settings."}},
+            {.what = "STM AUG1-01 HO overhead refused", .port_popup = stm_aug_popup, .entry = stm->entries->child,
+             .menu_item = 2, .clicks = {IDC_TRACE_MODE_N(2)}, .faults = {"error P.2.2.2.1.5.1.1.1.0 genErr on=set"},
+             .caption = "HO-Path Overhead Setup - T",
+             .requests = column_gets("2.2.2.1", 5, 14, "1.1.1.0") +
+                         Requests{"SET 2.2.2.1.5.1.1.1.0 2", "SET 2.2.2.1.6.1.1.1.0 \"EXP-J1\"",
+                                  "SET 2.2.2.1.7.1.1.1.0 \"TX-J1\"", "SET 2.2.2.1.9.1.1.1.0 2",
+                                  "SET 2.2.2.1.13.1.1.1.0 2"},
+             .messages = {snmp_set_report, "Failure applying ho_overhead_settings."}},
+        };
+        for (const DialogCase &c : cases)
+            check_dialog_case(c);
+
+        // HO granularity from the controller's AUG popup: the four columns
+        // of the controller's granularity row.
+        HsEntry *aug = xcu1->entries->child;
+        const int target = aug->type == 4 ? 2 : 4;
+        ChooseCode choose = {target, ""};
+        drive_next_dialog_with(choose_code, &choose, nullptr);
+        arm_menu(1);
+        wine_check_int("XCU HO granularity popup", aug->popup(owner, aug, "T", 10, 10), 1);
+        const std::string lo = target == 2 ? "6" : "5";
+        std::vector<std::string> got = new_sets();
+        std::vector<std::string> want = {"1.13.1.4.1.1.1 " + std::to_string(target), "1.13.1.5.1.1.1 " + lo,
+                                         "1.13.1.6.1.1.1 " + lo, "1.13.1.7.1.1.1 " + lo};
+        wine_check(got == want, "XCU granularity SET: %s", joined(got).c_str());
+        wine_check_int("XCU AUG granularity", xcu1->entries->child->type, target);
+
+        // LO granularity from the controller's path popup (no overhead item
+        // with SDH naming, so no menu): TU11 on the second TUG-3 of AUG 3
+        // writes column a + 4 of the controller's row.
+        HsEntry *aug3 = nth(xcu1->entries->child, 2);
+        HsEntry *tug3 = aug3 ? nth(aug3->child, 1) : nullptr;
+        if (wine_check(tug3 && tug3->au == 2 && tug3->popup == xcu_au3_popup && tug3->type != 4,
+                       "XCU1 port 1 AUG 3 with its second TUG-3")) {
+            ChooseCode tu11 = {4, "", 149};
+            drive_next_dialog_with(choose_code, &tu11, nullptr);
+            wine_check_int("XCU LO granularity popup", tug3->popup(owner, tug3, "T", 10, 10), 1);
+            got = new_sets();
+            want = {"1.13.1.6.1.1.3 4"};
+            wine_check(got == want, "XCU LO granularity SET: %s", joined(got).c_str());
+            wine_check_int("TUG-3 type", tug3->type, 4);
+            wine_check(tug3->child != nullptr, "the TUG-3 rebuilt with TU11 leaves");
+        }
+    }
+
+    // WAN granularity: chooser 153 opens on the port's own code; a new code
+    // is written to the port's row and the port rebuilt; OK unchanged sends
+    // nothing.
+    Card *eth_card = trib_card_at(7);
+    HsEntry *wan = eth_card ? entry_with_popup(eth_card->entries, wan_port_popup) : nullptr;
+    if (wine_check(wan != nullptr, "a WAN port with the WAN popup")) {
+        const int before = wan->type;
+        const int calls = replaced_calls;
+        new_sets();
+        ChooseCode same = {0, "", 153};
+        drive_next_dialog_with(choose_code, &same, nullptr);
+        wine_check_int("WAN granularity unchanged", wan_port_popup(owner, wan, "T", 10, 10), 0);
+        wine_check_int("WAN chooser opens on the port's code", same.checked_code, before);
+        wine_check(new_sets().empty(), "unchanged WAN granularity sends nothing");
+        ChooseCode choose = {2, "", 153};
+        drive_next_dialog_with(choose_code, &choose, nullptr);
+        wine_check_int("WAN granularity AU3/C3", wan_port_popup(owner, wan, "Trib7 WAN-01", 10, 10), 1);
+        wine_check_text("WAN chooser caption", choose.caption, "Trib7 WAN-01");
+        std::vector<std::string> got = new_requests(), sets;
+        for (const std::string &x : got)
+            if (x.compare(0, 4, "SET ") == 0)
+                sets.push_back(x);
+        wine_check(!got.empty() && got[0] == "GET 5.2.8.1.2.7", "the payload mode read first: %s",
+                   got.empty() ? "" : got[0].c_str());
+        std::vector<std::string> want = {"SET 5.2.1.1.3.7." + std::to_string(wan->port) + " 2"};
+        wine_check(sets == want, "WAN granularity SET: %s", joined(sets).c_str());
+        wine_check_int("WAN port rebuilt with the new code", wan->type, 2);
+        wine_check_int("views told once", replaced_calls, calls + 1);
     }
 
     close_sdh_device();

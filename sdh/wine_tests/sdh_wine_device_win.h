@@ -6,8 +6,10 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "backends/families.h"
 #include "cards/wine_tests/card_popup_drive_win.h"
@@ -98,4 +100,190 @@ inline void close_sdh_device()
     free_box(current_box);
     current_box = nullptr;
     DestroyWindow(owner);
+}
+
+// The message boxes' owner (shell/message_win.cpp).
+extern UiWindow main_window;
+
+// The simulator's fault rules (the control file with_sim.sh names); none
+// removes the file.
+inline void set_sim_faults(const std::vector<std::string> &rules)
+{
+    const char *path = getenv("TARVO_SIM_CONTROL");
+    if (!path)
+        return;
+    if (rules.empty()) {
+        remove(path);
+        return;
+    }
+    FILE *f = fopen(path, "w");
+    if (!f)
+        return;
+    for (const std::string &r : rules)
+        fprintf(f, "%s\n", r.c_str());
+    fclose(f);
+}
+
+// The controls as the user sees them, joined by blanks: a button "1" when
+// checked, else "0"; any other control its text in quotes; "!" follows a
+// disabled control, "^" a hidden one. A negative id gives the edit's text
+// limit.
+inline std::string shown_controls(HWND dialog, const std::vector<int> &ids)
+{
+    std::string out;
+    for (int id : ids) {
+        HWND control = GetDlgItem(dialog, id < 0 ? -id : id);
+        if (!out.empty())
+            out += " ";
+        if (!control) {
+            out += "?";
+            continue;
+        }
+        char cls[32] = "";
+        GetClassNameA(control, cls, sizeof cls);
+        if (id < 0)
+            out += std::to_string(SendMessageA(control, EM_GETLIMITTEXT, 0, 0));
+        else if (lstrcmpiA(cls, "Button") == 0)
+            out += IsDlgButtonChecked(dialog, id) == BST_CHECKED ? "1" : "0";
+        else
+            out += "\"" + text_of(control) + "\"";
+        if (!IsWindowEnabled(control))
+            out += "!";
+        if (!IsWindowVisible(control))
+            out += "^";
+    }
+    return out;
+}
+
+// One dialog opened from a popup as a user does it: what it shows on
+// opening, the clicks and the typed text, the button pressed, then what
+// reached the device (GETs and SETs, in order) and the texts of the message
+// boxes raised, in order.
+struct DialogCase {
+    const char *what;
+    PortPopup port_popup = nullptr;
+    HsEntry *entry = nullptr;
+    CardPopupFn card_popup = nullptr;
+    Card *card = nullptr;
+    int menu_item = 1;
+    std::vector<int> look = {};
+    std::vector<int> clicks = {};
+    int text_ctrl = 0;
+    const char *text = nullptr;
+    int press = IDOK;
+    std::vector<std::string> faults = {};
+    // What must be seen.
+    std::string caption = "";
+    std::string shown = "";
+    std::vector<std::string> requests = {};
+    std::vector<std::string> messages = {};
+    int result = 1;
+};
+
+struct DialogCaseRun {
+    const DialogCase *c;
+    char caption[128];
+    std::string shown;
+    std::vector<std::string> messages;
+    size_t boxes_left;
+};
+
+// Reads a message box (the edit 1022 of the text dialogs, else the static
+// 0xFFFF), arms the reader for the next one still expected, and closes it.
+inline int read_message_box(HWND box, void *context)
+{
+    DialogCaseRun *run = static_cast<DialogCaseRun *>(context);
+    HWND body = GetDlgItem(box, 1022);
+    run->messages.push_back(text_of(body ? body : GetDlgItem(box, 0xFFFF)));
+    if (--run->boxes_left > 0)
+        drive_next_dialog_with(read_message_box, run, nullptr);
+    return IDOK;
+}
+
+inline int run_dialog_case(HWND dialog, void *context)
+{
+    DialogCaseRun *run = static_cast<DialogCaseRun *>(context);
+    const DialogCase &c = *run->c;
+    GetWindowTextA(dialog, run->caption, sizeof run->caption);
+    run->shown = shown_controls(dialog, c.look);
+    for (int id : c.clicks)
+        SendDlgItemMessageA(dialog, id, BM_CLICK, 0, 0);
+    if (c.text)
+        SetDlgItemTextA(dialog, c.text_ctrl, c.text);
+    if (c.press != IDOK || c.messages.empty())
+        return c.press;
+    // OK pressed here, so that a dialog a refusal keeps open is cancelled.
+    // Owned by the dialog, each message box is the one enabled dialog the
+    // reader can find while it shows.
+    UiWindow saved = main_window;
+    main_window = dialog;
+    run->boxes_left = c.messages.size();
+    drive_next_dialog_with(read_message_box, run, nullptr);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDOK));
+    main_window = saved;
+    return IsWindow(dialog) && IsWindowVisible(dialog) ? IDCANCEL : 0;
+}
+
+typedef std::vector<std::string> Requests;
+
+// "GET P.c.suffix" for each column c of first..last of the row prefix.
+inline std::vector<std::string> column_gets(const std::string &prefix, int first, int last, const std::string &suffix)
+{
+    std::vector<std::string> out;
+    for (int c = first; c <= last; ++c)
+        out.push_back("GET " + prefix + "." + std::to_string(c) + "." + suffix);
+    return out;
+}
+
+inline std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string> &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+inline std::string joined(const std::vector<std::string> &items)
+{
+    std::string out;
+    for (const std::string &x : items)
+        out += x + "; ";
+    return out;
+}
+
+// A message as expected: the same text, or, for "~a|b", one holding a and b
+// (an SNMP report, whose wording around them is the reporter's).
+inline bool message_matches(const std::string &got, const std::string &want)
+{
+    if (want.empty() || want[0] != '~')
+        return got == want;
+    for (size_t start = 1; start <= want.size();) {
+        size_t bar = want.find('|', start);
+        if (bar == std::string::npos)
+            bar = want.size();
+        if (got.find(want.substr(start, bar - start)) == std::string::npos)
+            return false;
+        start = bar + 1;
+    }
+    return true;
+}
+
+inline void check_dialog_case(const DialogCase &c)
+{
+    new_requests();
+    set_sim_faults(c.faults);
+    DialogCaseRun run = {&c, "", "", {}, 0};
+    drive_next_dialog_with(run_dialog_case, &run, nullptr);
+    if (c.menu_item > 0)
+        arm_menu(c.menu_item);
+    int result = c.port_popup ? c.port_popup(owner, c.entry, "T", 10, 10) : c.card_popup(owner, c.card, 10, 10);
+    set_sim_faults({});
+    wine_check_int(c.what, result, c.result);
+    wine_check_text(c.what, run.caption, c.caption.c_str());
+    if (!c.shown.empty())
+        wine_check_text(c.what, run.shown.c_str(), c.shown.c_str());
+    std::vector<std::string> got = new_requests();
+    wine_check(got == c.requests, "%s: requests %s", c.what, joined(got).c_str());
+    bool same = run.messages.size() == c.messages.size();
+    for (size_t i = 0; same && i < c.messages.size(); ++i)
+        same = message_matches(run.messages[i], c.messages[i]);
+    wine_check(same, "%s: messages %s", c.what, joined(run.messages).c_str());
 }
