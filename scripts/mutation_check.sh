@@ -57,9 +57,9 @@ for d, dirs, files in os.walk(dst):
 PY
 rm -rf "$fresh"
 jobs=${MUTATION_JOBS:-8}
-# With MUTATION_LOCK naming a lock file, each test run holds it (wine tests
-# bind fixed resources that another checkout may be using).
-lock=${MUTATION_LOCK:+flock $MUTATION_LOCK}
+# Wine tests hold fixed ports and displays: with MUTATION_LOCK naming a lock
+# file, each test run waits for it (flock), so parallel checkouts take turns.
+lock=${MUTATION_LOCK:-}
 build() { cmake -S "$scratch" -B "$scratch/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
     cmake --build "$scratch/build" -j "$jobs" >"$scratch/build.log" 2>&1; }
 echo "scratch copy: $scratch ($rev)"
@@ -123,7 +123,7 @@ for n in "${names[@]}"; do
     if ! build; then
         result=no-build
         other=$((other + 1))
-    elif (cd "$scratch/build" && $lock ctest -j "$jobs" -R "$pat" >"$scratch/ctest.log" 2>&1); then
+    elif (cd "$scratch/build" && ${lock:+flock "$lock"} ctest -j "$jobs" -R "$pat" >"$scratch/ctest.log" 2>&1); then
         result=SURVIVED
         survived=$((survived + 1))
     else

@@ -3,6 +3,9 @@
 // splitting, truncation and centring arithmetic live in message_text.cpp.
 #include "shell/message_win.h"
 
+#include <cstring>
+#include <vector>
+
 #include "core/ui.h"
 #include "resources/resource.h"
 #include "shell/message_text.h"
@@ -208,8 +211,11 @@ INT_PTR CALLBACK text_dlg_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM 
                 to_wide(parts.caption, wide, TEXT_DIALOG_BUFFER);
                 SetWindowTextW(dialog, wide);
             }
-            to_wide(parts.body, wide, TEXT_DIALOG_BUFFER);
-            SetDlgItemTextW(dialog, IDC_MESSAGE_TEXT, wide);
+            // A finished text (the controller firmware notice) can be longer
+            // than a formatted message: its body is converted whole.
+            std::vector<WCHAR> body(strlen(parts.body) + 1);
+            to_wide(parts.body, body.data(), (int)body.size());
+            SetDlgItemTextW(dialog, IDC_MESSAGE_TEXT, body.data());
         }
         fit_body(dialog);
         return TRUE;
