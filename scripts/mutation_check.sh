@@ -6,6 +6,10 @@
 #
 #   scripts/mutation_check.sh [-s scratch-dir] [-r rev] [name-pattern...]
 #
+# MUTATION_JOBS caps the build and test jobs (default 8); MUTATION_WINE_LOCK
+# (a lock file, e.g. /tmp/tarvo-wine.lock) serialises the test runs with
+# other wine test runs on the machine.
+#
 # The list is read from this checkout (so a new mutation can be tried before
 # it is committed); the code is the revision's. A mutation whose text is no
 # longer found exactly once is "stale"; one that
@@ -56,6 +60,10 @@ for d, dirs, files in os.walk(dst):
 PY
 rm -rf "$fresh"
 jobs=${MUTATION_JOBS:-8}
+# Wine tests bind fixed resources (displays, UDP 69): with MUTATION_WINE_LOCK
+# naming a lock file, each test run holds it, and only the test run.
+locked=()
+[ -n "${MUTATION_WINE_LOCK:-}" ] && locked=(flock "$MUTATION_WINE_LOCK")
 build() { cmake -S "$scratch" -B "$scratch/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
     cmake --build "$scratch/build" -j "$jobs" >"$scratch/build.log" 2>&1; }
 echo "scratch copy: $scratch ($rev)"
@@ -119,7 +127,7 @@ for n in "${names[@]}"; do
     if ! build; then
         result=no-build
         other=$((other + 1))
-    elif (cd "$scratch/build" && ctest -j "$jobs" -R "$pat" >"$scratch/ctest.log" 2>&1); then
+    elif (cd "$scratch/build" && "${locked[@]}" ctest -j "$jobs" -R "$pat" >"$scratch/ctest.log" 2>&1); then
         result=SURVIVED
         survived=$((survived + 1))
     else
