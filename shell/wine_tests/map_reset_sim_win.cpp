@@ -30,6 +30,7 @@
 #include "shell/shell_state.h"
 #include "shell/startup_win.h"
 #include "tests/wine_support/sim_drive.h"
+#include "cards/wine_tests/card_popup_drive_win.h"
 #include "tests/wine_support/wine_check.h"
 #include "transfer/console.h"
 #include "transfer/console_win.h"
@@ -175,6 +176,31 @@ int record_terminal(const char *line)
 {
     started_line = line;
     return 0;
+}
+
+// One use of dialog 162: the radios expected at opening (1 On, 0 Off), the
+// ones to click (1 On, 0 Off, -1 none), the button pressed, and what the
+// device must be sent (the AM3440 writes the switch + 1: 2 on, 1 off).
+struct SwitchCase {
+    const char *what;
+    int shown_telnet, shown_ssh;
+    int click_telnet, click_ssh;
+    int press;
+    int result;
+    std::vector<std::string> sets;
+};
+int drive_switches(HWND dialog, void *context)
+{
+    const SwitchCase *c = static_cast<const SwitchCase *>(context);
+    wine_check_int(c->what, IsDlgButtonChecked(dialog, IDC_TELNET_ON) == BST_CHECKED, c->shown_telnet);
+    wine_check_int(c->what, IsDlgButtonChecked(dialog, IDC_TELNET_OFF) == BST_CHECKED, !c->shown_telnet);
+    wine_check_int(c->what, IsDlgButtonChecked(dialog, IDC_SSH_ON) == BST_CHECKED, c->shown_ssh);
+    wine_check_int(c->what, IsDlgButtonChecked(dialog, IDC_SSH_OFF) == BST_CHECKED, !c->shown_ssh);
+    if (c->click_telnet >= 0)
+        SendDlgItemMessageA(dialog, c->click_telnet ? IDC_TELNET_ON : IDC_TELNET_OFF, BM_CLICK, 0, 0);
+    if (c->click_ssh >= 0)
+        SendDlgItemMessageA(dialog, c->click_ssh ? IDC_SSH_ON : IDC_SSH_OFF, BM_CLICK, 0, 0);
+    return c->press;
 }
 
 int switch_ssh_off(HWND dialog, void *)
@@ -882,6 +908,25 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
             sets_after++;
     }
     wine_check_int("no SET when nothing changed", (long long)sets_after, (long long)sets_before);
+    // Changes are written, Telnet first, and read back at the next opening
+    // (the simulator starts with Telnet on and SSH off).
+    log_path = getenv("TARVO_SIM_LOG");
+    new_sets();
+    const SwitchCase switch_cases[] = {
+        {"Telnet off, SSH on", 1, 0, 0, 1, IDOK, 1, {"1.23.4.0 1", "1.23.5.0 2"}},
+        {"SSH off only", 0, 1, -1, 0, IDOK, 1, {"1.23.5.0 1"}},
+        {"both on, cancelled", 0, 0, 1, 1, IDCANCEL, 2, {}},
+        {"Telnet on only", 0, 0, 1, -1, IDOK, 1, {"1.23.4.0 2"}},
+    };
+    for (const SwitchCase &c : switch_cases) {
+        drive_next_dialog_with(drive_switches, (void *)&c);
+        wine_check_int(c.what, telnet_ssh_dialog(nullptr, box), c.result);
+        std::vector<std::string> got = new_sets();
+        std::string joined;
+        for (const std::string &s : got)
+            joined += s + "; ";
+        wine_check(got == c.sets, "%s: writes exactly %s", c.what, joined.c_str());
+    }
     wine_check_int("no device: no dialog", telnet_ssh_dialog(nullptr, nullptr), 2);
 
     free_box(box);
