@@ -2,9 +2,10 @@
 // result texts, transfer status texts, sync texts, and the family
 // description that drives the shared SDH library.
 #include "backends/o9400/o9400.h"
+#include "backends/families.h"
 
 #define ROW(code, group, name, fp, lp, ft, lt, kind, builder, reader, reset, fw)                                  \
-    {code, group, name, fp, lp, ft, lt, 0, builder, reader, 0, kind, fw, 0, reset}
+    {code, group, name, fp, lp, ft, lt, 0, builder, reader, 0, kind, fw, 0, reset, &o9400_description}
 
 const CardType o9400_card_types[O9400_CARD_TYPE_ROWS] = {
     ROW(1, 1, "empty", 0, 0, 0, 0, 1, nullptr, nullptr, nullptr, 0),
@@ -36,6 +37,8 @@ const CardType o9400_card_types[O9400_CARD_TYPE_ROWS] = {
     ROW(255, 255, "unknown", 0, 12, 1, 32, 0, report_unsupported_card, nullptr, nullptr, 0),
 };
 #undef ROW
+
+const FamilyDesc o9400_description = {FAMILY_O9400, &o9400_ops, o9400_card_types, 0, 0, 0, 0};
 
 const char *const o9400_power_texts[9] = {" ", " ", "DC-48v", "DC-24v", "AC/DC", "DC-20v-60v", " ", "DC-125v", "DC-250v"};
 

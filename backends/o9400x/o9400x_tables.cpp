@@ -2,10 +2,11 @@
 // texts, cross-connect result texts, transfer status texts, sync texts, and
 // the family description that drives the shared SDH library.
 #include "backends/o9400x/o9400x.h"
+#include "backends/families.h"
 #include "backends/o9400x/o9400x_tog.h"
 
 #define ROW(code, group, name, fp, lp, ft, lt, kind, builder, reader, reset, fw)                                  \
-    {code, group, name, fp, lp, ft, lt, 0, builder, reader, 0, kind, fw, 0, reset}
+    {code, group, name, fp, lp, ft, lt, 0, builder, reader, 0, kind, fw, 0, reset, &o9400x_description}
 
 const CardType o9400x_card_types[O9400X_CARD_TYPE_ROWS] = {
     ROW(1, 1, "empty", 0, 0, 0, 0, 1, nullptr, nullptr, nullptr, 0),
@@ -47,6 +48,8 @@ const CardType o9400x_card_types[O9400X_CARD_TYPE_ROWS] = {
     ROW(255, 255, "unknown", 0, 12, 1, 32, 0, report_unsupported_card, nullptr, nullptr, 0),
 };
 #undef ROW
+
+const FamilyDesc o9400x_description = {FAMILY_O9400X, &o9400x_ops, o9400x_card_types, 0, 0, 0, 0};
 
 const char *const o9400x_power_texts[7] = {" ", " ", "DC-48v", "DC-24v", "AC/DC", "DC-20v-60v", " "};
 

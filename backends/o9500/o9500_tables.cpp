@@ -3,6 +3,7 @@
 // the family description that drives the shared SDH library, and the DS0
 // layout of the shared DS0 reader and command group.
 #include "backends/o9500/o9500.h"
+#include "backends/families.h"
 #include "backends/o9400x/o9400x.h"
 
 #include "cards/card_framework.h"
@@ -14,7 +15,7 @@
 #include "cards/voice_cards.h"
 
 #define ROW(code, group, name, fp, lp, ft, lt, only, kind, builder, reader, reset, fw, fpga, wide)               \
-    {code, group, name, fp, lp, ft, lt, only, builder, reader, wide, kind, fw, fpga, reset}
+    {code, group, name, fp, lp, ft, lt, only, builder, reader, wide, kind, fw, fpga, reset, &o9500_description}
 #define LS o9500_LS_get_xc
 
 const CardType o9500_card_types[O9500_CARD_TYPE_ROWS] = {
@@ -72,6 +73,8 @@ const CardType o9500_card_types[O9500_CARD_TYPE_ROWS] = {
 };
 #undef LS
 #undef ROW
+
+const FamilyDesc o9500_description = {FAMILY_O9500, &o9500_ops, o9500_card_types, 1, 0, 0, 0};
 
 const CodeText o9500_transfer_status_texts[O9500_TRANSFER_STATUS_ROWS] = {
     {1, "O9500 Status: ok"},
@@ -170,7 +173,11 @@ const SdhFamily o9500_family = {
     .card_working = 3,
     .xcu_aug_positions = 4,
     .t3_line_types = 4,
-    .lean_nodes = 1,
+    .popups_checked = 1,
+    .bare_line_ports = 1,
+    .xcu_ports_are_paths = 1,
+    .e3t3_three_ports = 1,
+    .prtd_unpaired = 1,
     .walk_port_always = 1,
 };
 

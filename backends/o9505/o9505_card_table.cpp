@@ -2,6 +2,7 @@
 // with its builder, cross-connect reader, file codes and reset sender; and
 // the DS1_View builder by the mapper mode.
 #include "backends/o9505/o9505.h"
+#include "backends/families.h"
 #include "backends/o9505/o9505_cards.h"
 
 #include "backends/o9400/o9400.h"
@@ -13,7 +14,7 @@
 #include "cards/udtea6_card.h"
 
 #define ROW(code, group, name, fp, lp, ft, lt, only, kind, builder, reader, reset, fw, fpga, wide)               \
-    {code, group, name, fp, lp, ft, lt, only, builder, reader, wide, kind, fw, fpga, reset}
+    {code, group, name, fp, lp, ft, lt, only, builder, reader, wide, kind, fw, fpga, reset, &o9505_description}
 #define LS o9505_LS_get_xc
 #define PORTS o9505_build_port_entries
 
@@ -108,6 +109,8 @@ const CardType o9505_card_types[O9505_CARD_TYPE_ROWS] = {
 #undef PORTS
 #undef LS
 #undef ROW
+
+const FamilyDesc o9505_description = {FAMILY_O9505, &o9505_ops, o9505_card_types, 1, 0, 0, 1};
 
 int o9505_build_ds1_view_entries(Box *box, Card *card)
 {

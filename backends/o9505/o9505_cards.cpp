@@ -1,5 +1,5 @@
 // The R9500I-VOD's SDH card trees: the builder-side family description the
-// shared SDH library builds them on (lean nodes, VC4-4C, the one-port VERTP
+// shared SDH library builds them on (checked popups, bare port nodes, VC4-4C, the one-port VERTP
 // rows, the XCU table P.1.2.5.1 laid out by the grouping scalars), the PDH
 // tributary builders, the DS1_View, the XCU, STM/OC and b2g5 builders with
 // their probes, setters and AUG expansions, and the b2g5 reset.
@@ -23,7 +23,11 @@ const SdhFamily o9505_card_family = [] {
     f.one_port_codes = one_port_codes;
     f.xcu_aug_positions = 16;
     f.t3_line_types = 4;
-    f.lean_nodes = 1;
+    f.popups_checked = 1;
+    f.bare_line_ports = 1;
+    f.xcu_ports_are_paths = 1;
+    f.e3t3_three_ports = 1;
+    f.prtd_unpaired = 1;
     f.walk_port_always = 1;
     f.xcu_granularity[0] = 1, f.xcu_granularity[1] = 2, f.xcu_granularity[2] = 5, f.xcu_granularity[3] = 1;
     f.xcu_grouping = 1;
