@@ -9,11 +9,15 @@
 
 struct CardType;
 struct DeviceOps;
+struct SdhFamily;
 
 struct FamilyDesc {
     uint32_t code;                // DeviceFamily of its model rows
     const DeviceOps *ops;
     const CardType *card_types;   // ends with the row of code 255
+    // The shared SDH library's description its operation slots and card rows
+    // run on; null where the family's own code fills them.
+    const SdhFamily *sdh;
     // Rules (all zero: none applies).
     // The I/O cards' tables lie under their own branch, and the T1/E1 and
     // TDMoE dialogs show the O9500R's layout.

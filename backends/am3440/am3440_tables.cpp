@@ -65,7 +65,7 @@ const CardType am3440_card_types[AM3440_CARD_TYPE_ROWS] = {
 };
 #undef XC
 
-const FamilyDesc am3440_description = {FAMILY_AM3440, &am3440_ops, am3440_card_types, 0, 0, 1, 0};
+const FamilyDesc am3440_description = {FAMILY_AM3440, &am3440_ops, am3440_card_types, nullptr, 0, 0, 1, 0};
 
 // Card popups by type code; the modules that provide them fill the pointers.
 const Am3440CardPopupRow am3440_card_popups[AM3440_CARD_POPUP_ROWS] = {

@@ -110,7 +110,7 @@ const CardType o9505_card_types[O9505_CARD_TYPE_ROWS] = {
 #undef LS
 #undef ROW
 
-const FamilyDesc o9505_description = {FAMILY_O9505, &o9505_ops, o9505_card_types, 1, 0, 0, 1};
+const FamilyDesc o9505_description = {FAMILY_O9505, &o9505_ops, o9505_card_types, nullptr, 1, 0, 0, 1};
 
 int o9505_build_ds1_view_entries(Box *box, Card *card)
 {

@@ -72,7 +72,7 @@ const CardType o9550_card_types[O9550_CARD_TYPE_ROWS] = {
     ROW(255, "unknown", 0, 12, 1, 32, report_unsupported_card, nullptr, nullptr, 0, 0, 0, 0),
 };
 
-const FamilyDesc o9550_description = {FAMILY_O9550, &o9550_ops, o9550_card_types, 0, 1, 0, 0};
+const FamilyDesc o9550_description = {FAMILY_O9550, &o9550_ops, o9550_card_types, nullptr, 0, 1, 0, 0};
 
 // The DS0 rows P.1.5.2.3.1.c.m.s.p.t; reported with the family's plain
 // texts; rows of cards without a port level are indexed with port 254 as it

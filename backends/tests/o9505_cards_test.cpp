@@ -262,7 +262,8 @@ TEST_F(CardsFixture, ProbeMessagesPerCardKind)
     uint8_t ho, l1, l2, l3;
     EXPECT_EQ(1, o9505_probe_xcu_granularity(tb.box, 1, 1, 1, &ho, &l1, &l2, &l3));
     EXPECT_EQ(1, o9505_probe_b2g5_granularity(tb.box, 3, 1, 1, &ho, &l1, &l2, &l3));
-    EXPECT_EQ(1, o9400x_probe_b155_granularity(tb.box, 3, 1, 1, &ho, &l1, &l2, &l3));
+    uint8_t lo[3];
+    EXPECT_EQ(1, sdh_probe_granularity(tb.box, 0, 3, 1, 1, &ho, lo));
     EXPECT_EQ(1, ptn_granularity_probe(tb.box, 3, 1, 1, &ho, &l1, &l2, &l3));
     EXPECT_EQ((std::vector<std::string>{"show_error: Granularity probe, device only returned 2 fields",
                                         "show_error: B2g5 Granularity probe, device only returned 2 fields",
