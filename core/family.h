@@ -15,8 +15,8 @@ struct FamilyDesc {
     uint32_t code;                // DeviceFamily of its model rows
     const DeviceOps *ops;
     const CardType *card_types;   // ends with the row of code 255
-    // The shared SDH library's description its operation slots and card rows
-    // run on; null where the family's own code fills them.
+    // The shared SDH library's description that the shared operation slots
+    // and card-row functions in its tables run on; null where none is used.
     const SdhFamily *sdh;
     // Rules (all zero: none applies).
     // The I/O cards' tables lie under their own branch, and the T1/E1 and

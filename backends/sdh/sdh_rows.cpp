@@ -65,6 +65,8 @@ int sdh_row_build_stm_msp(Box *box, Card *c) { return build(box, c, SDH_CARD_STM
 int sdh_row_build_fom7(Box *box, Card *c) { return build(box, c, SDH_CARD_FOM7, 0); }
 int sdh_row_build_fom7_prtd(Box *box, Card *c) { return build(box, c, SDH_CARD_FOM7, 1); }
 int sdh_row_build_xcu(Box *box, Card *c) { return build(box, c, SDH_CARD_XCU, 0); }
+int sdh_row_build_b2g5(Box *box, Card *c) { return build(box, c, SDH_CARD_B2G5, 0); }
+int sdh_row_build_b2g5_msp(Box *box, Card *c) { return build(box, c, SDH_CARD_B2G5, 1); }
 int sdh_row_read_xcu_xc(Box *box, HsEntry *e) { return read_row(box, e, SDH_XC_XCU); }
 int sdh_row_read_stm_xc(Box *box, HsEntry *e) { return read_row(box, e, SDH_XC_STM); }
 int sdh_row_read_e1_xc(Box *box, HsEntry *e) { return read_row(box, e, SDH_XC_E1); }

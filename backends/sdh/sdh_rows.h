@@ -42,6 +42,8 @@ int sdh_row_build_stm_msp(Box *box, Card *card);
 int sdh_row_build_fom7(Box *box, Card *card);
 int sdh_row_build_fom7_prtd(Box *box, Card *card);
 int sdh_row_build_xcu(Box *box, Card *card);
+int sdh_row_build_b2g5(Box *box, Card *card);
+int sdh_row_build_b2g5_msp(Box *box, Card *card);
 int sdh_row_read_xcu_xc(Box *box, HsEntry *first_unread);
 int sdh_row_read_stm_xc(Box *box, HsEntry *first_unread);
 int sdh_row_read_e1_xc(Box *box, HsEntry *first_unread);
