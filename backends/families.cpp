@@ -1,14 +1,15 @@
-// Binding of the model table to the families' operations.
+// Binding of the model table to the families' descriptions.
 #include "backends/families.h"
 
 #include "core/models.h"
 
+static const FamilyDesc *const descriptions[] = {
+    &am3440_description, &o9400_description, &o9400x_description,
+    &o9500_description, &o9505_description, &o9550_description,
+};
+
 void bind_device_families()
 {
-    bind_family_ops(FAMILY_AM3440, &am3440_ops);
-    bind_family_ops(FAMILY_O9400, &o9400_ops);
-    bind_family_ops(FAMILY_O9400X, &o9400x_ops);
-    bind_family_ops(FAMILY_O9500, &o9500_ops);
-    bind_family_ops(FAMILY_O9505, &o9505_ops);
-    bind_family_ops(FAMILY_O9550, &o9550_ops);
+    for (const FamilyDesc *d : descriptions)
+        bind_family(d->code, d);
 }

@@ -1,4 +1,4 @@
-// Helpers the card modules share: the model test, the port entries of the
+// Helpers the card modules share: the family's rules, the port entries of the
 // card builders, a dialog row read outside its dialog, and the number texts
 // that read empty as 0.
 #include "cards/card_modules.h"
@@ -6,13 +6,20 @@
 #include <cstdio>
 
 #include "core/box.h"
+#include "core/family.h"
 #include "core/models.h"
 #include "core/snmp_access.h"
 #include "cards/card_framework.h"
 
-int card_model_o9500_family(const Box *box)
+const FamilyDesc *card_family(const Box *box)
 {
-    return box && box->model && (box->model->id == 9500 || box->model->id == 9505);
+    return box && box->model ? box->model->description : nullptr;
+}
+
+int card_o9500_io_rules(const Box *box)
+{
+    const FamilyDesc *f = card_family(box);
+    return f && f->o9500_io_cards;
 }
 
 HsEntry *add_card_port_entry(Card *card, int port, const char *label_format, int label_number, EntryPopup popup,

@@ -10,6 +10,7 @@
 #include "cards/card_dialog.h"
 
 struct Box;
+struct FamilyDesc;
 
 constexpr uint32_t column_bit(int column)
 {
@@ -36,8 +37,11 @@ constexpr int card_text_id(int column)
     return 1400 + column;
 }
 
-// 1 on the O9500R and R9500I-VOD.
-int card_model_o9500_family(const Box *box);
+// The open device's family description, or null.
+const FamilyDesc *card_family(const Box *box);
+// 1 where the family's I/O cards follow the O9500R's rules (card tables
+// under their own branch, the O9500R's dialog layouts).
+int card_o9500_io_rules(const Box *box);
 
 // A "Port-%02d" entry (or the label format given) at the end of
 // card->entries: slot Card.unit, the port byte, the popup and

@@ -5,22 +5,11 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "cards/card_modules.h"
 #include "core/box.h"
+#include "core/family.h"
 #include "core/models.h"
 #include "core/snmp_access.h"
-
-static const uint32_t MODEL_O9500R = 9500;
-static const uint32_t MODEL_R9500I_VOD = 9505;
-
-static bool model_is(const Box *box, uint32_t id)
-{
-    return box && box->model && box->model->id == id;
-}
-
-static bool model_is_o9500_family(const Box *box)
-{
-    return model_is(box, MODEL_O9500R) || model_is(box, MODEL_R9500I_VOD);
-}
 
 static uint32_t code_base(const Box *box)
 {
@@ -29,7 +18,7 @@ static uint32_t code_base(const Box *box)
 
 uint32_t card_table_branch(const Box *box, const CardTable *table)
 {
-    if (table->branch_on_o9500 && model_is_o9500_family(box))
+    if (table->branch_on_o9500 && card_o9500_io_rules(box))
         return table->branch_on_o9500;
     return table->branch + (table->add_code_base ? code_base(box) : 0);
 }
@@ -82,13 +71,13 @@ int card_table_index(const CardTable *table, const Card *card, const HsEntry *en
 int card_reset_oid(Box *box, const CardResetRow *row, int slot)
 {
     uint32_t branch = row->branch + (row->add_code_base ? code_base(box) : 0);
-    if (row->branch_on_o9500 && model_is_o9500_family(box))
+    if (row->branch_on_o9500 && card_o9500_io_rules(box))
         branch = row->branch_on_o9500;
     uint32_t column = row->column;
     if (row->column_rule == RESET_COLUMN_6_ON_O9500)
-        column = model_is_o9500_family(box) ? 6 : 5;
+        column = card_o9500_io_rules(box) ? 6 : 5;
     else if (row->column_rule == RESET_COLUMN_2_ON_R9505)
-        column = model_is(box, MODEL_R9500I_VOD) ? 2 : 3;
+        column = card_family(box) && card_family(box)->reset_column_2 ? 2 : 3;
     unsigned long suffix[6] = {branch, row->table, 1, column, static_cast<unsigned long>(slot), row->extra_index};
     return box_oid_suffix(box, suffix, row->extra_index ? 6 : 5);
 }

@@ -144,12 +144,12 @@ void tri_t1_after_write(ColumnDialogRun *run, const int32_t *device_values, cons
 // The Idle edit can be changed only on the O9500R families.
 void idle_enable_rule(ColumnDialogRun *run, const DialogView *view)
 {
-    view->enable(view->handle, card_text_id(11), card_model_o9500_family(run->box));
+    view->enable(view->handle, card_text_id(11), card_o9500_io_rules(run->box));
 }
 
 int take_idle(ColumnDialogRun *run, const DialogView *view, int32_t *new_values)
 {
-    if (!card_model_o9500_family(run->box))
+    if (!card_o9500_io_rules(run->box))
         return 0;
     char text[64];
     dialog_text(view, card_text_id(11), text, sizeof text);

@@ -106,7 +106,7 @@ const ColumnDialog tdmoe_port_dialog = {
 
 const ColumnDialog *tdmoe_misc_dialog_of(const Box *box)
 {
-    return card_model_o9500_family(box) ? &tdmoe_misc_o9500_dialog : &tdmoe_misc_dialog;
+    return card_o9500_io_rules(box) ? &tdmoe_misc_o9500_dialog : &tdmoe_misc_dialog;
 }
 
 static int trib_mode_oid(Box *box, const Card *card)

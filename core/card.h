@@ -14,6 +14,7 @@
 
 struct Box;
 struct Card;
+struct FamilyDesc;
 struct CardType;
 struct HsEntry;
 
@@ -183,6 +184,7 @@ struct CardType {
     uint8_t firmware_code;
     uint8_t fpga_code;
     CardResetSender reset;  // null: the card cannot be reset
+    const FamilyDesc *family = nullptr;  // the family whose table holds the row
 };
 
 struct HsEntry {

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include "core/family.h"
+
 // Index 0 of every slot table is no card position.
 const char *const o9500_slot_names[O9500_SLOT_ENTRIES] = {
     "",       "XCU1",   "XCU2",   "Trib1",  "Trib2",  "Trib3", "Trib4", "Slot11",
@@ -51,9 +53,9 @@ static DeviceModel model_rows[DEVICE_MODEL_COUNT + 1] = {
     {9400, "O9400R", 11, o9400_slot_names, o9400_slot_kinds, 2, 0, nullptr, 1, 100, FAMILY_O9400},
     {9404, "Z9400E-VIR16", 11, o9400_slot_names, o9400_slot_kinds, 2, 0, nullptr, 1, 100, FAMILY_O9400X},
     {9405, "D9400U-ZOZ", 11, o9400_slot_names, o9400_slot_kinds, 2, 0, nullptr, 1, 100, FAMILY_O9400X},
-    {9550, "O9550R", 22, o9550_slot_names, o9550_slot_kinds, 2, 0, nullptr, 0, 0, FAMILY_O9550},
-    {9551, "O9550R-C", 15, o9550_slot_names, o9550_slot_kinds, 2, 0, nullptr, 0, 0, FAMILY_O9550},
-    {9552, "O9550R-D", 15, o9550d_slot_names, o9550_slot_kinds, 2, 0, nullptr, 0, 0, FAMILY_O9550},
+    {9550, "O9550R", 22, o9550_slot_names, o9550_slot_kinds, 2, 0, nullptr, 0, 0, FAMILY_O9550, 16},
+    {9551, "O9550R-C", 15, o9550_slot_names, o9550_slot_kinds, 2, 0, nullptr, 0, 0, FAMILY_O9550, 9},
+    {9552, "O9550R-D", 15, o9550d_slot_names, o9550_slot_kinds, 2, 0, nullptr, 0, 0, FAMILY_O9550, 9},
     {3448, "AM3440-A", 16, am3440_slot_names, am3440_slot_kinds, 4, 1, nullptr, 0, 0, FAMILY_AM3440},
     {3442, "AM3440-B", 7, am3440_slot_names, am3440_slot_kinds, 4, 1, nullptr, 0, 0, FAMILY_AM3440},
     {3443, "AM3440-C", 9, am3440_slot_names, am3440_slot_kinds, 4, 1, nullptr, 0, 0, FAMILY_AM3440},
@@ -63,11 +65,13 @@ static DeviceModel model_rows[DEVICE_MODEL_COUNT + 1] = {
 
 const DeviceModel (&device_models)[DEVICE_MODEL_COUNT + 1] = model_rows;
 
-void bind_family_ops(uint32_t family, const DeviceOps *ops)
+void bind_family(uint32_t family, const FamilyDesc *desc)
 {
     for (DeviceModel *m = model_rows; m->id != 0; m++) {
-        if (m->family == family)
-            m->ops = ops;
+        if (m->family == family) {
+            m->description = desc;
+            m->ops = desc ? desc->ops : nullptr;
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "core/device_ops.h"
 
 struct Box;
+struct FamilyDesc;
 
 // Slot kinds (DeviceModel.slot_kinds).
 enum SlotKind : uint32_t {
@@ -43,16 +44,20 @@ struct DeviceModel {
     uint32_t warm_reset_rule;
     uint32_t card_code_base;      // 0 or 100
     uint32_t family;              // DeviceFamily
+    uint8_t scan_slots = 0;       // card-table slots the scan reads; 0: the family's rule
+    const FamilyDesc *description = nullptr;  // the family's; null until bound
 };
 
 enum { DEVICE_MODEL_COUNT = 12 };
 // 12 models and the end row of id 0.
-// Core knows no family: the rows carry their family, and the operations are
-// bound by bind_family_ops from the level that knows the families.
+// Core knows no family: the rows carry their family code, and the family's
+// description (and with it its operations) is bound by bind_family from the
+// level that knows the families.
 extern const DeviceModel (&device_models)[DEVICE_MODEL_COUNT + 1];
 
-// Makes ops the operations of every model of family (null unbinds).
-void bind_family_ops(uint32_t family, const DeviceOps *ops);
+// Makes desc the description, and its operations the operations, of every
+// model of family (null unbinds).
+void bind_family(uint32_t family, const FamilyDesc *desc);
 
 // The row of the model number, or NULL (the end row never matches, so a
 // model number 0 is not found).

@@ -83,7 +83,7 @@ int o9505_t3m13_port_popup(UiWindow owner, HsEntry *port, const char *title, int
     } else {
         free_hs_children(port);
         port->child_count = 0;
-        o9505_build_t3_port_entries(box, port);
+        sdh_build_t3_port_entries(&o9505_card_family, box, port);
         notify_subtree_replaced(port->card);
     }
     end_wait_cursor();

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "backends/am3440/am3440_request.h"
+#include "backends/families.h"
 #include "backends/o9400/o9400.h"
 #include "backends/o9400x/o9400x.h"
 #include "backends/o9500/o9500.h"
@@ -65,21 +66,33 @@ static const uint8_t no_codes[] = {0};
 const SdhConfigFamily o9400_config_family = {tpsg_status_texts, 19, 3, 0, 21, no_codes};
 const SdhConfigFamily o9400x_config_family = {o9400x_tpsg_status_texts, 20, 2, 1, 16, o9400x_msp_codes};
 
-const SdhConfigFamily *sdh_config_family_of(const Card *card)
-{
-    const CardType *row = card ? card->card_type : nullptr;
-    if (row && row >= o9400x_card_types && row < o9400x_card_types + O9400X_CARD_TYPE_ROWS)
-        return &o9400x_config_family;
-    return &o9400_config_family;
-}
+// The dialogs' descriptions by the family of the card's row; every other
+// family's cards take the O9400R's.
+namespace {
+struct ConfigRow {
+    const FamilyDesc *family;
+    const SdhConfigFamily *config;
+    const SdhFamily *sdh;
+};
+const ConfigRow config_rows[] = {
+    {&o9400x_description, &o9400x_config_family, &o9400x_family},
+    {&o9500_description, &o9400_config_family, &o9500_family},
+};
+const ConfigRow o9400_config_row = {&o9400_description, &o9400_config_family, &o9400_family};
 
-const SdhFamily *sdh_family_of_card(const Card *card)
+const ConfigRow &config_row_of(const Card *card)
 {
-    const CardType *row = card ? card->card_type : nullptr;
-    if (row && row >= o9500_card_types && row < o9500_card_types + O9500_CARD_TYPE_ROWS)
-        return &o9500_family;
-    return sdh_config_family_of(card) == &o9400x_config_family ? &o9400x_family : &o9400_family;
+    const FamilyDesc *family = card && card->card_type ? card->card_type->family : nullptr;
+    for (const ConfigRow &r : config_rows)
+        if (family && r.family == family)
+            return r;
+    return o9400_config_row;
 }
+}  // namespace
+
+const SdhConfigFamily *sdh_config_family_of(const Card *card) { return config_row_of(card).config; }
+
+const SdhFamily *sdh_family_of_card(const Card *card) { return config_row_of(card).sdh; }
 
 int customer_info_limit(const SdhConfigFamily *f, int registered)
 {

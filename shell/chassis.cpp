@@ -5,6 +5,7 @@
 
 #include "core/box.h"
 #include "core/card.h"
+#include "core/family.h"
 #include "core/models.h"
 
 namespace {
@@ -120,7 +121,11 @@ const ChassisSlot layout_other[] = {
     END,
 };
 
-bool am3440_family(uint32_t id) { return id == 3448 || id == 3442 || id == 3443 || id == 3444; }
+// Models that share one picture and differ in how many positions they have.
+bool by_slot_count(const DeviceModel *model)
+{
+    return model && model->description && model->description->chassis_by_slot_count;
+}
 
 const Card *card_at(const Box *box, int position)
 {
@@ -144,9 +149,9 @@ bool wide_card(const Card *card) { return card && card->card_type && card->card_
 
 }  // namespace
 
-const ChassisSlot *chassis_layout(uint32_t id)
+const ChassisSlot *chassis_layout(const DeviceModel *model)
 {
-    switch (id) {
+    switch (model ? model->id : 0) {
     case 9400:
     case 9404:
     case 9405:
@@ -160,7 +165,7 @@ const ChassisSlot *chassis_layout(uint32_t id)
     case 9552:
         return layout_9552;
     default:
-        return am3440_family(id) ? layout_am3440 : layout_other;
+        return by_slot_count(model) ? layout_am3440 : layout_other;
     }
 }
 
@@ -212,13 +217,12 @@ void chassis_picture(const Box *box, ChassisPicture *out)
     if (!box || !box->model)
         return;
     uint32_t id = box->model->id;
-    const ChassisSlot *layout = chassis_layout(id);
+    const ChassisSlot *layout = chassis_layout(box->model);
     const ChassisSlot &f = layout[0];
     out->frame = {f.x, f.y, f.x + f.w, f.y + f.h};
     int psu1 = 0, psu2 = 0;
     chassis_psu_positions(id, &psu1, &psu2);
-    // The AM3440 models differ in how many positions they have.
-    int last = am3440_family(id) ? box->model->slot_count : 1 << 30;
+    int last = by_slot_count(box->model) ? box->model->slot_count : 1 << 30;
     int slot_names = model_slot_entries(box->model);
     for (int i = 1; layout[i].x != -1 && out->count < CHASSIS_MAX_ITEMS; i++) {
         const ChassisSlot &e = layout[i];

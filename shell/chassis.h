@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct Box;
+struct DeviceModel;
 
 // Colours in the Win32 COLORREF byte order (red in the low byte).
 constexpr uint32_t chassis_rgb(int r, int g, int b)
@@ -24,9 +25,9 @@ struct ChassisSlot {
     uint32_t led;
 };
 
-// The layout of a model id (every model not named uses the last table; the
-// AM3440 family has its own).
-const ChassisSlot *chassis_layout(uint32_t model_id);
+// The layout of a model (every model not named uses the last table; a
+// family whose models differ only in their slot count has its own).
+const ChassisSlot *chassis_layout(const DeviceModel *model);
 // The power-supply positions of a model (0: none).
 void chassis_psu_positions(uint32_t model_id, int *psu1, int *psu2);
 

@@ -182,7 +182,7 @@ HWND create_chassis_window(HWND owner, Box *box)
     if (!settings.show_chassis || !box || !box->model)
         return nullptr;
     int width = 0, height = 0;
-    chassis_window_size(chassis_layout(box->model->id), GetSystemMetrics(SM_CXFIXEDFRAME),
+    chassis_window_size(chassis_layout(box->model), GetSystemMetrics(SM_CXFIXEDFRAME),
                         GetSystemMetrics(SM_CYFIXEDFRAME), GetSystemMetrics(SM_CYCAPTION), &width, &height);
     int x = settings.chassis_x, y = settings.chassis_y;
     if (chassis_use_default_position(x, y, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN))) {

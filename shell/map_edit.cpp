@@ -7,6 +7,7 @@
 
 #include "core/box.h"
 #include "core/device_ops.h"
+#include "core/family.h"
 #include "core/models.h"
 #include "core/ui.h"
 #include "shell/path_list.h"
@@ -61,10 +62,11 @@ int port_only(const HsEntry *e)
     return e->card && e->card->card_type && (e->card->card_type->port_only & 0xff) != 0;
 }
 
-int is_o9550_family()
+// 1 where the device writes the reverse of a two-way DS0 map itself.
+int device_adds_reverse()
 {
-    uint32_t id = current_box && current_box->model ? current_box->model->id : 0;
-    return id == 9550 || id == 9551 || id == 9552;
+    const FamilyDesc *f = current_box && current_box->model ? current_box->model->description : nullptr;
+    return f && f->device_adds_reverse;
 }
 
 void clear_read(HsEntry *e)
@@ -306,7 +308,7 @@ int map_runs(HsEntry *target, HsEntry *other, int count, int channel_kind, int k
     }
     if (missing_ds0_slot((const void *)o->set_map_entry_raw))
         return 1;
-    int reverse = current_box->multicast_1n && two_way && !is_o9550_family();
+    int reverse = current_box->multicast_1n && two_way && !device_adds_reverse();
     ChannelType ck = (ChannelType)channel_kind;
     if (!port_only(target) && !port_only(other)) {
         if (o->set_map_entry_raw(current_box, other->slot, other->port, other->channel, target->slot, target->port,
@@ -335,7 +337,7 @@ int map_runs(HsEntry *target, HsEntry *other, int count, int channel_kind, int k
         }
         t->xc_read = 0;
         if (current_box->multicast_1n && two_way) {
-            if (!is_o9550_family() &&
+            if (!device_adds_reverse() &&
                 o->set_map_entry_raw(current_box, t->slot, t->port, t->channel, s->slot, s->port, s->channel, ck, 1,
                                      1) != 0) {
                 settle_failed_command(pair, pair_aim);

@@ -2,6 +2,7 @@
 // texts, DS0 map result texts, file-transfer state texts and system-reset
 // codes, with their lookups.
 #include "backends/am3440/am3440.h"
+#include "backends/families.h"
 
 #include "cards/card_framework.h"
 #include "cards/dbra_card.h"
@@ -21,48 +22,50 @@ const uint8_t NO_PORT = 0;
 #define XC LS_get_xc
 const CardType am3440_card_types[AM3440_CARD_TYPE_ROWS] = {
     // code grp name           ports      ts      po builder                    xc  wide ch fw  fpga reset
-    {0, 0, "IB", NO_PORT, 0, 1, 1, 0, build_timeslot_entries, XC, 0, 1, 0, 0, nullptr},
-    {1, 1, "empty", NO_PORT, 0, 0, 0, 0, nullptr, nullptr, 0, 1, 0, 0, nullptr},
-    {2, 2, "mE1", NO_PORT, 0, 1, 31, 0, build_me1_entries, XC, 0, 0, 102, 0, reset_me1_card},
-    {3, 3, "mT1", NO_PORT, 0, 1, 24, 0, build_timeslot_entries, XC, 0, 0, 103, 0, reset_mt1_card},
-    {4, 4, "V.35", NO_PORT, 0, 1, 32, 0, am3440_build_port_entries, XC, 0, 1, 0, 0, nullptr},
-    {5, 5, "X.50", 1, 8, 0, 0, 0, build_port_entries, XC, 0, 1, 87, 0, reset_x50_card},
-    {8, 8, "E&M", 1, 8, 0, 0, 0, build_port_entries, XC, 0, 0, 116, 121, reset_em_card},
-    {10, 10, "RTR", NO_PORT, 0, 1, 32, 0, build_timeslot_entries, XC, 0, 0, 0, 0, nullptr},
-    {11, 11, "FXS", 1, 12, 0, 0, 0, build_port_entries, XC, 0, 2, 113, 0, reset_fxs_card},
-    {12, 12, "FXO", 1, 12, 0, 0, 0, build_port_entries, XC, 0, 2, 114, 117, reset_fxo_card},
-    {16, 16, "Magneto", 1, 12, 0, 0, 0, build_port_entries, XC, 0, 2, 0, 0, nullptr},
-    {21, 21, "Q-E1", 1, 4, 1, 31, 0, build_qe1_entries, XC, 0, 0, 81, 0, reset_qe1_card},
-    {22, 22, "Q-T1", 1, 4, 1, 24, 0, build_qt1_entries, XC, 0, 0, 81, 0, reset_qt1_card},
-    {25, 25, "V.35-A", 1, 6, 1, 32, 0, am3440_build_port_entries, XC, 1, 1, 85, 0, reset_v35a_card},
-    {26, 26, "X.21-A", 1, 6, 1, 32, 0, am3440_build_port_entries, XC, 1, 1, 85, 0, reset_v35a_card},
-    {27, 27, "V.36-A", 1, 6, 1, 32, 0, am3440_build_port_entries, XC, 1, 1, 85, 0, reset_v35a_card},
-    {28, 28, "G.703", 1, 8, 0, 0, 0, build_port_entries, XC, 0, 1, 0, 0, nullptr},
-    {29, 29, "mQ-E1", 1, 4, 1, 31, 0, am3440_build_port_entries, XC, 0, 0, 82, 0, reset_mqe1_card},
-    {31, 31, "GSHDSL-2", 1, 3, 1, 32, 0, am3440_build_port_entries, XC, 0, 0, 83, 0, reset_gshdsl2_card},
-    {32, 32, "GSHDSL-4", 1, 4, 1, 32, 0, am3440_build_port_entries, XC, 0, 0, 83, 0, reset_gshdsl4_card},
-    {34, 34, "Dry-Contact", NO_PORT, 0, 1, 16, 0, build_timeslot_entries, XC, 0, 1, 0, 0, nullptr},
-    {35, 35, "FOM", 1, 4, 1, 31, 0, am3440_build_port_entries, XC, 0, 0, 0, 0, nullptr},
-    {36, 36, "RTR-A", 1, 2, 1, 32, 0, am3440_build_port_entries, XC, 0, 1, 96, 0, reset_rtr_a_card},
-    {37, 37, "EIA530-A", 1, 6, 1, 32, 0, am3440_build_port_entries, XC, 1, 1, 85, 0, reset_v35a_card},
-    {38, 38, "LS-Optical", 1, 4, 1, 12, 0, am3440_build_port_entries, XC, 0, 1, 0, 0, nullptr},
-    {40, 40, "8RT-B", 1, 4, 1, 32, 0, am3440_build_port_entries, XC, 0, 1, 100, 0, reset_rtb8_card},
-    {42, 42, "RS232-8", 1, 8, 0, 0, 0, build_port_entries, XC, 0, 1, 88, 0, reset_x50_card},
-    {43, 43, "qFXO", 1, 4, 0, 0, 0, build_port_entries, XC, 0, 2, 114, 117, reset_fxo_card},
-    {44, 44, "qFXS", 1, 4, 0, 0, 0, build_port_entries, XC, 0, 2, 113, 0, reset_fxs_card},
-    {45, 45, "q2wE&M", 1, 4, 0, 0, 0, build_port_entries, XC, 0, 0, 116, 0, reset_em_card},
-    {46, 46, "q4wE&M", 1, 4, 0, 0, 0, build_port_entries, XC, 0, 0, 116, 0, reset_em_card},
-    {47, 47, "Conference", 1, 2, 1, 15, 0, am3440_build_port_entries, XC, 0, 1, 0, 0, nullptr},
-    {48, 48, "Tri-E1", 1, 3, 1, 31, 0, am3440_build_port_entries, XC, 0, 0, 90, 0, reset_tri_e1_card},
-    {50, 50, "sDTE", NO_PORT, 0, 1, 32, 0, build_timeslot_entries, XC, 0, 1, 0, 0, nullptr},
-    {51, 51, "TDMoE", 1, 4, 1, 31, 0, build_tdmoe_entries, XC, 0, 0, 91, 0, reset_tdmoe_card},
-    {52, 52, "8DBRA", 1, 4, 1, 32, 0, am3440_build_port_entries, XC, 0, 1, 94, 0, reset_dbra_card},
-    {56, 56, "ECA", 101, 104, 1, 32, 0, build_eca_entries, XC, 0, 0, 129, 0, reset_eca_card},
-    {58, 58, "ABRA", 121, 128, 1, 16, 0, build_abra_entries, XC, 0, 0, 131, 0, reset_abra_card},
-    {61, 61, "6UDTEA", NO_PORT, 0, 0, 0, 0, build_udtea6_entries, XC, 0, 1, 138, 0, reset_udtea6_card},
-    {255, 255, "unknown", 0, 12, 1, 32, 0, report_unsupported_card, nullptr, 0, 0, 0, 0, nullptr},
+    {0, 0, "IB", NO_PORT, 0, 1, 1, 0, build_timeslot_entries, XC, 0, 1, 0, 0, nullptr, &am3440_description},
+    {1, 1, "empty", NO_PORT, 0, 0, 0, 0, nullptr, nullptr, 0, 1, 0, 0, nullptr, &am3440_description},
+    {2, 2, "mE1", NO_PORT, 0, 1, 31, 0, build_me1_entries, XC, 0, 0, 102, 0, reset_me1_card, &am3440_description},
+    {3, 3, "mT1", NO_PORT, 0, 1, 24, 0, build_timeslot_entries, XC, 0, 0, 103, 0, reset_mt1_card, &am3440_description},
+    {4, 4, "V.35", NO_PORT, 0, 1, 32, 0, am3440_build_port_entries, XC, 0, 1, 0, 0, nullptr, &am3440_description},
+    {5, 5, "X.50", 1, 8, 0, 0, 0, build_port_entries, XC, 0, 1, 87, 0, reset_x50_card, &am3440_description},
+    {8, 8, "E&M", 1, 8, 0, 0, 0, build_port_entries, XC, 0, 0, 116, 121, reset_em_card, &am3440_description},
+    {10, 10, "RTR", NO_PORT, 0, 1, 32, 0, build_timeslot_entries, XC, 0, 0, 0, 0, nullptr, &am3440_description},
+    {11, 11, "FXS", 1, 12, 0, 0, 0, build_port_entries, XC, 0, 2, 113, 0, reset_fxs_card, &am3440_description},
+    {12, 12, "FXO", 1, 12, 0, 0, 0, build_port_entries, XC, 0, 2, 114, 117, reset_fxo_card, &am3440_description},
+    {16, 16, "Magneto", 1, 12, 0, 0, 0, build_port_entries, XC, 0, 2, 0, 0, nullptr, &am3440_description},
+    {21, 21, "Q-E1", 1, 4, 1, 31, 0, build_qe1_entries, XC, 0, 0, 81, 0, reset_qe1_card, &am3440_description},
+    {22, 22, "Q-T1", 1, 4, 1, 24, 0, build_qt1_entries, XC, 0, 0, 81, 0, reset_qt1_card, &am3440_description},
+    {25, 25, "V.35-A", 1, 6, 1, 32, 0, am3440_build_port_entries, XC, 1, 1, 85, 0, reset_v35a_card, &am3440_description},
+    {26, 26, "X.21-A", 1, 6, 1, 32, 0, am3440_build_port_entries, XC, 1, 1, 85, 0, reset_v35a_card, &am3440_description},
+    {27, 27, "V.36-A", 1, 6, 1, 32, 0, am3440_build_port_entries, XC, 1, 1, 85, 0, reset_v35a_card, &am3440_description},
+    {28, 28, "G.703", 1, 8, 0, 0, 0, build_port_entries, XC, 0, 1, 0, 0, nullptr, &am3440_description},
+    {29, 29, "mQ-E1", 1, 4, 1, 31, 0, am3440_build_port_entries, XC, 0, 0, 82, 0, reset_mqe1_card, &am3440_description},
+    {31, 31, "GSHDSL-2", 1, 3, 1, 32, 0, am3440_build_port_entries, XC, 0, 0, 83, 0, reset_gshdsl2_card, &am3440_description},
+    {32, 32, "GSHDSL-4", 1, 4, 1, 32, 0, am3440_build_port_entries, XC, 0, 0, 83, 0, reset_gshdsl4_card, &am3440_description},
+    {34, 34, "Dry-Contact", NO_PORT, 0, 1, 16, 0, build_timeslot_entries, XC, 0, 1, 0, 0, nullptr, &am3440_description},
+    {35, 35, "FOM", 1, 4, 1, 31, 0, am3440_build_port_entries, XC, 0, 0, 0, 0, nullptr, &am3440_description},
+    {36, 36, "RTR-A", 1, 2, 1, 32, 0, am3440_build_port_entries, XC, 0, 1, 96, 0, reset_rtr_a_card, &am3440_description},
+    {37, 37, "EIA530-A", 1, 6, 1, 32, 0, am3440_build_port_entries, XC, 1, 1, 85, 0, reset_v35a_card, &am3440_description},
+    {38, 38, "LS-Optical", 1, 4, 1, 12, 0, am3440_build_port_entries, XC, 0, 1, 0, 0, nullptr, &am3440_description},
+    {40, 40, "8RT-B", 1, 4, 1, 32, 0, am3440_build_port_entries, XC, 0, 1, 100, 0, reset_rtb8_card, &am3440_description},
+    {42, 42, "RS232-8", 1, 8, 0, 0, 0, build_port_entries, XC, 0, 1, 88, 0, reset_x50_card, &am3440_description},
+    {43, 43, "qFXO", 1, 4, 0, 0, 0, build_port_entries, XC, 0, 2, 114, 117, reset_fxo_card, &am3440_description},
+    {44, 44, "qFXS", 1, 4, 0, 0, 0, build_port_entries, XC, 0, 2, 113, 0, reset_fxs_card, &am3440_description},
+    {45, 45, "q2wE&M", 1, 4, 0, 0, 0, build_port_entries, XC, 0, 0, 116, 0, reset_em_card, &am3440_description},
+    {46, 46, "q4wE&M", 1, 4, 0, 0, 0, build_port_entries, XC, 0, 0, 116, 0, reset_em_card, &am3440_description},
+    {47, 47, "Conference", 1, 2, 1, 15, 0, am3440_build_port_entries, XC, 0, 1, 0, 0, nullptr, &am3440_description},
+    {48, 48, "Tri-E1", 1, 3, 1, 31, 0, am3440_build_port_entries, XC, 0, 0, 90, 0, reset_tri_e1_card, &am3440_description},
+    {50, 50, "sDTE", NO_PORT, 0, 1, 32, 0, build_timeslot_entries, XC, 0, 1, 0, 0, nullptr, &am3440_description},
+    {51, 51, "TDMoE", 1, 4, 1, 31, 0, build_tdmoe_entries, XC, 0, 0, 91, 0, reset_tdmoe_card, &am3440_description},
+    {52, 52, "8DBRA", 1, 4, 1, 32, 0, am3440_build_port_entries, XC, 0, 1, 94, 0, reset_dbra_card, &am3440_description},
+    {56, 56, "ECA", 101, 104, 1, 32, 0, build_eca_entries, XC, 0, 0, 129, 0, reset_eca_card, &am3440_description},
+    {58, 58, "ABRA", 121, 128, 1, 16, 0, build_abra_entries, XC, 0, 0, 131, 0, reset_abra_card, &am3440_description},
+    {61, 61, "6UDTEA", NO_PORT, 0, 0, 0, 0, build_udtea6_entries, XC, 0, 1, 138, 0, reset_udtea6_card, &am3440_description},
+    {255, 255, "unknown", 0, 12, 1, 32, 0, report_unsupported_card, nullptr, 0, 0, 0, 0, nullptr, &am3440_description},
 };
 #undef XC
+
+const FamilyDesc am3440_description = {FAMILY_AM3440, &am3440_ops, am3440_card_types, nullptr, 0, 0, 1, 0};
 
 // Card popups by type code; the modules that provide them fill the pointers.
 const Am3440CardPopupRow am3440_card_popups[AM3440_CARD_POPUP_ROWS] = {

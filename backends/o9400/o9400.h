@@ -1,11 +1,10 @@
 // The O9400R family: its data tables (card types, power-supply texts,
 // cross-connect result texts, transfer status texts, sync texts), its family
-// description for the shared SDH library, and its named entry points (the
-// o9400_ops fillers, card-type builders and readers, walkers, probes and
-// setters). Free of net-snmp and windows.h.
+// description for the shared SDH library, and the entry points of its own.
+// Free of net-snmp and windows.h.
 #pragma once
 
-#include "backends/sdh/sdh_entry_points.h"
+#include "backends/sdh/sdh_rows.h"
 
 enum { O9400_CARD_TYPE_ROWS = 27, O9400_XC_ERROR_ROWS = 18, O9400_TRANSFER_STATUS_ROWS = 8 };
 
@@ -19,7 +18,13 @@ extern const CodeText o9400_transfer_status_texts[O9400_TRANSFER_STATUS_ROWS];
 extern SdhHandlers o9400_handlers;
 extern const SdhFamily o9400_family;
 
-SDH_FAMILY_DECLARATIONS(o9400)
+// FOM7 builders on this family's rules, for the tables that reuse them.
+int o9400_build_fom7_entries(Box *box, Card *card);
+int o9400_build_fom7_prtd_entries(Box *box, Card *card);
+// Card hardware texts and the sync state on this family's rules, for the
+// O9500R's operations.
+int o9400_get_card_hardware_info(Box *box, uint8_t slot, char *buffer, int capacity);
+int o9400_get_sync_status(Box *box, const char **text);
 
 // The fillers the Z9400E-VIR16/-PTN and O9500R tables reuse unchanged.
 int o9400_store_map(Box *box, int what);

@@ -1,11 +1,24 @@
-// The O9400R family's device operations table and its named entry points:
-// thin calls of the shared SDH library with the family's description.
+// The O9400R family's device operations table and the entry points of its
+// own: thin calls of the shared SDH library with the family's description.
 #include "backends/families.h"
 #include "backends/o9400/o9400.h"
 
 #include "core/models.h"
 
-SDH_FAMILY_ENTRY_POINTS(o9400, o9400_family)
+// The O9500R and R9500I-VOD tables build their FOM7 cards on this family's
+// rules.
+int o9400_build_fom7_entries(Box *box, Card *c) { return sdh_build_card(&o9400_family, SDH_CARD_FOM7, 0, box, c); }
+int o9400_build_fom7_prtd_entries(Box *box, Card *c)
+{
+    return sdh_build_card(&o9400_family, SDH_CARD_FOM7, 1, box, c);
+}
+// The O9500R reads card hardware texts and the sync state on this family's
+// rules.
+int o9400_get_card_hardware_info(Box *box, uint8_t slot, char *buffer, int capacity)
+{
+    return sdh_get_card_hardware_info(&o9400_family, box, slot, buffer, capacity);
+}
+int o9400_get_sync_status(Box *box, const char **text) { return sdh_get_sync_status(&o9400_family, box, text); }
 
 int o9400_store_map(Box *box, int what) { return sdh_store_map(box, what); }
 int o9400_start_file_transfer(Box *box, uint32_t family_word, const char *server, const char *file_name,
@@ -34,33 +47,33 @@ int build_lo_path_entries(Box *box, Card *card, HsEntry *node) { return sdh_buil
 int get_xc_parse(Box *box, HsEntry *entry, const variable_list *answer, int expected_len, int column_pos,
                  const uint8_t *columns)
 {
-    return o9400_get_xc_parse(box, entry, answer, expected_len, column_pos, columns);
+    return sdh_xc_parse(box, entry, answer, expected_len, column_pos, columns, o9400_family.peer_type_16, nullptr);
 }
 
 const DeviceOps o9400_ops = {
-    /*  0 */ .rescan_cards = o9400_rescan_cards,
-    /*  1 */ .get_controllers = o9400_get_controllers,
+    /*  0 */ .rescan_cards = sdh_op_rescan_cards,
+    /*  1 */ .get_controllers = sdh_op_get_controllers,
     /*  2 */ .set_map_entry_raw = nullptr,
     /*  3 */ .clear_map_entry_raw = nullptr,
-    /*  4 */ .clear_map = o9400_clear_map,
-    /*  5 */ .set_map_entries = o9400_set_map_entries,
-    /*  6 */ .clear_map_entries = o9400_clear_map_entries,
-    /*  7 */ .set_sncp_map_entries = o9400_set_sncp_map_entries,
+    /*  4 */ .clear_map = sdh_op_clear_map,
+    /*  5 */ .set_map_entries = sdh_op_set_map_entries,
+    /*  6 */ .clear_map_entries = sdh_op_clear_map_entries,
+    /*  7 */ .set_sncp_map_entries = sdh_op_set_sncp_map_entries,
     /*  8 */ .store_map = o9400_store_map,
-    /*  9 */ .activate_map = o9400_activate_map,
+    /*  9 */ .activate_map = sdh_op_activate_map,
     /* 10 */ .start_file_transfer = o9400_start_file_transfer,
-    /* 11 */ .poll_file_transfer = o9400_poll_file_transfer,
+    /* 11 */ .poll_file_transfer = sdh_op_poll_file_transfer,
     /* 12 */ .set_transfer_protocol = nullptr,
     /* 13 */ .reset_system = o9400_reset_system,
     /* 14 */ .get_mainboard_firmware_info = o9400_get_mainboard_firmware_info,
     /* 15 */ .get_card_firmware_info = o9400_get_card_firmware_info,
-    /* 16 */ .get_card_hardware_info = o9400_get_card_hardware_info,
+    /* 16 */ .get_card_hardware_info = sdh_op_get_card_hardware_info,
     /* 17 */ .file_kind_code = o9400_file_kind_code,
     /* 18 */ .get_alarm_summary = nullptr,
-    /* 19 */ .get_sync_status = o9400_get_sync_status,
+    /* 19 */ .get_sync_status = sdh_op_get_sync_status,
     /* 20 */ .get_working_controller = o9400_get_working_controller,
     /* 21 */ .get_redundant_controller = o9400_get_redundant_controller,
-    /* 22 */ .get_card_state = o9400_get_card_state,
+    /* 22 */ .get_card_state = sdh_op_get_card_state,
     /* 23 */ .get_telnet_enabled = nullptr,
     /* 24 */ .set_telnet_enabled = nullptr,
     /* 25 */ .get_ssh_enabled = o9400_get_ssh_enabled,

@@ -2,40 +2,43 @@
 // result texts, transfer status texts, sync texts, and the family
 // description that drives the shared SDH library.
 #include "backends/o9400/o9400.h"
+#include "backends/families.h"
 
 #define ROW(code, group, name, fp, lp, ft, lt, kind, builder, reader, reset, fw)                                  \
-    {code, group, name, fp, lp, ft, lt, 0, builder, reader, 0, kind, fw, 0, reset}
+    {code, group, name, fp, lp, ft, lt, 0, builder, reader, 0, kind, fw, 0, reset, &o9400_description}
 
 const CardType o9400_card_types[O9400_CARD_TYPE_ROWS] = {
     ROW(1, 1, "empty", 0, 0, 0, 0, 1, nullptr, nullptr, nullptr, 0),
-    ROW(4, 2, "E1-NP", 1, 63, 1, 1, 0, o9400_build_e1_entries, o9400_read_e1_xc, reset_e1_card, 12),
-    ROW(5, 2, "E1-PRTD", 1, 63, 1, 1, 0, o9400_build_e1_prtd_entries, o9400_read_e1_xc, reset_e1_card, 12),
-    ROW(7, 2, "T1-NP", 1, 63, 1, 1, 1, o9400_build_t1_entries, o9400_read_t1_xc, reset_t1_card, 12),
-    ROW(8, 2, "T1-PRTD", 1, 63, 1, 1, 1, o9400_build_t1_prtd_entries, o9400_read_t1_xc, reset_t1_card, 12),
-    ROW(10, 4, "E3-NP", 1, 3, 1, 1, 1, o9400_build_e3_entries, o9400_read_e3_xc, reset_e3_card, 13),
-    ROW(11, 4, "E3-PRTD", 1, 3, 1, 1, 0, o9400_build_e3_prtd_entries, o9400_read_e3_xc, reset_e3_card, 13),
-    ROW(13, 4, "T3-NP", 1, 3, 1, 1, 1, o9400_build_t3_entries, o9400_read_t3_xc, reset_t3_card, 13),
-    ROW(14, 4, "T3-PRTD", 1, 3, 1, 1, 0, o9400_build_t3_prtd_entries, o9400_read_t3_xc, reset_t3_card, 13),
-    ROW(17, 6, "STM4-MSP(1+1)", 1, 1, 1, 1, 0, o9400_build_stm_msp_entries, o9400_read_stm_xc, reset_stm_card, 11),
-    ROW(19, 6, "STM1-NP", 1, 2, 1, 1, 0, o9400_build_stm_entries, o9400_read_stm_xc, reset_stm_card, 11),
-    ROW(20, 6, "STM1-MSP(1+1)", 1, 2, 1, 1, 0, o9400_build_stm_msp_entries, o9400_read_stm_xc, reset_stm_card, 11),
-    ROW(23, 6, "OC12-MSP(1+1)", 1, 1, 1, 1, 0, o9400_build_stm_msp_entries, o9400_read_stm_xc, reset_stm_card, 11),
-    ROW(25, 6, "OC3-NP", 1, 2, 1, 1, 0, o9400_build_stm_entries, o9400_read_stm_xc, reset_stm_card, 11),
-    ROW(26, 6, "OC3-MSP(1+1)", 1, 2, 1, 1, 0, o9400_build_stm_msp_entries, o9400_read_stm_xc, reset_stm_card, 11),
-    ROW(28, 10, "ETH-SW-NP", 0, 0, 1, 1, 0, o9400_build_eth_entries, o9400_read_eth_xc, reset_eth_card, 14),
-    ROW(29, 10, "ETH-SW-PRTD", 0, 0, 1, 1, 0, o9400_build_eth_prtd_entries, o9400_read_eth_xc, reset_eth_card, 14),
-    ROW(34, 12, "ETH-NP4", 0, 0, 1, 1, 0, o9400_build_eth_entries, o9400_read_eth_xc, reset_eth_card, 14),
-    ROW(35, 12, "ETH-PRTD", 0, 0, 1, 1, 0, o9400_build_eth_prtd_entries, o9400_read_eth_xc, reset_eth_card, 14),
+    ROW(4, 2, "E1-NP", 1, 63, 1, 1, 0, sdh_row_build_e1, sdh_row_read_e1_xc, reset_e1_card, 12),
+    ROW(5, 2, "E1-PRTD", 1, 63, 1, 1, 0, sdh_row_build_e1_prtd, sdh_row_read_e1_xc, reset_e1_card, 12),
+    ROW(7, 2, "T1-NP", 1, 63, 1, 1, 1, sdh_row_build_t1, sdh_row_read_t1_xc, reset_t1_card, 12),
+    ROW(8, 2, "T1-PRTD", 1, 63, 1, 1, 1, sdh_row_build_t1_prtd, sdh_row_read_t1_xc, reset_t1_card, 12),
+    ROW(10, 4, "E3-NP", 1, 3, 1, 1, 1, sdh_row_build_e3, sdh_row_read_e3_xc, reset_e3_card, 13),
+    ROW(11, 4, "E3-PRTD", 1, 3, 1, 1, 0, sdh_row_build_e3_prtd, sdh_row_read_e3_xc, reset_e3_card, 13),
+    ROW(13, 4, "T3-NP", 1, 3, 1, 1, 1, sdh_row_build_t3, sdh_row_read_t3_xc, reset_t3_card, 13),
+    ROW(14, 4, "T3-PRTD", 1, 3, 1, 1, 0, sdh_row_build_t3_prtd, sdh_row_read_t3_xc, reset_t3_card, 13),
+    ROW(17, 6, "STM4-MSP(1+1)", 1, 1, 1, 1, 0, sdh_row_build_stm_msp, sdh_row_read_stm_xc, reset_stm_card, 11),
+    ROW(19, 6, "STM1-NP", 1, 2, 1, 1, 0, sdh_row_build_stm, sdh_row_read_stm_xc, reset_stm_card, 11),
+    ROW(20, 6, "STM1-MSP(1+1)", 1, 2, 1, 1, 0, sdh_row_build_stm_msp, sdh_row_read_stm_xc, reset_stm_card, 11),
+    ROW(23, 6, "OC12-MSP(1+1)", 1, 1, 1, 1, 0, sdh_row_build_stm_msp, sdh_row_read_stm_xc, reset_stm_card, 11),
+    ROW(25, 6, "OC3-NP", 1, 2, 1, 1, 0, sdh_row_build_stm, sdh_row_read_stm_xc, reset_stm_card, 11),
+    ROW(26, 6, "OC3-MSP(1+1)", 1, 2, 1, 1, 0, sdh_row_build_stm_msp, sdh_row_read_stm_xc, reset_stm_card, 11),
+    ROW(28, 10, "ETH-SW-NP", 0, 0, 1, 1, 0, o9400_build_eth_entries, sdh_row_read_eth_xc, reset_eth_card, 14),
+    ROW(29, 10, "ETH-SW-PRTD", 0, 0, 1, 1, 0, o9400_build_eth_prtd_entries, sdh_row_read_eth_xc, reset_eth_card, 14),
+    ROW(34, 12, "ETH-NP4", 0, 0, 1, 1, 0, o9400_build_eth_entries, sdh_row_read_eth_xc, reset_eth_card, 14),
+    ROW(35, 12, "ETH-PRTD", 0, 0, 1, 1, 0, o9400_build_eth_prtd_entries, sdh_row_read_eth_xc, reset_eth_card, 14),
     ROW(37, 13, "E1-75ohm-NP", 0, 0, 1, 1, 0, report_unsupported_card, nullptr, reset_e1_card, 12),
     ROW(38, 13, "E1-75ohm-PRTD", 0, 0, 1, 1, 0, report_unsupported_card, nullptr, reset_e1_card, 12),
-    ROW(40, 14, "FOM7-NP", 0, 0, 1, 1, 0, o9400_build_fom7_entries, o9400_read_fom7_xc, reset_fom7_card, 15),
-    ROW(41, 14, "FOM7-PRTD", 0, 0, 1, 1, 0, o9400_build_fom7_prtd_entries, o9400_read_fom7_xc, reset_fom7_card, 15),
-    ROW(43, 15, "T3-M13-NP", 1, 3, 1, 1, 0, o9400_build_t3m13_entries, o9400_read_t3_xc, reset_t3_card, 13),
-    ROW(44, 15, "T3-M13-PRTD", 1, 3, 1, 1, 0, o9400_build_t3m13_prtd_entries, o9400_read_t3_xc, reset_t3_card, 13),
-    ROW(252, 252, "XCU", 1, 28, 1, 31, 0, o9400_build_xcu_entries, o9400_read_xcu_xc, nullptr, 0),
+    ROW(40, 14, "FOM7-NP", 0, 0, 1, 1, 0, sdh_row_build_fom7, sdh_row_read_fom7_xc, reset_fom7_card, 15),
+    ROW(41, 14, "FOM7-PRTD", 0, 0, 1, 1, 0, sdh_row_build_fom7_prtd, sdh_row_read_fom7_xc, reset_fom7_card, 15),
+    ROW(43, 15, "T3-M13-NP", 1, 3, 1, 1, 0, sdh_row_build_t3m13, sdh_row_read_t3_xc, reset_t3_card, 13),
+    ROW(44, 15, "T3-M13-PRTD", 1, 3, 1, 1, 0, sdh_row_build_t3m13_prtd, sdh_row_read_t3_xc, reset_t3_card, 13),
+    ROW(252, 252, "XCU", 1, 28, 1, 31, 0, sdh_row_build_xcu, sdh_row_read_xcu_xc, nullptr, 0),
     ROW(255, 255, "unknown", 0, 12, 1, 32, 0, report_unsupported_card, nullptr, nullptr, 0),
 };
 #undef ROW
+
+const FamilyDesc o9400_description = {FAMILY_O9400, &o9400_ops, o9400_card_types, &o9400_family, 0, 0, 0, 0};
 
 const char *const o9400_power_texts[9] = {" ", " ", "DC-48v", "DC-24v", "AC/DC", "DC-20v-60v", " ", "DC-125v", "DC-250v"};
 

@@ -1,9 +1,8 @@
 // The Z9400E-VIR16 and D9400U-ZOZ family (models 9404, 9405): its data
 // tables, its family description for the shared SDH library (the O9400R's
 // algorithms with this family's objects, texts, transfer states, card rows,
-// VC4-4C, one-port VERTP cards and peer type 16), its named entry points and
-// the two HO granularity changes with the chooser. Free of net-snmp and
-// windows.h.
+// VC4-4C, one-port VERTP cards and peer type 16) and the two HO granularity
+// changes with the chooser. Free of net-snmp and windows.h.
 #pragma once
 
 #include "backends/o9400/o9400.h"
@@ -17,8 +16,6 @@ extern const CodeText o9400x_transfer_status_texts[O9400X_TRANSFER_STATUS_ROWS];
 // Filled by the SDH configuration module at start-up (install_sdh_config).
 extern SdhHandlers o9400x_handlers;
 extern const SdhFamily o9400x_family;
-
-SDH_FAMILY_DECLARATIONS(o9400x)
 
 // HO granularity change of an AUG node of a controller or STM/OC port on the
 // open device, through the chooser: 1 when the tree changed (or the write

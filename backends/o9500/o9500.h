@@ -1,10 +1,9 @@
 // The O9500R family (model 9500): an O9400R with low-speed I/O slots. Its
 // data tables (card types, path and DS0 result texts, transfer states,
 // card-state words), its family description for the shared SDH library,
-// its DS0 layout for the shared DS0 reader and command group, and its named
-// entry points: the o9500_ops fillers, the DS0 reader, the data-port and
-// mapper-view builders, the path readers and walkers, the SDH builders and
-// the Magneto reset. Free of net-snmp and windows.h.
+// its DS0 layout for the shared DS0 reader and command group, and the entry
+// points of its own: the o9500_ops fillers, the DS0 reader, the data-port
+// and mapper-view builders, the Ethernet builders and the Magneto reset. Free of net-snmp and windows.h.
 #pragma once
 
 #include "backends/am3440/am3440.h"
@@ -42,7 +41,6 @@ enum {
     O9500_IB_SLOT = 21,
 };
 
-SDH_FAMILY_DECLARATIONS(o9500)
 
 // Ethernet builders: the family's handler set on the shared builder.
 int o9500_build_eth_entries(Box *box, Card *card);

@@ -53,7 +53,8 @@ int o9500_build_ds1_view_entries(Box *box, Card *card)
 
 int o9500_read_ds1_view_xc(Box *box, HsEntry *leaf)
 {
-    return o9500_read_xc_by_path(box, leaf, ds1_view_prefix, 4, sdh_xc_layouts[SDH_XC_STM].columns);
+    return sdh_read_xc_walk(box, leaf, ds1_view_prefix, 4, sdh_xc_layouts[SDH_XC_STM].columns, SDH_WALK_BY_PATH,
+                            o9500_family.peer_type_16, o9500_family.walk_port_always);
 }
 
 int o9500_get_t3_line_type(Box *box, uint8_t slot, uint8_t port, uint8_t *type)

@@ -8,8 +8,6 @@
 #include "core/box.h"
 #include "core/models.h"
 
-SDH_FAMILY_ENTRY_POINTS(o9500, o9500_family)
-
 int o9500_build_eth_entries(Box *box, Card *c) { return sdh_build_card(&o9500_family, SDH_CARD_ETH, 0, box, c); }
 int o9500_build_eth_prtd_entries(Box *box, Card *c) { return sdh_build_card(&o9500_family, SDH_CARD_ETH, 1, box, c); }
 
@@ -50,18 +48,18 @@ int o9500_clear_map_entry_raw(Box *box, uint8_t slot, uint8_t port, uint8_t ts, 
 }
 
 const DeviceOps o9500_ops = {
-    /*  0 */ .rescan_cards = o9500_rescan_cards,
-    /*  1 */ .get_controllers = o9500_get_controllers,
+    /*  0 */ .rescan_cards = sdh_op_rescan_cards,
+    /*  1 */ .get_controllers = sdh_op_get_controllers,
     /*  2 */ .set_map_entry_raw = o9500_set_map_entry_raw,
     /*  3 */ .clear_map_entry_raw = o9500_clear_map_entry_raw,
-    /*  4 */ .clear_map = o9500_clear_map,
-    /*  5 */ .set_map_entries = o9500_set_map_entries,
-    /*  6 */ .clear_map_entries = o9500_clear_map_entries,
-    /*  7 */ .set_sncp_map_entries = o9500_set_sncp_map_entries,
+    /*  4 */ .clear_map = sdh_op_clear_map,
+    /*  5 */ .set_map_entries = sdh_op_set_map_entries,
+    /*  6 */ .clear_map_entries = sdh_op_clear_map_entries,
+    /*  7 */ .set_sncp_map_entries = sdh_op_set_sncp_map_entries,
     /*  8 */ .store_map = o9400_store_map,
-    /*  9 */ .activate_map = o9500_activate_map,
+    /*  9 */ .activate_map = sdh_op_activate_map,
     /* 10 */ .start_file_transfer = o9400_start_file_transfer,
-    /* 11 */ .poll_file_transfer = o9500_poll_file_transfer,
+    /* 11 */ .poll_file_transfer = sdh_op_poll_file_transfer,
     /* 12 */ .set_transfer_protocol = nullptr,
     /* 13 */ .reset_system = o9400_reset_system,
     /* 14 */ .get_mainboard_firmware_info = o9400_get_mainboard_firmware_info,
@@ -72,7 +70,7 @@ const DeviceOps o9500_ops = {
     /* 19 */ .get_sync_status = o9400_get_sync_status,
     /* 20 */ .get_working_controller = o9400_get_working_controller,
     /* 21 */ .get_redundant_controller = o9400_get_redundant_controller,
-    /* 22 */ .get_card_state = o9500_get_card_state,
+    /* 22 */ .get_card_state = sdh_op_get_card_state,
     /* 23 */ .get_telnet_enabled = nullptr,
     /* 24 */ .set_telnet_enabled = nullptr,
     /* 25 */ .get_ssh_enabled = o9400_get_ssh_enabled,

@@ -94,7 +94,7 @@ int o9500_t3m13_port_popup(UiWindow owner, HsEntry *port, const char *title, int
         show_snmp_error(box, result, SETTING, RETRY);
     } else {
         free_hs_children(port);
-        o9500_build_t3_port_entries(box, port);
+        sdh_build_t3_port_entries(&o9500_family, box, port);
         notify_subtree_replaced(card);
     }
     end_wait_cursor();

@@ -3,6 +3,7 @@
 // the family description that drives the shared SDH library, and the DS0
 // layout of the shared DS0 reader and command group.
 #include "backends/o9500/o9500.h"
+#include "backends/families.h"
 #include "backends/o9400x/o9400x.h"
 
 #include "cards/card_framework.h"
@@ -14,38 +15,38 @@
 #include "cards/voice_cards.h"
 
 #define ROW(code, group, name, fp, lp, ft, lt, only, kind, builder, reader, reset, fw, fpga, wide)               \
-    {code, group, name, fp, lp, ft, lt, only, builder, reader, wide, kind, fw, fpga, reset}
+    {code, group, name, fp, lp, ft, lt, only, builder, reader, wide, kind, fw, fpga, reset, &o9500_description}
 #define LS o9500_LS_get_xc
 
 const CardType o9500_card_types[O9500_CARD_TYPE_ROWS] = {
     ROW(0, 0, "IB", 1, 1, 1, 32, 0, 1, build_timeslot_entries, LS, nullptr, 0, 0, 0),
     ROW(1, 1, "empty", 0, 0, 0, 0, 0, 1, nullptr, nullptr, nullptr, 0, 0, 0),
-    ROW(4, 2, "E1-NP", 1, 63, 1, 1, 0, 0, o9500_build_e1_entries, o9500_read_e1_xc, reset_e1_card, 12, 0, 0),
-    ROW(5, 2, "E1-PRTD", 1, 63, 1, 1, 0, 0, o9500_build_e1_prtd_entries, o9500_read_e1_xc, reset_e1_card, 12, 0, 0),
-    ROW(7, 2, "T1-NP", 1, 63, 1, 1, 0, 1, o9500_build_t1_entries, o9500_read_t1_xc, reset_t1_card, 12, 0, 0),
-    ROW(8, 2, "T1-PRTD", 1, 63, 1, 1, 0, 1, o9500_build_t1_prtd_entries, o9500_read_t1_xc, reset_t1_card, 12, 0, 0),
-    ROW(10, 4, "E3-NP", 0, 0, 1, 1, 0, 1, o9500_build_e3_entries, o9500_read_e3_xc, reset_e3_card, 13, 0, 0),
-    ROW(11, 4, "E3-PRTD", 0, 0, 1, 1, 0, 0, o9500_build_e3_prtd_entries, o9500_read_e3_xc, reset_e3_card, 13, 0, 0),
-    ROW(13, 4, "T3-NP", 0, 0, 1, 1, 0, 1, o9500_build_t3_entries, o9500_read_t3_xc, reset_t3_card, 13, 0, 0),
-    ROW(14, 4, "T3-PRTD", 0, 0, 1, 1, 0, 0, o9500_build_t3_prtd_entries, o9500_read_t3_xc, reset_t3_card, 13, 0, 0),
-    ROW(17, 6, "STM4-MSP(1+1)", 1, 1, 1, 1, 0, 0, o9500_build_stm_msp_entries, o9500_read_stm_xc, reset_stm_card, 11, 0, 0),
-    ROW(19, 6, "STM1-NP", 1, 2, 1, 1, 0, 0, o9500_build_stm_entries, o9500_read_stm_xc, reset_stm_card, 11, 0, 0),
-    ROW(20, 6, "STM1-MSP(1+1)", 1, 2, 1, 1, 0, 0, o9500_build_stm_msp_entries, o9500_read_stm_xc, reset_stm_card, 11, 0, 0),
+    ROW(4, 2, "E1-NP", 1, 63, 1, 1, 0, 0, sdh_row_build_e1, sdh_row_read_e1_xc, reset_e1_card, 12, 0, 0),
+    ROW(5, 2, "E1-PRTD", 1, 63, 1, 1, 0, 0, sdh_row_build_e1_prtd, sdh_row_read_e1_xc, reset_e1_card, 12, 0, 0),
+    ROW(7, 2, "T1-NP", 1, 63, 1, 1, 0, 1, sdh_row_build_t1, sdh_row_read_t1_xc, reset_t1_card, 12, 0, 0),
+    ROW(8, 2, "T1-PRTD", 1, 63, 1, 1, 0, 1, sdh_row_build_t1_prtd, sdh_row_read_t1_xc, reset_t1_card, 12, 0, 0),
+    ROW(10, 4, "E3-NP", 0, 0, 1, 1, 0, 1, sdh_row_build_e3, sdh_row_read_e3_xc, reset_e3_card, 13, 0, 0),
+    ROW(11, 4, "E3-PRTD", 0, 0, 1, 1, 0, 0, sdh_row_build_e3_prtd, sdh_row_read_e3_xc, reset_e3_card, 13, 0, 0),
+    ROW(13, 4, "T3-NP", 0, 0, 1, 1, 0, 1, sdh_row_build_t3, sdh_row_read_t3_xc, reset_t3_card, 13, 0, 0),
+    ROW(14, 4, "T3-PRTD", 0, 0, 1, 1, 0, 0, sdh_row_build_t3_prtd, sdh_row_read_t3_xc, reset_t3_card, 13, 0, 0),
+    ROW(17, 6, "STM4-MSP(1+1)", 1, 1, 1, 1, 0, 0, sdh_row_build_stm_msp, sdh_row_read_stm_xc, reset_stm_card, 11, 0, 0),
+    ROW(19, 6, "STM1-NP", 1, 2, 1, 1, 0, 0, sdh_row_build_stm, sdh_row_read_stm_xc, reset_stm_card, 11, 0, 0),
+    ROW(20, 6, "STM1-MSP(1+1)", 1, 2, 1, 1, 0, 0, sdh_row_build_stm_msp, sdh_row_read_stm_xc, reset_stm_card, 11, 0, 0),
     ROW(21, 6, "STM1-SNCP", 0, 0, 1, 1, 0, 0, report_unsupported_card, nullptr, reset_stm_card, 11, 0, 0),
-    ROW(23, 6, "OC12-MSP(1+1)", 1, 1, 1, 1, 0, 0, o9500_build_stm_msp_entries, o9500_read_stm_xc, reset_stm_card, 11, 0, 0),
-    ROW(25, 6, "OC3-NP", 1, 2, 1, 1, 0, 0, o9500_build_stm_entries, o9500_read_stm_xc, reset_stm_card, 11, 0, 0),
-    ROW(26, 6, "OC3-MSP(1+1)", 1, 2, 1, 1, 0, 0, o9500_build_stm_msp_entries, o9500_read_stm_xc, reset_stm_card, 11, 0, 0),
+    ROW(23, 6, "OC12-MSP(1+1)", 1, 1, 1, 1, 0, 0, sdh_row_build_stm_msp, sdh_row_read_stm_xc, reset_stm_card, 11, 0, 0),
+    ROW(25, 6, "OC3-NP", 1, 2, 1, 1, 0, 0, sdh_row_build_stm, sdh_row_read_stm_xc, reset_stm_card, 11, 0, 0),
+    ROW(26, 6, "OC3-MSP(1+1)", 1, 2, 1, 1, 0, 0, sdh_row_build_stm_msp, sdh_row_read_stm_xc, reset_stm_card, 11, 0, 0),
     ROW(27, 6, "OC3-SNCP", 0, 0, 1, 1, 0, 0, report_unsupported_card, nullptr, reset_stm_card, 11, 0, 0),
-    ROW(28, 10, "ETH-SW-NP", 0, 0, 1, 1, 0, 0, o9500_build_eth_entries, o9500_read_eth_xc, reset_eth_card, 14, 0, 0),
-    ROW(29, 10, "ETH-SW-PRTD", 0, 0, 1, 1, 0, 0, o9500_build_eth_prtd_entries, o9500_read_eth_xc, reset_eth_card, 14, 0, 0),
-    ROW(34, 12, "ETH-NP", 0, 0, 1, 1, 0, 0, o9500_build_eth_entries, o9500_read_eth_xc, reset_eth_card, 14, 0, 0),
-    ROW(35, 12, "ETH-PRTD", 0, 0, 1, 1, 0, 0, o9500_build_eth_prtd_entries, o9500_read_eth_xc, reset_eth_card, 14, 0, 0),
+    ROW(28, 10, "ETH-SW-NP", 0, 0, 1, 1, 0, 0, o9500_build_eth_entries, sdh_row_read_eth_xc, reset_eth_card, 14, 0, 0),
+    ROW(29, 10, "ETH-SW-PRTD", 0, 0, 1, 1, 0, 0, o9500_build_eth_prtd_entries, sdh_row_read_eth_xc, reset_eth_card, 14, 0, 0),
+    ROW(34, 12, "ETH-NP", 0, 0, 1, 1, 0, 0, o9500_build_eth_entries, sdh_row_read_eth_xc, reset_eth_card, 14, 0, 0),
+    ROW(35, 12, "ETH-PRTD", 0, 0, 1, 1, 0, 0, o9500_build_eth_prtd_entries, sdh_row_read_eth_xc, reset_eth_card, 14, 0, 0),
     ROW(37, 13, "E1-75ohm-NP", 0, 0, 1, 1, 0, 0, report_unsupported_card, nullptr, reset_e1_card, 12, 0, 0),
     ROW(38, 13, "E1-75ohm-PRTD", 0, 0, 1, 1, 0, 0, report_unsupported_card, nullptr, reset_e1_card, 12, 0, 0),
-    ROW(40, 14, "FOM7-NP", 0, 0, 1, 1, 0, 0, o9400_build_fom7_entries, o9500_read_fom7_xc, reset_fom7_card, 15, 0, 0),
-    ROW(41, 14, "FOM7-PRTD", 0, 0, 1, 1, 0, 0, o9500_build_fom7_prtd_entries, o9500_read_fom7_xc, reset_fom7_card, 15, 0, 0),
-    ROW(43, 15, "T3-M13-NP", 0, 0, 1, 1, 0, 0, o9500_build_t3m13_entries, o9500_read_t3_xc, reset_t3_card, 13, 0, 0),
-    ROW(44, 15, "T3-M13-PRTD", 0, 0, 1, 1, 0, 0, o9500_build_t3m13_prtd_entries, o9500_read_t3_xc, reset_t3_card, 13, 0, 0),
+    ROW(40, 14, "FOM7-NP", 0, 0, 1, 1, 0, 0, o9400_build_fom7_entries, sdh_row_read_fom7_xc, reset_fom7_card, 15, 0, 0),
+    ROW(41, 14, "FOM7-PRTD", 0, 0, 1, 1, 0, 0, sdh_row_build_fom7_prtd, sdh_row_read_fom7_xc, reset_fom7_card, 15, 0, 0),
+    ROW(43, 15, "T3-M13-NP", 0, 0, 1, 1, 0, 0, sdh_row_build_t3m13, sdh_row_read_t3_xc, reset_t3_card, 13, 0, 0),
+    ROW(44, 15, "T3-M13-PRTD", 0, 0, 1, 1, 0, 0, sdh_row_build_t3m13_prtd, sdh_row_read_t3_xc, reset_t3_card, 13, 0, 0),
     ROW(108, 108, "8-EM", 1, 8, 0, 0, 1, 0, build_port_entries, LS, reset_em_card, 216, 217, 0),
     ROW(111, 111, "12FXS", 1, 12, 0, 0, 1, 2, build_port_entries, LS, reset_fxs_card, 213, 0, 0),
     ROW(112, 112, "12FXO", 1, 12, 0, 0, 1, 2, build_port_entries, LS, reset_fxo_card, 214, 219, 0),
@@ -67,11 +68,13 @@ const CardType o9500_card_types[O9500_CARD_TYPE_ROWS] = {
     ROW(160, 160, "6UDTEA", 0, 0, 0, 0, 0, 1, build_udtea6_entries, LS, reset_udtea6_card, 233, 0, 0),
     ROW(250, 250, "DS0_View", 1, 28, 1, 31, 0, 0, o9500_build_ds0_view_entries, LS, nullptr, 0, 0, 0),
     ROW(251, 251, "DS1_View", 1, 28, 1, 31, 0, 0, o9500_build_ds1_view_entries, o9500_read_ds1_view_xc, nullptr, 0, 0, 0),
-    ROW(252, 252, "XCU", 1, 28, 1, 31, 0, 0, o9500_build_xcu_entries, o9500_read_xcu_xc, nullptr, 0, 0, 0),
+    ROW(252, 252, "XCU", 1, 28, 1, 31, 0, 0, sdh_row_build_xcu, sdh_row_read_xcu_xc, nullptr, 0, 0, 0),
     ROW(255, 255, "unknown", 0, 12, 1, 32, 0, 0, report_unsupported_card, nullptr, nullptr, 0, 0, 0),
 };
 #undef LS
 #undef ROW
+
+const FamilyDesc o9500_description = {FAMILY_O9500, &o9500_ops, o9500_card_types, &o9500_family, 1, 0, 0, 0};
 
 const CodeText o9500_transfer_status_texts[O9500_TRANSFER_STATUS_ROWS] = {
     {1, "O9500 Status: ok"},
@@ -170,7 +173,11 @@ const SdhFamily o9500_family = {
     .card_working = 3,
     .xcu_aug_positions = 4,
     .t3_line_types = 4,
-    .lean_nodes = 1,
+    .popups_checked = 1,
+    .bare_line_ports = 1,
+    .xcu_ports_are_paths = 1,
+    .e3t3_three_ports = 1,
+    .prtd_unpaired = 1,
     .walk_port_always = 1,
 };
 

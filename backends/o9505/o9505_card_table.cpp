@@ -2,6 +2,7 @@
 // with its builder, cross-connect reader, file codes and reset sender; and
 // the DS1_View builder by the mapper mode.
 #include "backends/o9505/o9505.h"
+#include "backends/families.h"
 #include "backends/o9505/o9505_cards.h"
 
 #include "backends/o9400/o9400.h"
@@ -13,31 +14,31 @@
 #include "cards/udtea6_card.h"
 
 #define ROW(code, group, name, fp, lp, ft, lt, only, kind, builder, reader, reset, fw, fpga, wide)               \
-    {code, group, name, fp, lp, ft, lt, only, builder, reader, wide, kind, fw, fpga, reset}
+    {code, group, name, fp, lp, ft, lt, only, builder, reader, wide, kind, fw, fpga, reset, &o9505_description}
 #define LS o9505_LS_get_xc
 #define PORTS o9505_build_port_entries
 
 const CardType o9505_card_types[O9505_CARD_TYPE_ROWS] = {
     ROW(0, 0, "IB", 1, 1, 1, 32, 0, 1, build_timeslot_entries, LS, nullptr, 0, 0, 0),
     ROW(1, 1, "empty", 0, 0, 0, 0, 0, 1, nullptr, nullptr, nullptr, 0, 0, 0),
-    ROW(2, 2, "E1-NP", 1, 63, 1, 1, 0, 0, o9505_build_e1_entries, o9505_read_e1_xc, reset_e1_card, 12, 0, 0),
-    ROW(3, 2, "E1-PRTD", 1, 63, 1, 1, 0, 0, o9505_build_e1_prtd_entries, o9505_read_e1_xc, reset_e1_card, 12, 0, 0),
-    ROW(4, 2, "T1-NP", 1, 63, 1, 1, 0, 1, o9505_build_t1_entries, o9505_read_t1_xc, reset_t1_card, 12, 0, 0),
-    ROW(5, 2, "T1-PRTD", 1, 63, 1, 1, 0, 1, o9505_build_t1_prtd_entries, o9505_read_t1_xc, reset_t1_card, 12, 0, 0),
-    ROW(6, 4, "E3-NP", 0, 0, 1, 1, 0, 1, o9505_build_e3_entries, o9505_read_e3_xc, reset_e3_card, 13, 0, 0),
-    ROW(7, 4, "E3-PRTD", 0, 0, 1, 1, 0, 0, o9505_build_e3_prtd_entries, o9505_read_e3_xc, reset_e3_card, 13, 0, 0),
-    ROW(8, 4, "T3-NP", 0, 0, 1, 1, 0, 1, o9505_build_t3_entries, o9505_read_t3_xc, reset_t3_card, 13, 0, 0),
-    ROW(9, 4, "T3-PRTD", 0, 0, 1, 1, 0, 0, o9505_build_t3_prtd_entries, o9505_read_t3_xc, reset_t3_card, 13, 0, 0),
-    ROW(10, 6, "STM4-NP", 1, 1, 1, 1, 0, 0, o9505_build_stm_entries, o9505_read_stm_xc, reset_stm_card, 11, 0, 0),
-    ROW(11, 6, "STM4-MSP(1+1)", 1, 1, 1, 1, 0, 0, o9505_build_stm_msp_entries, o9505_read_stm_xc, reset_stm_card, 11, 0, 0),
-    ROW(74, 6, "STM4-VERTP", 1, 1, 1, 1, 0, 0, o9505_build_stm_entries, o9505_read_stm_xc, reset_stm_card, 11, 0, 0),
-    ROW(13, 6, "STM1-NP", 1, 2, 1, 1, 0, 0, o9505_build_stm_entries, o9505_read_stm_xc, reset_stm_card, 11, 0, 0),
-    ROW(15, 6, "STM1-MSP(1+1)", 1, 2, 1, 1, 0, 0, o9505_build_stm_msp_entries, o9505_read_stm_xc, reset_stm_card, 11, 0, 0),
-    ROW(16, 6, "OC12-NP", 1, 1, 1, 1, 0, 0, o9505_build_stm_entries, o9505_read_stm_xc, reset_stm_card, 11, 0, 0),
-    ROW(17, 6, "OC12-MSP(1+1)", 1, 1, 1, 1, 0, 0, o9505_build_stm_msp_entries, o9505_read_stm_xc, reset_stm_card, 11, 0, 0),
-    ROW(75, 6, "OC12-VERTP", 1, 1, 1, 1, 0, 0, o9505_build_stm_entries, o9505_read_stm_xc, reset_stm_card, 11, 0, 0),
-    ROW(19, 6, "OC3-NP", 1, 2, 1, 1, 0, 0, o9505_build_stm_entries, o9505_read_stm_xc, reset_stm_card, 11, 0, 0),
-    ROW(20, 6, "OC3-MSP(1+1)", 1, 2, 1, 1, 0, 0, o9505_build_stm_msp_entries, o9505_read_stm_xc, reset_stm_card, 11, 0, 0),
+    ROW(2, 2, "E1-NP", 1, 63, 1, 1, 0, 0, sdh_row_build_e1, o9505_read_e1_xc, reset_e1_card, 12, 0, 0),
+    ROW(3, 2, "E1-PRTD", 1, 63, 1, 1, 0, 0, sdh_row_build_e1_prtd, o9505_read_e1_xc, reset_e1_card, 12, 0, 0),
+    ROW(4, 2, "T1-NP", 1, 63, 1, 1, 0, 1, sdh_row_build_t1, o9505_read_t1_xc, reset_t1_card, 12, 0, 0),
+    ROW(5, 2, "T1-PRTD", 1, 63, 1, 1, 0, 1, sdh_row_build_t1_prtd, o9505_read_t1_xc, reset_t1_card, 12, 0, 0),
+    ROW(6, 4, "E3-NP", 0, 0, 1, 1, 0, 1, sdh_row_build_e3, o9505_read_e3_xc, reset_e3_card, 13, 0, 0),
+    ROW(7, 4, "E3-PRTD", 0, 0, 1, 1, 0, 0, sdh_row_build_e3_prtd, o9505_read_e3_xc, reset_e3_card, 13, 0, 0),
+    ROW(8, 4, "T3-NP", 0, 0, 1, 1, 0, 1, sdh_row_build_t3, o9505_read_t3_xc, reset_t3_card, 13, 0, 0),
+    ROW(9, 4, "T3-PRTD", 0, 0, 1, 1, 0, 0, sdh_row_build_t3_prtd, o9505_read_t3_xc, reset_t3_card, 13, 0, 0),
+    ROW(10, 6, "STM4-NP", 1, 1, 1, 1, 0, 0, sdh_row_build_stm, o9505_read_stm_xc, reset_stm_card, 11, 0, 0),
+    ROW(11, 6, "STM4-MSP(1+1)", 1, 1, 1, 1, 0, 0, sdh_row_build_stm_msp, o9505_read_stm_xc, reset_stm_card, 11, 0, 0),
+    ROW(74, 6, "STM4-VERTP", 1, 1, 1, 1, 0, 0, sdh_row_build_stm, o9505_read_stm_xc, reset_stm_card, 11, 0, 0),
+    ROW(13, 6, "STM1-NP", 1, 2, 1, 1, 0, 0, sdh_row_build_stm, o9505_read_stm_xc, reset_stm_card, 11, 0, 0),
+    ROW(15, 6, "STM1-MSP(1+1)", 1, 2, 1, 1, 0, 0, sdh_row_build_stm_msp, o9505_read_stm_xc, reset_stm_card, 11, 0, 0),
+    ROW(16, 6, "OC12-NP", 1, 1, 1, 1, 0, 0, sdh_row_build_stm, o9505_read_stm_xc, reset_stm_card, 11, 0, 0),
+    ROW(17, 6, "OC12-MSP(1+1)", 1, 1, 1, 1, 0, 0, sdh_row_build_stm_msp, o9505_read_stm_xc, reset_stm_card, 11, 0, 0),
+    ROW(75, 6, "OC12-VERTP", 1, 1, 1, 1, 0, 0, sdh_row_build_stm, o9505_read_stm_xc, reset_stm_card, 11, 0, 0),
+    ROW(19, 6, "OC3-NP", 1, 2, 1, 1, 0, 0, sdh_row_build_stm, o9505_read_stm_xc, reset_stm_card, 11, 0, 0),
+    ROW(20, 6, "OC3-MSP(1+1)", 1, 2, 1, 1, 0, 0, sdh_row_build_stm_msp, o9505_read_stm_xc, reset_stm_card, 11, 0, 0),
     ROW(23, 10, "ETH-SW-NP2", 0, 0, 1, 1, 0, 0, o9400_build_eth_entries, o9505_read_eth_xc, reset_eth_card, 14, 0, 0),
     ROW(24, 10, "ETH-SW-NP4", 0, 0, 1, 1, 0, 0, o9400_build_eth_entries, o9505_read_eth_xc, reset_eth_card, 14, 0, 0),
     ROW(27, 10, "ETH-SW-PRTD", 0, 0, 1, 1, 0, 0, o9400_build_eth_prtd_entries, o9505_read_eth_xc, reset_eth_card, 14, 0, 0),
@@ -48,26 +49,26 @@ const CardType o9505_card_types[O9505_CARD_TYPE_ROWS] = {
     ROW(35, 13, "E1-75ohm-PRTD", 0, 0, 1, 1, 0, 0, report_unsupported_card, nullptr, reset_e1_card, 12, 0, 0),
     ROW(36, 14, "FOM7-NP", 0, 0, 1, 1, 0, 0, o9400_build_fom7_entries, o9505_read_fom7_xc, reset_fom7_card, 15, 0, 0),
     ROW(37, 14, "FOM7-PRTD", 0, 0, 1, 1, 0, 0, o9400_build_fom7_prtd_entries, o9505_read_fom7_xc, reset_fom7_card, 15, 0, 0),
-    ROW(38, 15, "T3-M13-NP", 0, 0, 1, 1, 0, 0, o9505_build_t3m13_entries, o9505_read_t3_xc, reset_t3_card, 13, 0, 0),
-    ROW(39, 15, "T3-M13-PRTD", 0, 0, 1, 1, 0, 0, o9505_build_t3m13_prtd_entries, o9505_read_t3_xc, reset_t3_card, 13, 0, 0),
+    ROW(38, 15, "T3-M13-NP", 0, 0, 1, 1, 0, 0, sdh_row_build_t3m13, o9505_read_t3_xc, reset_t3_card, 13, 0, 0),
+    ROW(39, 15, "T3-M13-PRTD", 0, 0, 1, 1, 0, 0, sdh_row_build_t3m13_prtd, o9505_read_t3_xc, reset_t3_card, 13, 0, 0),
     ROW(40, 16, "4GESW-NP8", 0, 0, 1, 1, 0, 0, report_unsupported_card, nullptr, nullptr, 0, 0, 0),
     ROW(41, 16, "4GESW-NP16", 0, 0, 1, 1, 0, 0, report_unsupported_card, nullptr, nullptr, 0, 0, 0),
     ROW(42, 16, "4GESW-PRTD16", 0, 0, 1, 1, 0, 0, report_unsupported_card, nullptr, nullptr, 0, 0, 0),
     ROW(43, 16, "4GESW-NP2", 0, 0, 1, 1, 0, 0, report_unsupported_card, nullptr, nullptr, 0, 0, 0),
     ROW(44, 16, "4GESW-NP4", 0, 0, 1, 1, 0, 0, report_unsupported_card, nullptr, nullptr, 0, 0, 0),
     ROW(45, 16, "4GESW-PRTD4", 0, 0, 1, 1, 0, 0, report_unsupported_card, nullptr, nullptr, 0, 0, 0),
-    ROW(60, 19, "STM4-b2g5-MSP(1+1)", 1, 1, 1, 1, 0, 0, o9505_build_b2g5_msp_entries, o9505_read_b2g5_xc, reset_b2g5_card, 23, 24, 0),
-    ROW(61, 19, "STM4-b2g5-VERTP", 1, 1, 1, 1, 0, 0, o9505_build_b2g5_entries, o9505_read_b2g5_xc, reset_b2g5_card, 23, 24, 0),
-    ROW(62, 19, "STM4-b2g5-NP", 1, 1, 1, 1, 0, 0, o9505_build_b2g5_entries, o9505_read_b2g5_xc, reset_b2g5_card, 23, 24, 0),
-    ROW(63, 19, "OC12-b2g5-MSP(1+1)", 1, 1, 1, 1, 0, 0, o9505_build_b2g5_msp_entries, o9505_read_b2g5_xc, reset_b2g5_card, 23, 24, 0),
-    ROW(64, 19, "OC12-b2g5-VERTP", 1, 1, 1, 1, 0, 0, o9505_build_b2g5_entries, o9505_read_b2g5_xc, reset_b2g5_card, 23, 24, 0),
-    ROW(65, 19, "OC12-b2g5-NP", 1, 1, 1, 1, 0, 0, o9505_build_b2g5_entries, o9505_read_b2g5_xc, reset_b2g5_card, 23, 24, 0),
-    ROW(66, 19, "STM1-b2g5-MSP(1+1)", 1, 2, 1, 1, 0, 0, o9505_build_b2g5_msp_entries, o9505_read_b2g5_xc, reset_b2g5_card, 23, 24, 0),
-    ROW(67, 19, "STM1-b2g5-VERTP", 1, 2, 1, 1, 0, 0, o9505_build_b2g5_entries, o9505_read_b2g5_xc, reset_b2g5_card, 23, 24, 0),
-    ROW(68, 19, "STM1-b2g5-NP", 1, 2, 1, 1, 0, 0, o9505_build_b2g5_entries, o9505_read_b2g5_xc, reset_b2g5_card, 23, 24, 0),
-    ROW(69, 19, "OC3-b2g5-MSP(1+1)", 1, 2, 1, 1, 0, 0, o9505_build_b2g5_msp_entries, o9505_read_b2g5_xc, reset_b2g5_card, 23, 24, 0),
-    ROW(70, 19, "OC3-b2g5-VERTP", 1, 2, 1, 1, 0, 0, o9505_build_b2g5_entries, o9505_read_b2g5_xc, reset_b2g5_card, 23, 24, 0),
-    ROW(71, 19, "OC3-b2g5-NP", 1, 2, 1, 1, 0, 0, o9505_build_b2g5_entries, o9505_read_b2g5_xc, reset_b2g5_card, 23, 24, 0),
+    ROW(60, 19, "STM4-b2g5-MSP(1+1)", 1, 1, 1, 1, 0, 0, sdh_row_build_b2g5_msp, o9505_read_b2g5_xc, reset_b2g5_card, 23, 24, 0),
+    ROW(61, 19, "STM4-b2g5-VERTP", 1, 1, 1, 1, 0, 0, sdh_row_build_b2g5, o9505_read_b2g5_xc, reset_b2g5_card, 23, 24, 0),
+    ROW(62, 19, "STM4-b2g5-NP", 1, 1, 1, 1, 0, 0, sdh_row_build_b2g5, o9505_read_b2g5_xc, reset_b2g5_card, 23, 24, 0),
+    ROW(63, 19, "OC12-b2g5-MSP(1+1)", 1, 1, 1, 1, 0, 0, sdh_row_build_b2g5_msp, o9505_read_b2g5_xc, reset_b2g5_card, 23, 24, 0),
+    ROW(64, 19, "OC12-b2g5-VERTP", 1, 1, 1, 1, 0, 0, sdh_row_build_b2g5, o9505_read_b2g5_xc, reset_b2g5_card, 23, 24, 0),
+    ROW(65, 19, "OC12-b2g5-NP", 1, 1, 1, 1, 0, 0, sdh_row_build_b2g5, o9505_read_b2g5_xc, reset_b2g5_card, 23, 24, 0),
+    ROW(66, 19, "STM1-b2g5-MSP(1+1)", 1, 2, 1, 1, 0, 0, sdh_row_build_b2g5_msp, o9505_read_b2g5_xc, reset_b2g5_card, 23, 24, 0),
+    ROW(67, 19, "STM1-b2g5-VERTP", 1, 2, 1, 1, 0, 0, sdh_row_build_b2g5, o9505_read_b2g5_xc, reset_b2g5_card, 23, 24, 0),
+    ROW(68, 19, "STM1-b2g5-NP", 1, 2, 1, 1, 0, 0, sdh_row_build_b2g5, o9505_read_b2g5_xc, reset_b2g5_card, 23, 24, 0),
+    ROW(69, 19, "OC3-b2g5-MSP(1+1)", 1, 2, 1, 1, 0, 0, sdh_row_build_b2g5_msp, o9505_read_b2g5_xc, reset_b2g5_card, 23, 24, 0),
+    ROW(70, 19, "OC3-b2g5-VERTP", 1, 2, 1, 1, 0, 0, sdh_row_build_b2g5, o9505_read_b2g5_xc, reset_b2g5_card, 23, 24, 0),
+    ROW(71, 19, "OC3-b2g5-NP", 1, 2, 1, 1, 0, 0, sdh_row_build_b2g5, o9505_read_b2g5_xc, reset_b2g5_card, 23, 24, 0),
     ROW(46, 24, "PTN10G-NP", 1, 1, 1, 1, 0, 0, build_ptn10g_np_entries, o9505_read_ptn10g_xc, nullptr, 0, 0, 0),
     ROW(52, 25, "8GESW-NP8", 0, 0, 1, 1, 0, 0, o9505_build_gesw8_entries, o9505_read_gesw8_xc, reset_gesw8_card, 21, 22, 0),
     ROW(53, 25, "8GESW-NP16", 0, 0, 1, 1, 0, 0, o9505_build_gesw8_entries, o9505_read_gesw8_xc, reset_gesw8_card, 21, 22, 0),
@@ -101,13 +102,15 @@ const CardType o9505_card_types[O9505_CARD_TYPE_ROWS] = {
     ROW(160, 160, "6UDTEA", 0, 0, 0, 0, 0, 1, build_udtea6_entries, LS, reset_udtea6_card, 233, 0, 0),
     ROW(250, 250, "DS0_View", 1, 28, 1, 31, 0, 0, o9505_build_ds0_view_entries, LS, nullptr, 0, 0, 0),
     ROW(251, 251, "DS1_View", 1, 28, 1, 31, 0, 0, o9505_build_ds1_view_entries, o9505_read_ds1_view_xc, nullptr, 0, 0, 0),
-    ROW(252, 252, "XCU", 1, 28, 1, 31, 0, 0, o9505_build_xcu_entries, o9505_read_xcu_xc, nullptr, 0, 0, 0),
+    ROW(252, 252, "XCU", 1, 28, 1, 31, 0, 0, sdh_row_build_xcu, o9505_read_xcu_xc, nullptr, 0, 0, 0),
     ROW(253, 253, "OH", 33, 35, 1, 4, 0, 0, o9505_build_oh_entries, LS, nullptr, 0, 0, 0),
     ROW(255, 255, "unknown", 0, 12, 1, 32, 0, 0, report_unsupported_card, nullptr, nullptr, 0, 0, 0),
 };
 #undef PORTS
 #undef LS
 #undef ROW
+
+const FamilyDesc o9505_description = {FAMILY_O9505, &o9505_ops, o9505_card_types, &o9505_card_family, 1, 0, 0, 1};
 
 int o9505_build_ds1_view_entries(Box *box, Card *card)
 {

@@ -1,8 +1,9 @@
 // The R9500I-VOD's SDH card trees: the builder-side family description the
-// shared SDH library builds them on (lean nodes, VC4-4C, the one-port VERTP
-// rows, the XCU table P.1.2.5.1 laid out by the grouping scalars), the PDH
-// tributary builders, the DS1_View, the XCU, STM/OC and b2g5 builders with
-// their probes, setters and AUG expansions, and the b2g5 reset.
+// shared SDH library builds them on (checked popups, bare port nodes,
+// VC4-4C, the one-port VERTP rows, the XCU table P.1.2.5.1 laid out by the
+// grouping scalars; the table's PDH, XCU, STM/OC and b2g5 rows use the
+// shared row builders with it), the DS1_View, the probes, setters and AUG
+// expansions, and the b2g5 reset.
 #include "backends/o9505/o9505_cards.h"
 
 #include "core/box.h"
@@ -23,7 +24,11 @@ const SdhFamily o9505_card_family = [] {
     f.one_port_codes = one_port_codes;
     f.xcu_aug_positions = 16;
     f.t3_line_types = 4;
-    f.lean_nodes = 1;
+    f.popups_checked = 1;
+    f.bare_line_ports = 1;
+    f.xcu_ports_are_paths = 1;
+    f.e3t3_three_ports = 1;
+    f.prtd_unpaired = 1;
     f.walk_port_always = 1;
     f.xcu_granularity[0] = 1, f.xcu_granularity[1] = 2, f.xcu_granularity[2] = 5, f.xcu_granularity[3] = 1;
     f.xcu_grouping = 1;
@@ -32,18 +37,6 @@ const SdhFamily o9505_card_family = [] {
 
 #define F (&o9505_card_family)
 
-int o9505_build_e1_entries(Box *box, Card *c) { return sdh_build_card(F, SDH_CARD_E1, 0, box, c); }
-int o9505_build_e1_prtd_entries(Box *box, Card *c) { return sdh_build_card(F, SDH_CARD_E1, 1, box, c); }
-int o9505_build_t1_entries(Box *box, Card *c) { return sdh_build_card(F, SDH_CARD_T1, 0, box, c); }
-int o9505_build_t1_prtd_entries(Box *box, Card *c) { return sdh_build_card(F, SDH_CARD_T1, 1, box, c); }
-int o9505_build_e3_entries(Box *box, Card *c) { return sdh_build_card(F, SDH_CARD_E3, 0, box, c); }
-int o9505_build_e3_prtd_entries(Box *box, Card *c) { return sdh_build_card(F, SDH_CARD_E3, 1, box, c); }
-int o9505_build_t3_entries(Box *box, Card *c) { return sdh_build_card(F, SDH_CARD_T3, 0, box, c); }
-int o9505_build_t3_prtd_entries(Box *box, Card *c) { return sdh_build_card(F, SDH_CARD_T3, 1, box, c); }
-int o9505_build_t3m13_entries(Box *box, Card *c) { return sdh_build_card(F, SDH_CARD_T3M13, 0, box, c); }
-int o9505_build_t3m13_prtd_entries(Box *box, Card *c) { return sdh_build_card(F, SDH_CARD_T3M13, 1, box, c); }
-int o9505_build_t3_port_entries(Box *box, HsEntry *port) { return sdh_build_t3_port_entries(F, box, port); }
-
 int o9505_build_ds1_view_leaves(Box *box, Card *card, int mode)
 {
     if (mode != 1 && mode != 2 && mode != 3)
@@ -51,11 +44,6 @@ int o9505_build_ds1_view_leaves(Box *box, Card *card, int mode)
     return sdh_build_ds1_view_leaves(box, card, mode == 2);
 }
 
-int o9505_build_xcu_entries(Box *box, Card *c) { return sdh_build_card(F, SDH_CARD_XCU, 0, box, c); }
-int o9505_build_stm_entries(Box *box, Card *c) { return sdh_build_card(F, SDH_CARD_STM, 0, box, c); }
-int o9505_build_stm_msp_entries(Box *box, Card *c) { return sdh_build_card(F, SDH_CARD_STM, 1, box, c); }
-int o9505_build_b2g5_entries(Box *box, Card *c) { return sdh_build_card(F, SDH_CARD_B2G5, 0, box, c); }
-int o9505_build_b2g5_msp_entries(Box *box, Card *c) { return sdh_build_card(F, SDH_CARD_B2G5, 1, box, c); }
 
 void Get_XCU_Grouping(Box *box, int *g1, int *g2, int *g3) { sdh_get_xcu_grouping(box, g1, g2, g3); }
 

@@ -1,9 +1,9 @@
 // The R9500I-VOD family's cards: the card-type table o9505_card_types and
-// the builders, probes, setters, expansions and reset senders of its PDH
-// tributaries (E1, T1, E3, T3, T3-M13, the DS1_View), its XCU and STM/OC
-// line cards with their b2g5 variants, its 8GESW cards with their VCGs, and
-// its PTN10G row. The trees are built by the shared SDH library on the
-// builder-side description o9505_card_family; the family's scan, device
+// the builders, probes, setters, expansions and reset senders of its
+// DS1_View, its XCU and STM/OC line cards with their b2g5 variants, its
+// 8GESW cards with their VCGs, and its PTN10G row. The trees are built by
+// the shared SDH library on the builder-side description o9505_card_family
+// (the PDH, XCU, STM/OC and b2g5 rows through the shared row builders); the family's scan, device
 // operations and cross-connect readers (named in the table) live in
 // o9505.h. Free of windows.h and net-snmp.
 #pragma once
@@ -13,25 +13,13 @@
 enum { O9505_CARD_TYPE_ROWS = 86 };
 extern const CardType o9505_card_types[O9505_CARD_TYPE_ROWS];
 
-// The builders' description of the family (lean nodes, VC4-4C, one-port
+// The builders' description of the family (checked popups, bare port nodes, VC4-4C, one-port
 // VERTP rows, the XCU table P.1.2.5.1 with its grouping) and its handler
 // set, which the SDH configuration module fills at start-up.
 extern SdhHandlers o9505_handlers;
 extern const SdhFamily o9505_card_family;
 
-// --- PDH tributaries ---------------------------------------------------------
-int o9505_build_e1_entries(Box *box, Card *card);
-int o9505_build_e1_prtd_entries(Box *box, Card *card);
-int o9505_build_t1_entries(Box *box, Card *card);
-int o9505_build_t1_prtd_entries(Box *box, Card *card);
-int o9505_build_e3_entries(Box *box, Card *card);
-int o9505_build_e3_prtd_entries(Box *box, Card *card);
-int o9505_build_t3_entries(Box *box, Card *card);
-int o9505_build_t3_prtd_entries(Box *box, Card *card);
-int o9505_build_t3m13_entries(Box *box, Card *card);
-int o9505_build_t3m13_prtd_entries(Box *box, Card *card);
-// The paths of one T3-M13 port node by its line type.
-int o9505_build_t3_port_entries(Box *box, HsEntry *port);
+// --- DS1_View --------------------------------------------------------------------
 // The DS1_View by the mapper mode: 1 or 3 21 VT2/TU12 leaves, 2 28
 // VT1.5/TU11 leaves; 1 for any other mode or a failed read.
 int o9505_build_ds1_view_entries(Box *box, Card *card);
@@ -40,11 +28,6 @@ int o9505_build_ds1_view_entries(Box *box, Card *card);
 int o9505_build_ds1_view_leaves(Box *box, Card *card, int mode);
 
 // --- XCU and STM/OC line cards ------------------------------------------------
-int o9505_build_xcu_entries(Box *box, Card *card);
-int o9505_build_stm_entries(Box *box, Card *card);
-int o9505_build_stm_msp_entries(Box *box, Card *card);
-int o9505_build_b2g5_entries(Box *box, Card *card);
-int o9505_build_b2g5_msp_entries(Box *box, Card *card);
 void Get_XCU_Grouping(Box *box, int *g1, int *g2, int *g3);
 int o9505_probe_xcu_granularity(Box *box, uint8_t slot, uint8_t port, uint8_t aug, uint8_t *ho, uint8_t *lo1,
                                 uint8_t *lo2, uint8_t *lo3);

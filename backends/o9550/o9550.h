@@ -58,7 +58,7 @@ extern const SdhFamily o9550_family;
 // whether it opens without the "nothing mapped" test.
 CardPopup o9550_card_popup(uint8_t code, int32_t *unchecked);
 
-// The slot count the scan reads: 9 for model ids 9551 and 9552, else 16.
+// The slot count the scan reads: the model row's, else 16.
 int o9550_scan_slot_count(const Box *box);
 
 // The five path address columns of an entry: slot, port, aug, au (100 for

@@ -34,7 +34,11 @@ SdhFamily cc4a_family = [] {
     SdhFamily f = {};
     f.name = "O9550R";
     f.handlers = &cc4a_handlers;
-    f.lean_nodes = 1;
+    f.popups_checked = 1;
+    f.bare_line_ports = 1;
+    f.xcu_ports_are_paths = 1;
+    f.e3t3_three_ports = 1;
+    f.prtd_unpaired = 1;
     return f;
 }();
 

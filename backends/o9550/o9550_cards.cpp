@@ -4,6 +4,7 @@
 // each port's frame type) and the mapper-type read, and the DS0 reader on
 // the shared DS0 reader's layout.
 #include "backends/o9550/o9550_cards.h"
+#include "backends/families.h"
 
 #include <cstdio>
 #include <cstring>
@@ -22,7 +23,7 @@
 #include "core/snmp_access.h"
 
 #define ROW(code, name, fp, lp, ft, lt, builder, reader, reset, kind, fw, fpga, wide)                              \
-    {code, code, name, fp, lp, ft, lt, 0, builder, reader, wide, kind, fw, fpga, reset}
+    {code, code, name, fp, lp, ft, lt, 0, builder, reader, wide, kind, fw, fpga, reset, &o9550_description}
 #define LS o9550_LS_get_xc
 #define PORTS o9550_build_port_entries
 
@@ -70,6 +71,8 @@ const CardType o9550_card_types[O9550_CARD_TYPE_ROWS] = {
     ROW(252, "CC4A", 1, 2, 0, 0, o9550_build_cc4a_entries, o9550_read_sdh_xc, nullptr, 0, 0, 0, 0),
     ROW(255, "unknown", 0, 12, 1, 32, report_unsupported_card, nullptr, nullptr, 0, 0, 0, 0),
 };
+
+const FamilyDesc o9550_description = {FAMILY_O9550, &o9550_ops, o9550_card_types, nullptr, 0, 1, 0, 0};
 
 // The DS0 rows P.1.5.2.3.1.c.m.s.p.t; reported with the family's plain
 // texts; rows of cards without a port level are indexed with port 254 as it

@@ -120,8 +120,7 @@ CardPopup o9550_card_popup(uint8_t code, int32_t *unchecked)
 
 int o9550_scan_slot_count(const Box *box)
 {
-    const uint32_t id = box && box->model ? box->model->id : 0;
-    return id == 9551 || id == 9552 ? 9 : 16;
+    return box && box->model && box->model->scan_slots ? box->model->scan_slots : 16;
 }
 
 namespace {

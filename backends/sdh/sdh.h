@@ -197,9 +197,11 @@ struct SdhFamily {
     // Builder options.
     uint8_t xcu_aug_positions;    // 0: 16
     uint8_t t3_line_types;        // valid T3-M13 line types 1..n; 0: 6
-    uint8_t lean_nodes;           // no popup_unchecked; E3/T3/STM port nodes bare labels; XCU port
-                                  // nodes path nodes of the card's unit; E3/T3 ports fixed 1..3 with the
-                                  // card handler only under SDH naming; PRTD rows mark no pair
+    uint8_t popups_checked;       // every handler opens only while nothing below is mapped
+    uint8_t bare_line_ports;      // E3/T3/STM port nodes carry only their label, no handler
+    uint8_t xcu_ports_are_paths;  // XCU port nodes are path nodes of the card's unit
+    uint8_t e3t3_three_ports;     // E3/T3 cards have ports 1..3, the card handler only under SDH naming
+    uint8_t prtd_unpaired;        // PRTD rows mark no protected pair
     uint8_t walk_port_always;     // the by-path walker always puts the port into the row index
 
     // Families on a renumbered private MIB (null: the O9400R's suffixes).

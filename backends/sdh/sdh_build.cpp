@@ -76,7 +76,7 @@ HsEntry *leaf(Card *card, HsEntry *parent, uint8_t type, uint8_t port, uint8_t s
 }
 
 // Whether a handler opens without the "nothing mapped" test.
-int32_t unchecked(const SdhFamily *f) { return f->lean_nodes ? 0 : 1; }
+int32_t unchecked(const SdhFamily *f) { return f->popups_checked ? 0 : 1; }
 
 bool has_code(const uint8_t *codes, unsigned code)
 {
@@ -113,16 +113,16 @@ int build_e3t3(const SdhFamily *f, Box *box, Card *card, bool t3)
     const uint8_t type = mode == 2 ? ENDPOINT_TU3 : ENDPOINT_AU3;
     const char *label = sdh_label(box, mode == 2 ? SDH_LABEL_TU3 : SDH_LABEL_AU3);
     card->popup_unchecked = unchecked(f);
-    if (!f->lean_nodes || (box && box->sdh_naming))
+    if (!f->e3t3_three_ports || (box && box->sdh_naming))
         card->popup = t3 ? f->handlers->t3_card : f->handlers->e3_card;
-    const int first = f->lean_nodes ? 1 : card->card_type->first_port;
-    const int last = f->lean_nodes ? E3T3_PORTS : card->card_type->last_port;
+    const int first = f->e3t3_three_ports ? 1 : card->card_type->first_port;
+    const int last = f->e3t3_three_ports ? E3T3_PORTS : card->card_type->last_port;
     for (int p = first; p <= last; p++) {
-        HsEntry *port = f->lean_nodes ? NewHsEntry(card, nullptr) : inner_node(card, nullptr, (uint8_t)p);
+        HsEntry *port = f->bare_line_ports ? NewHsEntry(card, nullptr) : inner_node(card, nullptr, (uint8_t)p);
         if (!port)
             return 1;
         set_hs_label(port, "Port-%02d", p);
-        if (!f->lean_nodes) {
+        if (!f->bare_line_ports) {
             port->popup_unchecked = 1;
             port->popup = t3 ? f->handlers->t3_port : f->handlers->e3_port;
         }
@@ -139,11 +139,11 @@ int build_e3t3(const SdhFamily *f, Box *box, Card *card, bool t3)
 int build_t3m13(const SdhFamily *f, Box *box, Card *card)
 {
     card->popup_unchecked = unchecked(f);
-    if (!f->lean_nodes || (box && box->sdh_naming))
+    if (!f->e3t3_three_ports || (box && box->sdh_naming))
         card->popup = f->handlers->t3_card;
-    // The lean families' rows carry no port range: their cards have ports 1..3.
-    const int first = f->lean_nodes ? 1 : card->card_type->first_port;
-    const int last = f->lean_nodes ? E3T3_PORTS : card->card_type->last_port;
+    // These families' rows carry no port range: their cards have ports 1..3.
+    const int first = f->e3t3_three_ports ? 1 : card->card_type->first_port;
+    const int last = f->e3t3_three_ports ? E3T3_PORTS : card->card_type->last_port;
     for (int p = first; p <= last; p++) {
         HsEntry *port = inner_node(card, nullptr, (uint8_t)p);
         if (!port)
@@ -246,7 +246,7 @@ int build_positions(const SdhFamily *f, Box *box, Card *card, int kind)
         set_hs_label(port, "Port-%02d", p);
         if (ptn) {
             port->port = 0;  // the label only
-        } else if (f->lean_nodes) {
+        } else if (xcu ? f->xcu_ports_are_paths : f->bare_line_ports) {
             // Controller ports are path nodes of the card's unit; line-card
             // ports carry only their label.
             if (xcu) {
@@ -438,7 +438,7 @@ int sdh_build_card(const SdhFamily *f, SdhCardKind kind, int protected_row, Box 
         // The pair's even card shows nothing; the odd one stands for both.
         if (card->slot % 2 == 0)
             return 0;
-        if (f->lean_nodes)
+        if (f->prtd_unpaired)
             ;  // this family's PRTD rows mark no pair
         else if (kind == SDH_CARD_E1 || kind == SDH_CARD_T1 || kind == SDH_CARD_E3 || kind == SDH_CARD_T3 ||
             kind == SDH_CARD_T3M13 || (kind == SDH_CARD_FOM7 && f->fom7_handlers))

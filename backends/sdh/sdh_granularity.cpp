@@ -290,9 +290,9 @@ int sdh_change_granularity(const SdhFamily *f, Box *box, int xcu, UiWindow owner
             node->aug = a;
             node->type = ho;
             set_hs_label(node, "%s-%02d", sdh_label(box, SDH_LABEL_AUG1), a);
-            // As the builders make them: the lean families and the PTN10G
-            // open the popup only while nothing below is mapped.
-            node->popup_unchecked = f->lean_nodes || xcu == SDH_GRAN_PTN10G ? 0 : 1;
+            // As the builders make them: the PTN10G and the families whose
+            // handlers are checked open the popup only while nothing below is mapped.
+            node->popup_unchecked = f->popups_checked || xcu == SDH_GRAN_PTN10G ? 0 : 1;
             node->popup = sdh_aug_popup(f, xcu);
             sdh_build_aug_entries(f, xcu, box, node->card, node, los);
             last = node;

@@ -12,7 +12,7 @@
 
 SdhHandlers ptn10g_handlers = {};
 
-// No VC4-4C, no lean nodes: the builder's PTN10G rules decide the rest.
+// No VC4-4C, none of the O9500R-style node rules: the builder's PTN10G rules decide the rest.
 const SdhFamily ptn10g_card_family = [] {
     SdhFamily f{};
     f.name = "PTN10G";

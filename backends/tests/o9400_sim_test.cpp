@@ -151,7 +151,7 @@ TEST_F(SdhSim, O9400rScanBuildReadMapSncpClearGranularityStoreActivate)
     HsEntry *aug = unit(3)->entries->child;
     ASSERT_EQ(HO_AU3, aug->type);
     sim_clear_log(&sim);
-    ASSERT_EQ(0, o9400_set_b155_granularity(aug, 2, 6, 6, 6));
+    ASSERT_EQ(0, sdh_set_granularity(&o9400_family, current_box, 0, aug, 2, 6, 6, 6));
     EXPECT_EQ((std::vector<std::string>{set_line("2.1.1.4.1.1.1", 2), set_line("2.1.1.5.1.1.1", 6),
                                         set_line("2.1.1.6.1.1.1", 6), set_line("2.1.1.7.1.1.1", 6)}),
               sets());

@@ -143,8 +143,8 @@ TEST_F(GroupFixture, SetGroupVarbindsWithNaSubstitution)
     HsEntry *tu3 = path(xcu, ENDPOINT_TU3, 1, 100, 2, 1, 5);   // channel forced to 100
     HsEntry *tu12 = path(xcu, ENDPOINT_TU12, 1, 100, 1, 2, 7);
     HsEntry *port = path(e1, ENDPOINT_TU12, 4, 100, 100, 100, 100);
-    ASSERT_EQ(0, o9400_set_map_entries(tb.box, vc4, tu3, XC_BIDIRECTIONAL, 1));
-    ASSERT_EQ(0, o9400_set_map_entries(tb.box, port, tu12, XC_UNIDIRECTIONAL, 21));
+    ASSERT_EQ(0, sdh_set_map_entries(&o9400_family, tb.box, vc4, tu3, XC_BIDIRECTIONAL, 1));
+    ASSERT_EQ(0, sdh_set_map_entries(&o9400_family, tb.box, port, tu12, XC_UNIDIRECTIONAL, 21));
     ASSERT_EQ(4u, seen_requests().size());
     EXPECT_EQ("1.9.1.1.0=2 1.9.1.2.0=1 1.9.1.3.0=1 1.9.1.4.0=1 1.9.1.5.0=100 1.9.1.6.0=2 1.9.1.7.0=1 "
               "1.9.1.8.0=100 1.9.1.9.0=1 1.9.1.10.0=2 1.9.1.11.0=100 1.9.1.12.0=3 1.9.1.13.0=100 "
@@ -166,11 +166,11 @@ TEST_F(GroupFixture, ClearAndSncpGroupsOfBothFamilies)
     result(6, 24, 1);
     HsEntry *a = path(xcu, ENDPOINT_TU12, 1, 100, 1, 1, 1), *b = path(xcu, ENDPOINT_TU12, 2, 100, 1, 1, 1);
     HsEntry *d = path(e1, ENDPOINT_TU12, 1, 100, 100, 100, 100);
-    ASSERT_EQ(0, o9400_clear_map_entries(tb.box, d, 3));
+    ASSERT_EQ(0, sdh_clear_map_entries(&o9400_family, tb.box, d, 3));
     EXPECT_EQ("1.9.2.1.0=1 1.9.2.2.0=5 1.9.2.3.0=1 1.9.2.4.0=100 1.9.2.5.0=100 1.9.2.6.0=100 1.9.2.7.0=100 "
               "1.9.2.8.0=3 1.9.2.9.0=2 ",
               seen_text(seen_requests()[0]));
-    ASSERT_EQ(0, o9400_set_sncp_map_entries(tb.box, d, a, b, 1));
+    ASSERT_EQ(0, sdh_set_sncp_map_entries(&o9400_family, tb.box, d, a, b, 1));
     EXPECT_EQ("1.9.6.1.0=5 1.9.6.2.0=1 1.9.6.3.0=1 1.9.6.4.0=1 1.9.6.5.0=100 1.9.6.6.0=1 1.9.6.7.0=1 "
               "1.9.6.8.0=1 1.9.6.9.0=1 1.9.6.10.0=2 1.9.6.11.0=100 1.9.6.12.0=1 1.9.6.13.0=1 1.9.6.14.0=1 "
               "1.9.6.15.0=5 1.9.6.16.0=1 1.9.6.17.0=100 1.9.6.18.0=100 1.9.6.19.0=100 1.9.6.20.0=100 "
@@ -182,10 +182,10 @@ TEST_F(GroupFixture, ClearAndSncpGroupsOfBothFamilies)
     result(1, 18, 1);
     result(3, 24, 1);
     seen_requests().clear();
-    ASSERT_EQ(0, o9400x_set_map_entries(tb.box, d, a, XC_BIDIRECTIONAL, 1));
+    ASSERT_EQ(0, sdh_set_map_entries(&o9400x_family, tb.box, d, a, XC_BIDIRECTIONAL, 1));
     std::string set = seen_text(seen_requests()[0]);
     EXPECT_NE(std::string::npos, set.find("1.9.1.16.0=1 1.9.1.19.0=17 1.9.1.20.0=17 1.9.1.17.0=2 ")) << set;
-    ASSERT_EQ(0, o9400x_set_sncp_map_entries(tb.box, d, a, b, 1));
+    ASSERT_EQ(0, sdh_set_sncp_map_entries(&o9400x_family, tb.box, d, a, b, 1));
     std::string sncp = seen_text(seen_requests()[2]);
     EXPECT_EQ(0u, sncp.find("1.9.3.1.0=5 ")) << sncp;
     EXPECT_NE(std::string::npos, sncp.find("1.9.3.22.0=1 1.9.3.25.0=17 1.9.3.23.0=2 ")) << sncp;
@@ -219,9 +219,9 @@ TEST_F(GroupFixture, ResultHandling)
         oid group = c.sncp ? (c.z9400e ? 3 : 6) : 1;
         if (c.result >= 0)
             result(group, c.sncp ? 24 : 18, c.result);
-        int rc = c.sncp ? (c.z9400e ? o9400x_set_sncp_map_entries(tb.box, d, a, a, 1)
-                                    : o9400_set_sncp_map_entries(tb.box, d, a, a, 1))
-                        : o9400_set_map_entries(tb.box, d, a, XC_BIDIRECTIONAL, 1);
+        int rc = c.sncp ? (c.z9400e ? sdh_set_sncp_map_entries(&o9400x_family, tb.box, d, a, a, 1)
+                                    : sdh_set_sncp_map_entries(&o9400_family, tb.box, d, a, a, 1))
+                        : sdh_set_map_entries(&o9400_family, tb.box, d, a, XC_BIDIRECTIONAL, 1);
         EXPECT_EQ(c.rc, rc) << c.message;
         if (c.message.empty()) {
             EXPECT_TRUE(shown().empty());
@@ -253,11 +253,11 @@ TEST_F(GroupFixture, TransferStartAndPoll)
         return STAT_SUCCESS;
     });
     int state = -1, percent = -1;
-    EXPECT_STREQ("O9400 Status: in-copy-to-redundant-card", o9400_poll_file_transfer(tb.box, &state, &percent));
+    EXPECT_STREQ("O9400 Status: in-copy-to-redundant-card", sdh_poll_file_transfer(&o9400_family, tb.box, &state, &percent));
     EXPECT_EQ(TRANSFER_RUNNING, state);
     EXPECT_EQ(45, percent);
     EXPECT_EQ("1.40.6.0 1.40.5.0 ", seen_text(seen_requests()[0]));
-    EXPECT_EQ(nullptr, o9400x_poll_file_transfer(tb.box, &state, &percent) == nullptr ? nullptr : (const char *)nullptr);
+    EXPECT_EQ(nullptr, sdh_poll_file_transfer(&o9400x_family, tb.box, &state, &percent) == nullptr ? nullptr : (const char *)nullptr);
     EXPECT_EQ(TRANSFER_FAILED, state);  // 22 fails on the Z9400E
 
     use_scripted_exchange([](void *, netsnmp_pdu *, netsnmp_pdu **response) {
@@ -266,7 +266,7 @@ TEST_F(GroupFixture, TransferStartAndPoll)
         return STAT_SUCCESS;
     });
     ui_records_clear();
-    EXPECT_EQ(nullptr, o9400_poll_file_transfer(tb.box, &state, &percent));
+    EXPECT_EQ(nullptr, sdh_poll_file_transfer(&o9400_family, tb.box, &state, &percent));
     EXPECT_EQ(TRANSFER_FAILED, state);
     EXPECT_EQ(1u, shown().size());
 }
@@ -289,7 +289,7 @@ TEST(O9400Scan, OrderControllersMismatchesAndWalkEnd)
         device.objects[P({1, 1, 1, 9, (oid)s})] = slots[s - 1][2];
         device.objects[P({1, 1, 1, 5, (oid)s})] = slots[s - 1][3];
     }
-    ASSERT_EQ(0, o9400_rescan_cards(tb.box));
+    ASSERT_EQ(0, sdh_rescan_cards(&o9400_family, tb.box));
     ASSERT_EQ(1u, seen_requests().size());
     ASSERT_EQ(32u, seen_requests()[0].vars.size());
     EXPECT_EQ("1.1.1.4.1 1.1.1.2.1 1.1.1.9.1 1.1.1.5.1 ",
@@ -337,7 +337,7 @@ TEST(O9400Scan, AnswerWithAnotherNameOrTypeFailsTheScan)
             }
             return STAT_SUCCESS;
         });
-        EXPECT_EQ(1, o9400_rescan_cards(tb.box)) << c.mode;
+        EXPECT_EQ(1, sdh_rescan_cards(&o9400_family, tb.box)) << c.mode;
         EXPECT_EQ(nullptr, tb.box->cards) << c.mode;
         ASSERT_EQ(1u, shown().size()) << c.mode;
         if (c.message)
@@ -373,7 +373,7 @@ struct XcFixture : ::testing::Test {
 TEST_F(XcFixture, OneRequestSettlesUnmappedSiblingsAndTheFirstMapped)
 {
     row(7, {5, 1, 1, 9, 1, 2, 3, 100, 100, 100, 100, 100, 100, 100, 2});
-    EXPECT_EQ(0, o9400_read_e1_xc(tb.box, leaves[0]));
+    EXPECT_EQ(0, sdh_read_xc(&o9400_family, SDH_XC_E1, tb.box, leaves[0]));
     ASSERT_EQ(1u, seen_requests().size());
     EXPECT_EQ(SNMP_MSG_GETNEXT, seen_requests()[0].command);
     EXPECT_EQ("3.10.1.4.1.3 ", seen_text(SeenRequest{nullptr, 0, {seen_requests()[0].vars[0]}}));
@@ -393,7 +393,7 @@ TEST_F(XcFixture, OneRequestSettlesUnmappedSiblingsAndTheFirstMapped)
     const uint8_t *cols = sdh_xc_layouts[SDH_XC_E1].columns;
     for (int k = 0; k < 15; k++)
         device.objects[P({3, 10, 1, cols[k], 1, 4, 1})] = 5;
-    EXPECT_EQ(0, o9400_read_e1_xc(tb.box, leaves[7]));
+    EXPECT_EQ(0, sdh_read_xc(&o9400_family, SDH_XC_E1, tb.box, leaves[7]));
     EXPECT_EQ("3.10.1.4.1.3.7 ", seen_text(SeenRequest{nullptr, 0, {seen_requests()[1].vars[0]}}));
     for (int i = 7; i < 20; i++)
         EXPECT_EQ(1, leaves[i]->xc_read) << i;
@@ -402,7 +402,7 @@ TEST_F(XcFixture, OneRequestSettlesUnmappedSiblingsAndTheFirstMapped)
 
 TEST_F(XcFixture, NoSuchNameMarksOnlyTheLeaf)
 {
-    EXPECT_EQ(0, o9400_read_e1_xc(tb.box, leaves[3]));  // nothing in the device: noSuchName
+    EXPECT_EQ(0, sdh_read_xc(&o9400_family, SDH_XC_E1, tb.box, leaves[3]));  // nothing in the device: noSuchName
     EXPECT_EQ(1, leaves[3]->xc_read);
     EXPECT_EQ(0, leaves[4]->xc_read);
 }
@@ -410,7 +410,7 @@ TEST_F(XcFixture, NoSuchNameMarksOnlyTheLeaf)
 TEST_F(XcFixture, IncompleteRowIsReportedAndLeftUnread)
 {
     row(1, {5, 1, 1, 9, 1, 2, 3, 100, 100, 100, 100, 100, 100, 100, 2}, 8);  // no second-peer slot
-    EXPECT_EQ(SDH_XC_READ_INCOMPLETE, o9400_read_e1_xc(tb.box, leaves[0]));
+    EXPECT_EQ(SDH_XC_READ_INCOMPLETE, sdh_read_xc(&o9400_family, SDH_XC_E1, tb.box, leaves[0]));
     ASSERT_EQ(1u, shown().size());
     EXPECT_EQ("show_error: get_xc_parse, device did not return all fields 0x7eff", shown()[0]);
     EXPECT_EQ(0, leaves[0]->xc_read);
@@ -456,7 +456,7 @@ TEST(O9400Xc, RequestIndexShapes)
     for (const Case &c : cases) {
         seen_requests().clear();
         HsEntry *e = path(c.card, c.type, c.port, c.sub, c.aug, c.au, c.ch);
-        c.reader == 0 ? o9400_read_xcu_xc(tb.box, e) : o9400_read_eth_xc(tb.box, e);
+        c.reader == 0 ? sdh_read_xc(&o9400_family, SDH_XC_XCU, tb.box, e) : sdh_read_xc(&o9400_family, SDH_XC_ETH, tb.box, e);
         ASSERT_EQ(1u, seen_requests().size());
         EXPECT_EQ(15u, seen_requests()[0].vars.size());
         EXPECT_EQ(c.first, seen_text(SeenRequest{nullptr, 0, {seen_requests()[0].vars[0]}}));
@@ -613,7 +613,7 @@ TEST_F(BuildFixture, ProbeAndSetterOnAnStmPosition)
     HsEntry *aug = stm->entries->child;
     ASSERT_EQ(3, aug->child_count);
     seen_requests().clear();
-    ASSERT_EQ(0, o9400_set_b155_granularity_on(tb.box, aug, 2, 6, 6, 6));
+    ASSERT_EQ(0, sdh_set_granularity(&o9400_family, tb.box, 0, aug, 2, 6, 6, 6));
     EXPECT_EQ("2.1.1.4.1.1.1=2 2.1.1.5.1.1.1=6 2.1.1.6.1.1.1=6 2.1.1.7.1.1.1=6 ", seen_text(seen_requests()[0]));
     EXPECT_EQ(1u, seen_requests().size());  // nothing read back
     EXPECT_EQ((std::vector<std::string>{"Port-01 0 1.0.0.0.0", "  AUG1-01 2 1.0.1.0.0", "    VC4 6 1.100.1.100.100"}),

@@ -28,6 +28,7 @@ CardType row(unsigned code, CardBuilder builder, uint8_t first = 1, uint8_t last
     r.first_port = first;
     r.last_port = last;
     r.builder = builder;
+    r.family = &o9505_description;
     return r;
 }
 
@@ -98,20 +99,20 @@ TEST(O9505Table, RowsByCode)
         int fw, fpga;
     } cases[] = {
         {0, "IB", 0, build_timeslot_entries, o9505_LS_get_xc, nullptr, 0, 0},
-        {2, "E1-NP", 2, o9505_build_e1_entries, o9505_read_e1_xc, reset_e1_card, 12, 0},
-        {3, "E1-PRTD", 2, o9505_build_e1_prtd_entries, o9505_read_e1_xc, reset_e1_card, 12, 0},
-        {5, "T1-PRTD", 2, o9505_build_t1_prtd_entries, o9505_read_t1_xc, reset_t1_card, 12, 0},
-        {7, "E3-PRTD", 4, o9505_build_e3_prtd_entries, o9505_read_e3_xc, reset_e3_card, 13, 0},
-        {8, "T3-NP", 4, o9505_build_t3_entries, o9505_read_t3_xc, reset_t3_card, 13, 0},
-        {74, "STM4-VERTP", 6, o9505_build_stm_entries, o9505_read_stm_xc, reset_stm_card, 11, 0},
-        {20, "OC3-MSP(1+1)", 6, o9505_build_stm_msp_entries, o9505_read_stm_xc, reset_stm_card, 11, 0},
+        {2, "E1-NP", 2, sdh_row_build_e1, o9505_read_e1_xc, reset_e1_card, 12, 0},
+        {3, "E1-PRTD", 2, sdh_row_build_e1_prtd, o9505_read_e1_xc, reset_e1_card, 12, 0},
+        {5, "T1-PRTD", 2, sdh_row_build_t1_prtd, o9505_read_t1_xc, reset_t1_card, 12, 0},
+        {7, "E3-PRTD", 4, sdh_row_build_e3_prtd, o9505_read_e3_xc, reset_e3_card, 13, 0},
+        {8, "T3-NP", 4, sdh_row_build_t3, o9505_read_t3_xc, reset_t3_card, 13, 0},
+        {74, "STM4-VERTP", 6, sdh_row_build_stm, o9505_read_stm_xc, reset_stm_card, 11, 0},
+        {20, "OC3-MSP(1+1)", 6, sdh_row_build_stm_msp, o9505_read_stm_xc, reset_stm_card, 11, 0},
         {27, "ETH-SW-PRTD", 10, o9400_build_eth_prtd_entries, o9505_read_eth_xc, reset_eth_card, 14, 0},
         {34, "E1-75ohm-NP", 13, report_unsupported_card, nullptr, reset_e1_card, 12, 0},
         {37, "FOM7-PRTD", 14, o9400_build_fom7_prtd_entries, o9505_read_fom7_xc, reset_fom7_card, 15, 0},
-        {39, "T3-M13-PRTD", 15, o9505_build_t3m13_prtd_entries, o9505_read_t3_xc, reset_t3_card, 13, 0},
+        {39, "T3-M13-PRTD", 15, sdh_row_build_t3m13_prtd, o9505_read_t3_xc, reset_t3_card, 13, 0},
         {42, "4GESW-PRTD16", 16, report_unsupported_card, nullptr, nullptr, 0, 0},
-        {60, "STM4-b2g5-MSP(1+1)", 19, o9505_build_b2g5_msp_entries, o9505_read_b2g5_xc, reset_b2g5_card, 23, 24},
-        {70, "OC3-b2g5-VERTP", 19, o9505_build_b2g5_entries, o9505_read_b2g5_xc, reset_b2g5_card, 23, 24},
+        {60, "STM4-b2g5-MSP(1+1)", 19, sdh_row_build_b2g5_msp, o9505_read_b2g5_xc, reset_b2g5_card, 23, 24},
+        {70, "OC3-b2g5-VERTP", 19, sdh_row_build_b2g5, o9505_read_b2g5_xc, reset_b2g5_card, 23, 24},
         {46, "PTN10G-NP", 24, build_ptn10g_np_entries, o9505_read_ptn10g_xc, nullptr, 0, 0},
         {54, "8GESW-PRTD16", 25, o9505_build_gesw8_prtd_entries, o9505_read_gesw8_xc, reset_gesw8_card, 21, 22},
         {55, "8GESW-NP2", 26, o9505_build_gesw8_entries, o9505_read_gesw8_xc, reset_gesw8_card, 21, 22},
@@ -120,7 +121,7 @@ TEST(O9505Table, RowsByCode)
         {131, "GSHDSL-2", 131, o9505_build_port_entries, o9505_LS_get_xc, reset_gshdsl2_card, 183, 0},
         {148, "Tri-E1", 148, o9505_build_port_entries, o9505_LS_get_xc, nullptr, 0, 0},
         {251, "DS1_View", 251, o9505_build_ds1_view_entries, o9505_read_ds1_view_xc, nullptr, 0, 0},
-        {252, "XCU", 252, o9505_build_xcu_entries, o9505_read_xcu_xc, nullptr, 0, 0},
+        {252, "XCU", 252, sdh_row_build_xcu, o9505_read_xcu_xc, nullptr, 0, 0},
         {253, "OH", 253, o9505_build_oh_entries, o9505_LS_get_xc, nullptr, 0, 0},
         {12, "unknown", 255, report_unsupported_card, nullptr, nullptr, 0, 0},
         {14, "unknown", 255, report_unsupported_card, nullptr, nullptr, 0, 0},
@@ -165,7 +166,7 @@ TEST(O9505Xcu, PortCountByGrouping)
 
 TEST_F(CardsFixture, XcuGroupingPortsAndAugProbing)
 {
-    CardType xcu_row = row(252, o9505_build_xcu_entries, 1, 28);
+    CardType xcu_row = row(252, sdh_row_build_xcu, 1, 28);
     // XCU2 with g3 = 2, g1 = 2, g2 = 1: one port; its AUG 1 is VC4-4C, so the
     // next probe is AUG 5; AUG 6 is absent (noSuchName) and ends the port.
     grouping(2, 1, 2);
@@ -212,22 +213,22 @@ TEST_F(CardsFixture, VertpAndMspRules)
 {
     for (int port = 1; port <= 4; port++)
         gran(2, 1, 1, 3, port, 1, {2, 6, 6, 6});
-    CardType vertp = row(74, o9505_build_stm_entries, 1, 1);
+    CardType vertp = row(74, sdh_row_build_stm, 1, 1);
     Card *c = add_test_card(tb.box, 3, 3, &vertp, 4);
     ASSERT_EQ(0, c->card_type->builder(tb.box, c));
     EXPECT_EQ(1, c->port_count);
     EXPECT_EQ((std::vector<std::string>{"Port-01 0 0.0.0.0.0", "  AUG1-01 2 1.0.1.0.0", "    VC4 6 1.100.1.100.100"}),
               tree(c));
-    CardType stm1 = row(13, o9505_build_stm_entries, 1, 2);
+    CardType stm1 = row(13, sdh_row_build_stm, 1, 2);
     Card *s = add_test_card(tb.box, 3, 3, &stm1, 2);
     ASSERT_EQ(0, s->card_type->builder(tb.box, s));
     EXPECT_EQ(6u, tree(s).size());
-    CardType msp = row(11, o9505_build_stm_msp_entries, 1, 1);
+    CardType msp = row(11, sdh_row_build_stm_msp, 1, 1);
     Card *even = add_test_card(tb.box, 4, 4, &msp, 1);
     ASSERT_EQ(0, even->card_type->builder(tb.box, even));
     EXPECT_EQ(nullptr, even->entries);
     EXPECT_EQ(0, even->protected_pair);
-    CardType b2g5 = row(67, o9505_build_b2g5_entries, 1, 2);
+    CardType b2g5 = row(67, sdh_row_build_b2g5, 1, 2);
     gran(10, 1, 1, 3, 1, 1, {3, 2, 3, 5});
     // Two distinct installed handlers, so a swapped or missing popup shows.
     o9505_handlers.b2g5_aug = [](UiWindow, HsEntry *, const char *, int, int) { return 10; };
@@ -262,7 +263,8 @@ TEST_F(CardsFixture, ProbeMessagesPerCardKind)
     uint8_t ho, l1, l2, l3;
     EXPECT_EQ(1, o9505_probe_xcu_granularity(tb.box, 1, 1, 1, &ho, &l1, &l2, &l3));
     EXPECT_EQ(1, o9505_probe_b2g5_granularity(tb.box, 3, 1, 1, &ho, &l1, &l2, &l3));
-    EXPECT_EQ(1, o9400x_probe_b155_granularity(tb.box, 3, 1, 1, &ho, &l1, &l2, &l3));
+    uint8_t lo[3];
+    EXPECT_EQ(1, sdh_probe_granularity(tb.box, 0, 3, 1, 1, &ho, lo));
     EXPECT_EQ(1, ptn_granularity_probe(tb.box, 3, 1, 1, &ho, &l1, &l2, &l3));
     EXPECT_EQ((std::vector<std::string>{"show_error: Granularity probe, device only returned 2 fields",
                                         "show_error: B2g5 Granularity probe, device only returned 2 fields",
@@ -290,7 +292,7 @@ TEST_F(CardsFixture, Vc44cSurgeryAndReprobeOfTheSameAug)
     grouping(2, 2, 1);
     for (int a = 1; a <= 8; a++)
         gran(1, 2, 5, 1, 1, a, {3, 5, 5, 5});
-    CardType xcu_row = row(252, o9505_build_xcu_entries, 1, 28);
+    CardType xcu_row = row(252, sdh_row_build_xcu, 1, 28);
     Card *xcu = add_test_card(tb.box, 1, 1, &xcu_row);
     ASSERT_EQ(0, xcu->card_type->builder(tb.box, xcu));
     HsEntry *port = xcu->entries;
@@ -362,14 +364,14 @@ TEST_F(CardsFixture, Vc44cSurgeryAndReprobeOfTheSameAug)
 TEST_F(CardsFixture, PdhBuildersAndTheDs1View)
 {
     device.objects[P({3, 1, 5, 1, 2, 3})] = 2;
-    CardType e1 = row(2, o9505_build_e1_entries, 1, 63);
+    CardType e1 = row(2, sdh_row_build_e1, 1, 63);
     Card *c = add_test_card(tb.box, 3, 3, &e1, 300);  // a port count beyond the row is clamped
     ASSERT_EQ(0, c->card_type->builder(tb.box, c));
     std::vector<std::string> t = tree(c);
     ASSERT_EQ(63u, t.size());
     EXPECT_EQ("TU11-01 4 1.100.100.100.100", t[0]);
     EXPECT_EQ(nullptr, c->entries->popup);
-    CardType e1p = row(3, o9505_build_e1_prtd_entries, 1, 63);
+    CardType e1p = row(3, sdh_row_build_e1_prtd, 1, 63);
     Card *even = add_test_card(tb.box, 4, 4, &e1p, 21);
     ASSERT_EQ(0, even->card_type->builder(tb.box, even));
     EXPECT_EQ(nullptr, even->entries);
@@ -381,7 +383,7 @@ TEST_F(CardsFixture, PdhBuildersAndTheDs1View)
     // E3: SDH naming installs the card popup, SONET not; ports 1..3 whatever the row says.
     device.objects[P({6, 1, 5, 1, 2, 5})] = 2;
     o9505_handlers.e3_card = [](UiWindow, Card *, int, int) { return 0; };
-    CardType e3 = row(6, o9505_build_e3_entries, 0, 0);
+    CardType e3 = row(6, sdh_row_build_e3, 0, 0);
     Card *e = add_test_card(tb.box, 5, 5, &e3);
     ASSERT_EQ(0, e->card_type->builder(tb.box, e));
     EXPECT_EQ((std::vector<std::string>{"Port-01 0 0.0.0.0.0", "  TU3 2 1.100.100.100.100", "Port-02 0 0.0.0.0.0",
@@ -400,7 +402,7 @@ TEST_F(CardsFixture, PdhBuildersAndTheDs1View)
     device.objects[P({7, 1, 1, 1, 4, 6, 2})] = 1;
     device.objects[P({7, 1, 1, 1, 4, 6, 3})] = 4;
     device.objects[P({7, 1, 5, 1, 2, 6})] = 2;
-    CardType m13 = row(38, o9505_build_t3m13_entries, 0, 0);
+    CardType m13 = row(38, sdh_row_build_t3m13, 0, 0);
     Card *m = add_test_card(tb.box, 6, 6, &m13);
     ASSERT_EQ(0, m->card_type->builder(tb.box, m));
     HsEntry *p1 = m->entries, *p2 = p1->next, *p3 = p2->next;

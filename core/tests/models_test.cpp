@@ -168,7 +168,8 @@ const char *const slot_names[DEVICE_OPS_SLOTS] = {
 
 // One row per family, one character per slot (slot 0 first):
 //   'o' the family's own filler (a function no other family's table holds),
-//   'x' the shared O9400R filler (the same pointer as in o9400_ops),
+//   'x' the shared filler (the same pointer as in o9400_ops; the shared SDH
+//       slots find their family through the model's description),
 //   'k' the family's file-code function, '-' empty.
 struct Fill {
     const char *name;
@@ -182,9 +183,9 @@ struct Fill {
 
 const Fill fills[] = {
     {"am3440_ops", &am3440_ops, "ooooo---oooo-ooook-oooooooo-", am3440_file_kind_code, true},
-    {"o9400_ops", &o9400_ops, "oo--ooooxoxo-xxxxk-xxxo--xx-", o9400_file_kind_code, true},
-    {"o9400x_ops", &o9400x_ops, "oo--ooooxoxo-xxxok-oxxo--xx-", o9400_file_kind_code, true},
-    {"o9500_ops", &o9500_ops, "ooooooooxoxo-xxxxk-xxxo--xx-", o9500_file_kind_code, true},
+    {"o9400_ops", &o9400_ops, "xx--xxxxxxxx-xxxxk-xxxx--xx-", o9400_file_kind_code, true},
+    {"o9400x_ops", &o9400x_ops, "xx--xxxxxxxx-xxxxk-xxxx--xx-", o9400_file_kind_code, true},
+    {"o9500_ops", &o9500_ops, "xxooxxxxxxxx-xxxok-oxxx--xx-", o9500_file_kind_code, true},
     {"o9505_ops", &o9505_ops, "oooooooooooooooookooooooooo-", o9500_file_kind_code, true},
     {"o9550_ops", &o9550_ops, "oooooooooooo-ooook-oooo--oo-", o9550_file_kind_code, true},
 };

@@ -5,6 +5,7 @@
 // rebuild the leaves; the VCG popup's one-item menu opens dialog 253 with
 // the node; every rebuild tells the views.
 #include "backends/families.h"
+#include "backends/sdh/sdh_rows.h"
 #include "backends/tests/am3440_test_support.h"
 
 #include "backends/o9505/o9505_cards.h"
@@ -87,6 +88,7 @@ struct PopupFixture : ::testing::Test {
         row.first_port = 1;
         row.last_port = 2;
         row.builder = builder;
+        row.family = &o9505_description;
         Card *c = new_card(tb.box);
         c->slot = c->unit = c->position = slot;
         c->type = (uint8_t)code;
@@ -112,7 +114,7 @@ TEST_F(PopupFixture, T3m13LineTypeChecksThePathsThenRebuildsThePort)
     for (oid p = 1; p <= 3; p++)
         device.objects[P({7, 1, 1, 1, 4, 6, p})] = 4;
     device.objects[P({7, 1, 5, 1, 2, 6})] = 1;
-    Card *c = card(38, o9505_build_t3m13_entries, 6);
+    Card *c = card(38, sdh_row_build_t3m13, 6);
     ASSERT_EQ(0, c->card_type->builder(tb.box, c));
     HsEntry *port2 = c->entries->next;
     ASSERT_EQ(o9505_t3m13_port_popup, port2->popup);
@@ -148,7 +150,7 @@ TEST_F(PopupFixture, AuPopupsWriteTheirKindsColumn)
 {
     for (oid c = 4; c <= 7; c++)
         device.objects[P({10, 1, 1, c, 3, 1, 1})] = c == 4 ? 3 : 5;
-    Card *b = card(68, o9505_build_b2g5_entries, 3);
+    Card *b = card(68, sdh_row_build_b2g5, 3);
     b->port_count = 1;
     ASSERT_EQ(0, b->card_type->builder(tb.box, b));
     HsEntry *au2 = b->entries->child->child->next;
@@ -224,7 +226,7 @@ TEST_F(PopupFixture, AuPopupsUnchangedOkWritesNothing)
 
     for (oid c = 4; c <= 7; c++)
         device.objects[P({10, 1, 1, c, 3, 1, 1})] = c == 4 || c == 7 ? 3 : 5;
-    Card *b = card(68, o9505_build_b2g5_entries, 3);
+    Card *b = card(68, sdh_row_build_b2g5, 3);
     b->port_count = 1;
     ASSERT_EQ(0, b->card_type->builder(tb.box, b));
     HsEntry *au3 = b->entries->child->child->next->next;

@@ -71,7 +71,7 @@ TEST(Chassis, LayoutAndWindowSizePerModel)
     };
     for (const Case &c : cases) {
         int w = 0, h = 0;
-        chassis_window_size(chassis_layout(c.id), 3, 3, 18, &w, &h);
+        chassis_window_size(chassis_layout(find_device_model(c.id)), 3, 3, 18, &w, &h);
         EXPECT_EQ(w, c.width) << c.id;
         EXPECT_EQ(h, c.height) << c.id;
         ChassisBox b(c.id);

@@ -125,6 +125,9 @@ struct MapFixture {
         ops.set_sncp_map_entries = fake_sncp;
         model = *find_device_model(3448);
         model.id = model_id;
+        // The family's rules come with its description, not with the id.
+        if (const DeviceModel *row = find_device_model(model_id))
+            model.description = row->description;
         model.ops = &ops;
         box = static_cast<Box *>(calloc(1, sizeof(Box)));
         box->model = &model;
