@@ -115,7 +115,7 @@ int ptn10g_aug_popup(UiWindow owner, HsEntry *node, const char *title, int, int)
 {
     if (!node || !node->card)
         return 0;
-    int changed = sdh_change_ptn10g_granularity(owner, node, title);
+    int changed = sdh_change_ptn10g_granularity(current_box, owner, node, title);
     if (changed)
         notify_subtree_replaced(node->card);
     return changed;
@@ -123,12 +123,13 @@ int ptn10g_aug_popup(UiWindow owner, HsEntry *node, const char *title, int, int)
 
 int ptn10g_au3_popup(UiWindow owner, HsEntry *node, const char *title, int, int)
 {
-    if (!node || !node->card || !current_box)
+    Box *box = current_box;
+    if (!node || !node->card || !box)
         return 0;
     const int lo = choose_lo(owner, node, title);
     if (lo == 0)
         return 0;
-    if (sdh_change_ptn10g_lo_granularity(node, (uint8_t)lo) == 0)
+    if (sdh_change_ptn10g_lo_granularity(box, node, (uint8_t)lo) == 0)
         notify_subtree_replaced(node->card);
     return 1;
 }

@@ -63,7 +63,7 @@ int mapper_type_ok(ColumnDialogRun *run, const DialogView *view)
     if (index >= 0 && index < 16)
         wanted.oos_code = (uint8_t)(index + 1);
     begin_wait_cursor();
-    const int failed = set_mapper_setup(&wanted);
+    const int failed = set_mapper_setup(run->box, &wanted);
     end_wait_cursor();
     if (failed)
         show_message("Failure applying settings.");
@@ -224,13 +224,13 @@ int frame_ok(ColumnDialogRun *run, const DialogView *view)
     const uint8_t vs = ctx->port->slot, port = ctx->port->port;
     begin_wait_cursor();
     // A copy follows only a successful write of the port itself.
-    if (set_mapper_frame_setup(vs, port, ctx, s.t1) == 0) {
+    if (set_mapper_frame_setup(run->box, vs, port, ctx, s.t1) == 0) {
         if (copy == MAPPER_COPY_TO_PORTS)
-            copy_mapper_frame_to_ports(vs, port, (uint8_t)first, (uint8_t)last);
+            copy_mapper_frame_to_ports(run->box, vs, port, (uint8_t)first, (uint8_t)last);
         else if (copy == MAPPER_COPY_TO_SLOTS)
-            copy_mapper_frame_to_slots(vs, port, (uint8_t)first, (uint8_t)last);
+            copy_mapper_frame_to_slots(run->box, vs, port, (uint8_t)first, (uint8_t)last);
         else if (copy == MAPPER_COPY_TO_ALL)
-            copy_mapper_frame_to_all(vs, port);
+            copy_mapper_frame_to_all(run->box, vs, port);
     }
     end_wait_cursor();
     return 1;
@@ -322,7 +322,7 @@ int o9550_cc4a_aug_popup(UiWindow owner, HsEntry *aug, const char *title, int, i
         return 0;
     const uint8_t lo = lo_default_for_ho(params.code_out, box->sdh_naming);
     begin_wait_cursor();
-    const int failed = o9550_set_cc4a_granularity(aug, params.code_out, lo, lo, lo);
+    const int failed = o9550_set_cc4a_granularity(box, aug, params.code_out, lo, lo, lo);
     end_wait_cursor();
     if (!failed)
         notify_subtree_replaced(aug->card);
@@ -338,7 +338,7 @@ int o9550_cc4a_au_popup(UiWindow owner, HsEntry *au, const char *title, int, int
     if (run_chooser(owner, 149, &params) != 1 || params.code_out == 0 || params.code_out == au->type)
         return 0;
     begin_wait_cursor();
-    const int failed = o9550_set_cc4a_au_granularity(au, params.code_out);
+    const int failed = o9550_set_cc4a_au_granularity(box, au, params.code_out);
     end_wait_cursor();
     if (!failed)
         notify_subtree_replaced(au->card);

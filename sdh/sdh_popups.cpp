@@ -50,14 +50,14 @@ int card_popup(UiWindow owner, Card *card, int x, int y, const SdhPopupRow *rows
 {
     PopupItem items[16];
     int n = collect(rows, count, card, nullptr, items);
-    return menu ? run_card_popup_menu(owner, card, x, y, items, n) : run_card_popup(owner, card, x, y, items, n);
+    return menu ? run_card_popup_menu(current_box, owner, card, x, y, items, n) : run_card_popup(current_box, owner, card, x, y, items, n);
 }
 
 int port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y, const SdhPopupRow *rows, int count)
 {
     PopupItem items[16];
     int n = collect(rows, count, entry ? entry->card : nullptr, entry, items);
-    return run_port_popup(owner, entry, title, x, y, items, n);
+    return run_port_popup(current_box, owner, entry, title, x, y, items, n);
 }
 
 int fam_index(const Card *card) { return sdh_config_family_of(card) == &o9400x_config_family; }
@@ -192,7 +192,7 @@ int e3t3_card_popup(UiWindow owner, Card *card, int x, int y, int group)
     if (chosen == 2) {
         PopupItem item = {"TPSG Protection Mode Setup", POPUP_COLUMN_DIALOG,
                           &e3t3_tpsg_mode_dialog[fam][group == 6 ? 0 : 1], 0, nullptr};
-        return open_card_popup_item(owner, card, &item);
+        return open_card_popup_item(current_box, owner, card, &item);
     }
     return 0;
 }
@@ -245,7 +245,7 @@ int sdh_change_popup(UiWindow owner, HsEntry *entry, const char *title, int x, i
         return change(owner, entry, title);
     const int k = command - POPUP_FIRST_COMMAND - 1;
     if (k >= 0 && k < count)
-        return run_port_popup(owner, entry, title, x, y, &dialogs[k], 1);
+        return run_port_popup(current_box, owner, entry, title, x, y, &dialogs[k], 1);
     return 0;
 }
 

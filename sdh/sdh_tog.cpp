@@ -490,14 +490,14 @@ void tog_range_kind(const Box *box, const HsEntry *entry, int ho_dialog, char *o
 int tog_card_popup(UiWindow owner, Card *card, int x, int y)
 {
     const PopupItem item = {"TOG Granularity Mode", POPUP_COLUMN_DIALOG, &tog_mode_dialog, 0, nullptr};
-    return run_card_popup(owner, card, x, y, &item, 1);
+    return run_card_popup(current_box, owner, card, x, y, &item, 1);
 }
 
 int tog_aug_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y)
 {
     const PopupItem item = {"HO-Path Granularity Setup", POPUP_COLUMN_DIALOG, &tog_ho_granularity_dialog, 0,
                             nullptr, path_clear_before};
-    return run_port_popup_menu(owner, entry, title, x, y, &item, 1);
+    return run_port_popup_menu(current_box, owner, entry, title, x, y, &item, 1);
 }
 
 int tog_au3_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y)
@@ -523,7 +523,7 @@ int tog_lo_path_popup(UiWindow owner, HsEntry *entry, const char *title, int x, 
         items[n++] = {"DS3/E3 Enable Setup", POPUP_COLUMN_DIALOG, &tog_ds3e3_enable_dialog, 0, nullptr};
     }
     items[n++] = {"Set Endpoint Information", POPUP_ENDPOINT_INFO, nullptr, 0, nullptr};
-    return run_port_popup(owner, entry, title, x, y, items, n);
+    return run_port_popup(current_box, owner, entry, title, x, y, items, n);
 }
 
 void install_tog_config()

@@ -108,21 +108,13 @@
         *lo1 = lo[0], *lo2 = lo[1], *lo3 = lo[2];                                                                   \
         return rc;                                                                                                  \
     }                                                                                                               \
-    int P##_set_xcu_granularity_on(Box *box, HsEntry *aug, uint8_t ho, uint8_t lo1, uint8_t lo2, uint8_t lo3)      \
+    int P##_set_xcu_granularity(Box *box, HsEntry *aug, uint8_t ho, uint8_t lo1, uint8_t lo2, uint8_t lo3)         \
     {                                                                                                               \
-        return sdh_set_granularity(&F, box, 1, aug, ho, lo1, lo2, lo3);                                            \
+        return box ? sdh_set_granularity(&F, box, 1, aug, ho, lo1, lo2, lo3) : 1;                                  \
     }                                                                                                               \
-    int P##_set_b155_granularity_on(Box *box, HsEntry *aug, uint8_t ho, uint8_t lo1, uint8_t lo2, uint8_t lo3)     \
+    int P##_set_b155_granularity(Box *box, HsEntry *aug, uint8_t ho, uint8_t lo1, uint8_t lo2, uint8_t lo3)        \
     {                                                                                                               \
-        return sdh_set_granularity(&F, box, 0, aug, ho, lo1, lo2, lo3);                                            \
-    }                                                                                                               \
-    int P##_set_xcu_granularity(HsEntry *aug, uint8_t ho, uint8_t lo1, uint8_t lo2, uint8_t lo3)                   \
-    {                                                                                                               \
-        return current_box ? P##_set_xcu_granularity_on(current_box, aug, ho, lo1, lo2, lo3) : 1;                  \
-    }                                                                                                               \
-    int P##_set_b155_granularity(HsEntry *aug, uint8_t ho, uint8_t lo1, uint8_t lo2, uint8_t lo3)                  \
-    {                                                                                                               \
-        return current_box ? P##_set_b155_granularity_on(current_box, aug, ho, lo1, lo2, lo3) : 1;                 \
+        return box ? sdh_set_granularity(&F, box, 0, aug, ho, lo1, lo2, lo3) : 1;                                  \
     }
 
 // The matching declarations, for the family's header.
@@ -174,7 +166,5 @@
                                   uint8_t *lo2, uint8_t *lo3);                                                     \
     int P##_probe_b155_granularity(Box *box, uint8_t slot, uint8_t port, uint8_t aug, uint8_t *ho, uint8_t *lo1,   \
                                    uint8_t *lo2, uint8_t *lo3);                                                    \
-    int P##_set_xcu_granularity_on(Box *box, HsEntry *aug, uint8_t ho, uint8_t lo1, uint8_t lo2, uint8_t lo3);     \
-    int P##_set_b155_granularity_on(Box *box, HsEntry *aug, uint8_t ho, uint8_t lo1, uint8_t lo2, uint8_t lo3);    \
-    int P##_set_xcu_granularity(HsEntry *aug, uint8_t ho, uint8_t lo1, uint8_t lo2, uint8_t lo3);                  \
-    int P##_set_b155_granularity(HsEntry *aug, uint8_t ho, uint8_t lo1, uint8_t lo2, uint8_t lo3);
+    int P##_set_xcu_granularity(Box *box, HsEntry *aug, uint8_t ho, uint8_t lo1, uint8_t lo2, uint8_t lo3);        \
+    int P##_set_b155_granularity(Box *box, HsEntry *aug, uint8_t ho, uint8_t lo1, uint8_t lo2, uint8_t lo3);
