@@ -387,7 +387,7 @@ int choose_popup_item(UiWindow owner, int x, int y, const PopupItem *items, int 
 
 int open_card_popup_item(Box *box, UiWindow owner, Card *card, const PopupItem *item)
 {
-    if (item->before_open && item->before_open(owner, card, nullptr, nullptr))
+    if (item->before_open && item->before_open(box, owner, card, nullptr, nullptr))
         return 0;
     CardDialogContext context = {};
     context.slot_name = card_slot_name(box, card);
@@ -406,7 +406,7 @@ int open_card_popup_item(Box *box, UiWindow owner, Card *card, const PopupItem *
 
 int open_port_popup_item(Box *box, UiWindow owner, HsEntry *entry, const char *title, const PopupItem *item)
 {
-    if (item->before_open && item->before_open(owner, entry ? entry->card : nullptr, entry, title))
+    if (item->before_open && item->before_open(box, owner, entry ? entry->card : nullptr, entry, title))
         return 0;
     PortDialogContext context = {};
     context.title = title;

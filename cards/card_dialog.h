@@ -241,7 +241,7 @@ struct PopupItem {
     void (*prepare)(void *context);
     // Runs when the item is chosen, before its dialog: nonzero keeps the
     // dialog closed (the popup then gives 0). May be null.
-    int (*before_open)(UiWindow owner, Card *card, HsEntry *entry, const char *title) = nullptr;
+    int (*before_open)(Box *box, UiWindow owner, Card *card, HsEntry *entry, const char *title) = nullptr;
 };
 
 const int POPUP_FIRST_COMMAND = 1025;

@@ -251,16 +251,16 @@ ColumnDialog own_dialog(int template_id, const char *caption, int context_kind,
     return d;
 }
 
-int run_frame_dialog(UiWindow owner, const ColumnDialog *dialog, HsEntry *port, const char *title)
+int run_frame_dialog(Box *box, UiWindow owner, const ColumnDialog *dialog, HsEntry *port, const char *title)
 {
     const CardUi *ui = card_ui();
-    if (!current_box || !port || !ui || !ui->run_column_dialog)
+    if (!box || !port || !ui || !ui->run_column_dialog)
         return 0;
     MapperPortContext ctx = {{}, title, port};
     PortDialogContext record = {};
     record.title = title;
     record.entry = port;
-    ColumnDialogRun run = column_dialog_port_run(dialog, current_box, &record);
+    ColumnDialogRun run = column_dialog_port_run(dialog, box, &record);
     run.context = &ctx;
     return ui->run_column_dialog(owner, &run) == 1;
 }
@@ -291,24 +291,25 @@ int parse_mapper_idle(const char *text, uint8_t *idle)
 
 int mapper_card_popup(UiWindow owner, Card *card, int, int)
 {
+    Box *box = current_box;
     const CardUi *ui = card_ui();
-    if (!current_box || !card || !ui || !ui->run_column_dialog)
+    if (!box || !card || !ui || !ui->run_column_dialog)
         return 0;
     CardDialogContext record = {};
     record.card = card;
-    record.slot_name = card_slot_name(current_box, card);
-    ColumnDialogRun run = column_dialog_card_run(&mapper_type_dialog, current_box, &record);
+    record.slot_name = card_slot_name(box, card);
+    ColumnDialogRun run = column_dialog_card_run(&mapper_type_dialog, box, &record);
     return ui->run_column_dialog(owner, &run) == 1;
 }
 
 int e1_mapper_port_popup(UiWindow owner, HsEntry *port, const char *title, int, int)
 {
-    return run_frame_dialog(owner, &e1_mapper_dialog, port, title);
+    return run_frame_dialog(current_box, owner, &e1_mapper_dialog, port, title);
 }
 
 int t1_mapper_port_popup(UiWindow owner, HsEntry *port, const char *title, int, int)
 {
-    return run_frame_dialog(owner, &t1_mapper_dialog, port, title);
+    return run_frame_dialog(current_box, owner, &t1_mapper_dialog, port, title);
 }
 
 int o9550_cc4a_aug_popup(UiWindow owner, HsEntry *aug, const char *title, int, int)

@@ -341,7 +341,7 @@ int ho_ok(ColumnDialogRun *run, const DialogView *view)
 
 // --- Popups -------------------------------------------------------------------------------
 
-int path_clear_before(UiWindow owner, Card *, HsEntry *entry, const char *title)
+int path_clear_before(Box *, UiWindow owner, Card *, HsEntry *entry, const char *title)
 {
     return sdh_path_clear(owner, entry ? entry->child : nullptr, title) ? 0 : 1;
 }
@@ -409,9 +409,8 @@ int tog_lo_from_chooser(int ho, int code)
     return 0;
 }
 
-int tog_lo_granularity_change(UiWindow owner, HsEntry *node, const char *title)
+int tog_lo_granularity_change(Box *box, UiWindow owner, HsEntry *node, const char *title)
 {
-    Box *box = current_box;
     if (!box || !node || !node->card || !sdh_path_clear(owner, node->child, title))
         return 0;
     const SdhShellHooks *hooks = sdh_shell_hooks();
@@ -506,8 +505,8 @@ int tog_au3_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int 
                              nullptr},
                             {"E1/T1 Enable Setup", POPUP_COLUMN_DIALOG, &tog_pdh_enable_dialog, 0, nullptr}};
     const int structured = entry && (entry->type == LO_TU11 || entry->type == LO_TU12);
-    return sdh_change_popup(owner, entry, title, x, y, "LO-Path Granularity Setup", tog_lo_granularity_change,
-                            dialogs, structured ? 2 : 1);
+    return sdh_change_popup(current_box, owner, entry, title, x, y, "LO-Path Granularity Setup",
+                            tog_lo_granularity_change, dialogs, structured ? 2 : 1);
 }
 
 int tog_lo_path_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y)
