@@ -90,12 +90,30 @@ int o9505_t3m13_port_popup(UiWindow owner, HsEntry *port, const char *title, int
     return 1;
 }
 
-int o9505_xcu_aug_popup(UiWindow o, HsEntry *e, const char *t, int, int) { return o9505_aug_change(current_box, SDH_GRAN_XCU, o, e, t); }
-int o9505_b155_aug_popup(UiWindow o, HsEntry *e, const char *t, int, int) { return o9505_aug_change(current_box, SDH_GRAN_STM, o, e, t); }
-int o9505_b2g5_aug_popup(UiWindow o, HsEntry *e, const char *t, int, int) { return o9505_aug_change(current_box, SDH_GRAN_B2G5, o, e, t); }
-int o9505_xcu_au_popup(UiWindow o, HsEntry *e, const char *t, int, int) { return o9505_au_change(current_box, SDH_GRAN_XCU, o, e, t); }
-int o9505_b155_au_popup(UiWindow o, HsEntry *e, const char *t, int, int) { return o9505_au_change(current_box, SDH_GRAN_STM, o, e, t); }
-int o9505_b2g5_au_popup(UiWindow o, HsEntry *e, const char *t, int, int) { return o9505_au_change(current_box, SDH_GRAN_B2G5, o, e, t); }
+int o9505_xcu_aug_popup(UiWindow o, HsEntry *e, const char *t, int, int)
+{
+    return o9505_aug_change(current_box, SDH_GRAN_XCU, o, e, t);
+}
+int o9505_b155_aug_popup(UiWindow o, HsEntry *e, const char *t, int, int)
+{
+    return o9505_aug_change(current_box, SDH_GRAN_STM, o, e, t);
+}
+int o9505_b2g5_aug_popup(UiWindow o, HsEntry *e, const char *t, int, int)
+{
+    return o9505_aug_change(current_box, SDH_GRAN_B2G5, o, e, t);
+}
+int o9505_xcu_au_popup(UiWindow o, HsEntry *e, const char *t, int, int)
+{
+    return o9505_au_change(current_box, SDH_GRAN_XCU, o, e, t);
+}
+int o9505_b155_au_popup(UiWindow o, HsEntry *e, const char *t, int, int)
+{
+    return o9505_au_change(current_box, SDH_GRAN_STM, o, e, t);
+}
+int o9505_b2g5_au_popup(UiWindow o, HsEntry *e, const char *t, int, int)
+{
+    return o9505_au_change(current_box, SDH_GRAN_B2G5, o, e, t);
+}
 
 int o9505_vcg_popup(UiWindow owner, HsEntry *vcg, const char *title, int x, int y)
 {

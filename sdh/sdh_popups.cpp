@@ -51,7 +51,8 @@ int card_popup(Box *box, UiWindow owner, Card *card, int x, int y, const SdhPopu
 {
     PopupItem items[16];
     int n = collect(box, rows, count, card, nullptr, items);
-    return menu ? run_card_popup_menu(box, owner, card, x, y, items, n) : run_card_popup(box, owner, card, x, y, items, n);
+    return menu ? run_card_popup_menu(box, owner, card, x, y, items, n)
+                : run_card_popup(box, owner, card, x, y, items, n);
 }
 
 int port_popup(Box *box, UiWindow owner, HsEntry *entry, const char *title, int x, int y, const SdhPopupRow *rows,
@@ -401,18 +402,39 @@ int sdh_wan_granularity_change(Box *box, UiWindow owner, HsEntry *wan, const cha
 
 // --- The popups --------------------------------------------------------------------------
 
-int e1_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y) { return e1t1_port_popup(current_box, o, e, t, x, y, 0); }
-int o9400x_e1_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y) { return e1t1_port_popup(current_box, o, e, t, x, y, 0); }
-int t1_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y) { return e1t1_port_popup(current_box, o, e, t, x, y, 1); }
-int o9400x_t1_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y) { return e1t1_port_popup(current_box, o, e, t, x, y, 1); }
+int e1_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
+{
+    return e1t1_port_popup(current_box, o, e, t, x, y, 0);
+}
+int o9400x_e1_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
+{
+    return e1t1_port_popup(current_box, o, e, t, x, y, 0);
+}
+int t1_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
+{
+    return e1t1_port_popup(current_box, o, e, t, x, y, 1);
+}
+int o9400x_t1_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
+{
+    return e1t1_port_popup(current_box, o, e, t, x, y, 1);
+}
 int e1_card_popup(UiWindow o, Card *c, int x, int y) { return e1t1_card_popup(current_box, o, c, x, y, 0); }
 int o9400x_e1_card_popup(UiWindow o, Card *c, int x, int y) { return e1t1_card_popup(current_box, o, c, x, y, 0); }
 int t1_card_popup(UiWindow o, Card *c, int x, int y) { return e1t1_card_popup(current_box, o, c, x, y, 1); }
 int o9400x_t1_card_popup(UiWindow o, Card *c, int x, int y) { return e1t1_card_popup(current_box, o, c, x, y, 1); }
 
-int stm_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y) { return sdh_port_popup(current_box, o, e, t, x, y, 0); }
-int xcu_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y) { return sdh_port_popup(current_box, o, e, t, x, y, 1); }
-int o9400x_xcu_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y) { return sdh_port_popup(current_box, o, e, t, x, y, 1); }
+int stm_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
+{
+    return sdh_port_popup(current_box, o, e, t, x, y, 0);
+}
+int xcu_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
+{
+    return sdh_port_popup(current_box, o, e, t, x, y, 1);
+}
+int o9400x_xcu_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
+{
+    return sdh_port_popup(current_box, o, e, t, x, y, 1);
+}
 
 int o9400x_stm_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
 {
@@ -452,8 +474,14 @@ int o9400x_xcu_au3_popup(UiWindow o, HsEntry *e, const char *t, int x, int y) { 
 
 int eth_card_popup(UiWindow o, Card *c, int, int) { return sdh_ethernet_mode_change(current_box, o, c); }
 
-int e3_path_popup(UiWindow o, HsEntry *e, const char *t, int x, int y) { return path_popup(current_box, o, e, t, x, y, E3_GROUP); }
-int t3_path_popup(UiWindow o, HsEntry *e, const char *t, int x, int y) { return path_popup(current_box, o, e, t, x, y, T3_GROUP); }
+int e3_path_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
+{
+    return path_popup(current_box, o, e, t, x, y, E3_GROUP);
+}
+int t3_path_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
+{
+    return path_popup(current_box, o, e, t, x, y, T3_GROUP);
+}
 int e3_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
 {
     return e3t3_port_popup(current_box, o, e, t, x, y, &e3_line_interface_dialog, 0, E3_GROUP);
@@ -512,7 +540,10 @@ int sdh_e3t3_mapping_mode_change(Box *box, UiWindow owner, Card *card, int group
     end_wait_cursor();
     return 1;
 }
-int wan_port_popup(UiWindow o, HsEntry *e, const char *t, int, int) { return sdh_wan_granularity_change(current_box, o, e, t); }
+int wan_port_popup(UiWindow o, HsEntry *e, const char *t, int, int)
+{
+    return sdh_wan_granularity_change(current_box, o, e, t);
+}
 
 // The O9500R's Ethernet handlers: the same changes, rebuilt on the O9500R's
 // builders (the card's family).

@@ -69,9 +69,15 @@ int o9500_b155_au_popup(UiWindow owner, HsEntry *node, const char *title, int, i
     return change_lo_granularity(current_box, 0, owner, node, title);
 }
 
-int o9500_e3_card_popup(UiWindow owner, Card *card, int, int) { return change_mapping_mode(current_box, 6, owner, card); }
+int o9500_e3_card_popup(UiWindow owner, Card *card, int, int)
+{
+    return change_mapping_mode(current_box, 6, owner, card);
+}
 
-int o9500_t3_card_popup(UiWindow owner, Card *card, int, int) { return change_mapping_mode(current_box, 7, owner, card); }
+int o9500_t3_card_popup(UiWindow owner, Card *card, int, int)
+{
+    return change_mapping_mode(current_box, 7, owner, card);
+}
 
 int o9500_t3m13_port_popup(UiWindow owner, HsEntry *port, const char *title, int, int)
 {
