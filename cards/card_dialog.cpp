@@ -385,16 +385,16 @@ int choose_popup_item(UiWindow owner, int x, int y, const PopupItem *items, int 
     return command - POPUP_FIRST_COMMAND;
 }
 
-int open_card_popup_item(UiWindow owner, Card *card, const PopupItem *item)
+int open_card_popup_item(Box *box, UiWindow owner, Card *card, const PopupItem *item)
 {
-    if (item->before_open && item->before_open(owner, card, nullptr, nullptr))
+    if (item->before_open && item->before_open(box, owner, card, nullptr, nullptr))
         return 0;
     CardDialogContext context = {};
-    context.slot_name = card_slot_name(current_box, card);
+    context.slot_name = card_slot_name(box, card);
     context.card = card;
     int result = 0;
     if (item->kind == POPUP_COLUMN_DIALOG && item->dialog && current_ui->run_column_dialog) {
-        ColumnDialogRun run = column_dialog_card_run(item->dialog, current_box, &context);
+        ColumnDialogRun run = column_dialog_card_run(item->dialog, box, &context);
         result = current_ui->run_column_dialog(owner, &run);
     } else if (item->kind == POPUP_DIALOG && current_ui->run_dialog) {
         if (item->prepare)
@@ -404,16 +404,16 @@ int open_card_popup_item(UiWindow owner, Card *card, const PopupItem *item)
     return result == 1;
 }
 
-int open_port_popup_item(UiWindow owner, HsEntry *entry, const char *title, const PopupItem *item)
+int open_port_popup_item(Box *box, UiWindow owner, HsEntry *entry, const char *title, const PopupItem *item)
 {
-    if (item->before_open && item->before_open(owner, entry ? entry->card : nullptr, entry, title))
+    if (item->before_open && item->before_open(box, owner, entry ? entry->card : nullptr, entry, title))
         return 0;
     PortDialogContext context = {};
     context.title = title;
     context.entry = entry;
     int result = 0;
     if (item->kind == POPUP_COLUMN_DIALOG && item->dialog && current_ui->run_column_dialog) {
-        ColumnDialogRun run = column_dialog_port_run(item->dialog, current_box, &context);
+        ColumnDialogRun run = column_dialog_port_run(item->dialog, box, &context);
         result = current_ui->run_column_dialog(owner, &run);
     } else if (item->kind == POPUP_DIALOG && current_ui->run_dialog) {
         if (item->prepare)
@@ -431,37 +431,38 @@ static int chosen_index(UiWindow owner, int x, int y, const PopupItem *items, in
     return count == 1 && !menu ? 0 : choose_popup_item(owner, x, y, items, count);
 }
 
-static int run_card_items(UiWindow owner, Card *card, int x, int y, const PopupItem *items, int count, int menu)
+static int run_card_items(Box *box, UiWindow owner, Card *card, int x, int y, const PopupItem *items, int count,
+                          int menu)
 {
     int index = chosen_index(owner, x, y, items, count, menu);
-    return index < 0 ? 0 : open_card_popup_item(owner, card, &items[index]);
+    return index < 0 ? 0 : open_card_popup_item(box, owner, card, &items[index]);
 }
 
-static int run_port_items(UiWindow owner, HsEntry *entry, const char *title, int x, int y, const PopupItem *items,
-                          int count, int menu)
+static int run_port_items(Box *box, UiWindow owner, HsEntry *entry, const char *title, int x, int y,
+                          const PopupItem *items, int count, int menu)
 {
     int index = chosen_index(owner, x, y, items, count, menu);
-    return index < 0 ? 0 : open_port_popup_item(owner, entry, title, &items[index]);
+    return index < 0 ? 0 : open_port_popup_item(box, owner, entry, title, &items[index]);
 }
 
-int run_card_popup(UiWindow owner, Card *card, int x, int y, const PopupItem *items, int count)
+int run_card_popup(Box *box, UiWindow owner, Card *card, int x, int y, const PopupItem *items, int count)
 {
-    return run_card_items(owner, card, x, y, items, count, 0);
+    return run_card_items(box, owner, card, x, y, items, count, 0);
 }
 
-int run_card_popup_menu(UiWindow owner, Card *card, int x, int y, const PopupItem *items, int count)
+int run_card_popup_menu(Box *box, UiWindow owner, Card *card, int x, int y, const PopupItem *items, int count)
 {
-    return run_card_items(owner, card, x, y, items, count, 1);
+    return run_card_items(box, owner, card, x, y, items, count, 1);
 }
 
-int run_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y, const PopupItem *items,
+int run_port_popup(Box *box, UiWindow owner, HsEntry *entry, const char *title, int x, int y, const PopupItem *items,
                    int count)
 {
-    return run_port_items(owner, entry, title, x, y, items, count, 0);
+    return run_port_items(box, owner, entry, title, x, y, items, count, 0);
 }
 
-int run_port_popup_menu(UiWindow owner, HsEntry *entry, const char *title, int x, int y, const PopupItem *items,
-                        int count)
+int run_port_popup_menu(Box *box, UiWindow owner, HsEntry *entry, const char *title, int x, int y,
+                        const PopupItem *items, int count)
 {
-    return run_port_items(owner, entry, title, x, y, items, count, 1);
+    return run_port_items(box, owner, entry, title, x, y, items, count, 1);
 }

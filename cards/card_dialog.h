@@ -241,7 +241,7 @@ struct PopupItem {
     void (*prepare)(void *context);
     // Runs when the item is chosen, before its dialog: nonzero keeps the
     // dialog closed (the popup then gives 0). May be null.
-    int (*before_open)(UiWindow owner, Card *card, HsEntry *entry, const char *title) = nullptr;
+    int (*before_open)(Box *box, UiWindow owner, Card *card, HsEntry *entry, const char *title) = nullptr;
 };
 
 const int POPUP_FIRST_COMMAND = 1025;
@@ -274,20 +274,20 @@ extern int (*card_endpoint_info_dialog)(UiWindow owner, const char *title, HsEnt
 // 0 when the item is shown greyed: its dialog is not part of the program yet.
 int popup_item_available(const PopupItem *item);
 
-// A card popup: the menu (none when there is one item), then the chosen
+// A card popup on box: the menu (none when there is one item), then the chosen
 // item's dialog with a CardDialogContext. 1 when the dialog ended with 1.
-int run_card_popup(UiWindow owner, Card *card, int x, int y, const PopupItem *items, int count);
+int run_card_popup(Box *box, UiWindow owner, Card *card, int x, int y, const PopupItem *items, int count);
 // A port popup with a PortDialogContext.
-int run_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y, const PopupItem *items,
+int run_port_popup(Box *box, UiWindow owner, HsEntry *entry, const char *title, int x, int y, const PopupItem *items,
                    int count);
 // The same for the popups whose menu is shown even for a single item.
-int run_card_popup_menu(UiWindow owner, Card *card, int x, int y, const PopupItem *items, int count);
-int run_port_popup_menu(UiWindow owner, HsEntry *entry, const char *title, int x, int y, const PopupItem *items,
-                        int count);
+int run_card_popup_menu(Box *box, UiWindow owner, Card *card, int x, int y, const PopupItem *items, int count);
+int run_port_popup_menu(Box *box, UiWindow owner, HsEntry *entry, const char *title, int x, int y,
+                        const PopupItem *items, int count);
 // The parts of a popup, for popups that decide between the menu and the
 // dialog: the menu of the items (shown for a single item too; greyed items
 // cannot be chosen) -> the chosen index or -1; the item's dialog opened
-// with its context record -> 1 when it ended with 1.
+// with its context record on box -> 1 when it ended with 1.
 int choose_popup_item(UiWindow owner, int x, int y, const PopupItem *items, int count);
-int open_card_popup_item(UiWindow owner, Card *card, const PopupItem *item);
-int open_port_popup_item(UiWindow owner, HsEntry *entry, const char *title, const PopupItem *item);
+int open_card_popup_item(Box *box, UiWindow owner, Card *card, const PopupItem *item);
+int open_port_popup_item(Box *box, UiWindow owner, HsEntry *entry, const char *title, const PopupItem *item);

@@ -226,19 +226,19 @@ int x50_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int
         {"Edit Port Configuration", POPUP_COLUMN_DIALOG, &x50_port_dialog, 0, nullptr},
         {"Edit Endpoint Information", POPUP_ENDPOINT_INFO, nullptr, 0, nullptr},
     };
-    return run_port_popup(owner, entry, title, x, y, items, 2);
+    return run_port_popup(current_box, owner, entry, title, x, y, items, 2);
 }
 
 int ls_optical_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y)
 {
     static const PopupItem items[] = {{"LS-Optical", POPUP_COLUMN_DIALOG, &ls_optical_port_dialog, 0, nullptr}};
-    return run_port_popup(owner, entry, title, x, y, items, 1);
+    return run_port_popup(current_box, owner, entry, title, x, y, items, 1);
 }
 
 int fom1_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y)
 {
     static const PopupItem items[] = {{"1FOM", POPUP_COLUMN_DIALOG, &fom1_port_dialog, 0, nullptr}};
-    return run_port_popup(owner, entry, title, x, y, items, 1);
+    return run_port_popup(current_box, owner, entry, title, x, y, items, 1);
 }
 
 int ocudp_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y)
@@ -247,5 +247,5 @@ int ocudp_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, i
         {"Edit Port Configuration", POPUP_COLUMN_DIALOG, &ocudp_port_dialog, 0, nullptr},
         {"Edit Endpoint Information", POPUP_ENDPOINT_INFO, nullptr, 0, nullptr},
     };
-    return run_port_popup(owner, entry, title, x, y, items, 2);
+    return run_port_popup(current_box, owner, entry, title, x, y, items, 2);
 }

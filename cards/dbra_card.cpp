@@ -466,5 +466,5 @@ int dbra_card_popup(UiWindow owner, Card *card, int x, int y)
         {"Edit 8DBRA RS-232 Port Baud Rates", POPUP_COLUMN_DIALOG, &dbra_baud_rate_dialog, 0, nullptr},
         {"Edit 8DBRA RS-232 Port LoopBack", POPUP_COLUMN_DIALOG, &dbra_loop_back_dialog, 0, nullptr},
     };
-    return run_card_popup(owner, card, x, y, items, 5);
+    return run_card_popup(current_box, owner, card, x, y, items, 5);
 }

@@ -427,7 +427,7 @@ int build_abra_entries(Box *box, Card *card)
 int eca_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y)
 {
     static const PopupItem items[] = {{"ECA Mode", POPUP_COLUMN_DIALOG, &eca_mode_dialog, 0, nullptr}};
-    return run_port_popup(owner, entry, title, x, y, items, 1);
+    return run_port_popup(current_box, owner, entry, title, x, y, items, 1);
 }
 
 int eca_timeslot_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y)
@@ -436,7 +436,7 @@ int eca_timeslot_popup(UiWindow owner, HsEntry *entry, const char *title, int x,
         {"Edit ECA Cancellation Configuration", POPUP_COLUMN_DIALOG, &eca_cancellation_dialog, 0, nullptr},
         {"Edit Endpoint Information", POPUP_ENDPOINT_INFO, nullptr, 0, nullptr},
     };
-    return run_port_popup(owner, entry, title, x, y, items, 2);
+    return run_port_popup(current_box, owner, entry, title, x, y, items, 2);
 }
 
 int abra_card_popup(UiWindow owner, Card *card, int x, int y)
@@ -445,7 +445,7 @@ int abra_card_popup(UiWindow owner, Card *card, int x, int y)
         {"ABRA Card Format", POPUP_COLUMN_DIALOG, &abra_format_dialog, 0, nullptr},
         {"ABRA Card Silence Detection", POPUP_COLUMN_DIALOG, &abra_silence_dialog, 0, nullptr},
     };
-    return run_card_popup(owner, card, x, y, items, 2);
+    return run_card_popup(current_box, owner, card, x, y, items, 2);
 }
 
 // The second item follows the group mode read when the popup opens; the
@@ -453,8 +453,9 @@ int abra_card_popup(UiWindow owner, Card *card, int x, int y)
 // item is chosen. Another mode leaves the setup item alone in the menu.
 int abra_group_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y)
 {
+    Box *box = current_box;
     int32_t mode = 1;
-    get_abra_group_function(current_box, entry, &mode);  // a failure is reported; mode 1 then
+    get_abra_group_function(box, entry, &mode);  // a failure is reported; mode 1 then
     PopupItem items[] = {
         {"Edit Group Setup", POPUP_COLUMN_DIALOG, &abra_group_function_dialog, 0, nullptr},
         {mode == 1 ? "Edit Group Bridge Switch Configuration" : "Edit Group Conference Membership",
@@ -464,8 +465,8 @@ int abra_group_popup(UiWindow owner, HsEntry *entry, const char *title, int x, i
     if (index < 0)
         return 0;
     if (index == 1) {
-        get_abra_group_function(current_box, entry, &mode);
+        get_abra_group_function(box, entry, &mode);
         items[1].dialog = mode == 1 ? &abra_switch_dialog : &abra_conference_dialog;
     }
-    return open_port_popup_item(owner, entry, title, &items[index]);
+    return open_port_popup_item(box, owner, entry, title, &items[index]);
 }

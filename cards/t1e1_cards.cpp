@@ -435,25 +435,25 @@ static const PopupItem me1_items[] = {{"E1 Configuration", POPUP_COLUMN_DIALOG, 
 
 int qe1_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y)
 {
-    return run_port_popup(owner, entry, title, x, y, qe1_items, 1);
+    return run_port_popup(current_box, owner, entry, title, x, y, qe1_items, 1);
 }
 
 int qt1_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y)
 {
-    return run_port_popup(owner, entry, title, x, y, qt1_items, 1);
+    return run_port_popup(current_box, owner, entry, title, x, y, qt1_items, 1);
 }
 
 int tri_t1_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y)
 {
-    return run_port_popup(owner, entry, title, x, y, tri_t1_items, 1);
+    return run_port_popup(current_box, owner, entry, title, x, y, tri_t1_items, 1);
 }
 
 int mt1_card_popup(UiWindow owner, Card *card, int x, int y)
 {
-    return run_card_popup(owner, card, x, y, mt1_items, 1);
+    return run_card_popup(current_box, owner, card, x, y, mt1_items, 1);
 }
 
 int me1_card_popup(UiWindow owner, Card *card, int x, int y)
 {
-    return run_card_popup(owner, card, x, y, me1_items, 1);
+    return run_card_popup(current_box, owner, card, x, y, me1_items, 1);
 }

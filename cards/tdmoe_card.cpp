@@ -156,15 +156,16 @@ int build_tdmoe_entries(Box *box, Card *card)
 
 int tdmoe_card_popup(UiWindow owner, Card *card, int x, int y)
 {
+    Box *box = current_box;
     const PopupItem items[] = {
-        {"Edit TDMoE Misc. Configuration", POPUP_COLUMN_DIALOG, tdmoe_misc_dialog_of(current_box), 0, nullptr},
+        {"Edit TDMoE Misc. Configuration", POPUP_COLUMN_DIALOG, tdmoe_misc_dialog_of(box), 0, nullptr},
         {"Edit TDMoE Tributary Mode", POPUP_COLUMN_DIALOG, &tdmoe_trib_mode_dialog, 0, nullptr},
     };
-    return run_card_popup(owner, card, x, y, items, 2);
+    return run_card_popup(box, owner, card, x, y, items, 2);
 }
 
 int tdmoe_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y)
 {
     static const PopupItem items[] = {{"TDMoE", POPUP_COLUMN_DIALOG, &tdmoe_port_dialog, 0, nullptr}};
-    return run_port_popup(owner, entry, title, x, y, items, 1);
+    return run_port_popup(current_box, owner, entry, title, x, y, items, 1);
 }

@@ -306,7 +306,7 @@ int reset_udtea6_card(Box *box, int slot, int)
 int udtea6_card_popup(UiWindow owner, Card *card, int x, int y)
 {
     static const PopupItem items[] = {{"6UDTEA Mode", POPUP_COLUMN_DIALOG, &udtea6_mode_dialog, 0, nullptr}};
-    return run_card_popup(owner, card, x, y, items, 1);
+    return run_card_popup(current_box, owner, card, x, y, items, 1);
 }
 
 int udtea6_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y)
@@ -315,19 +315,19 @@ int udtea6_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, 
         {"Edit Port Configuration", POPUP_COLUMN_DIALOG, &udtea6_port_dialog, 0, nullptr},
         {"Edit Endpoint Information", POPUP_ENDPOINT_INFO, nullptr, 0, nullptr},
     };
-    return run_port_popup(owner, entry, title, x, y, items, 2);
+    return run_port_popup(current_box, owner, entry, title, x, y, items, 2);
 }
 
 int udtea6_m2_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y)
 {
     static const PopupItem items[] = {
         {"6UDTEA Port Config", POPUP_COLUMN_DIALOG, &udtea6_m2_port_dialog, 0, nullptr}};
-    return run_port_popup(owner, entry, title, x, y, items, 1);
+    return run_port_popup(current_box, owner, entry, title, x, y, items, 1);
 }
 
 int udtea6_m4_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y)
 {
     static const PopupItem items[] = {
         {"6UDTEA Port Config", POPUP_COLUMN_DIALOG, &udtea6_m4_port_dialog, 0, nullptr}};
-    return run_port_popup(owner, entry, title, x, y, items, 1);
+    return run_port_popup(current_box, owner, entry, title, x, y, items, 1);
 }

@@ -623,7 +623,7 @@ const ColumnDialog mag_port_dialog = {
 int em_card_popup(UiWindow owner, Card *card, int x, int y)
 {
     static const PopupItem items[] = {{"E&M", POPUP_COLUMN_DIALOG, &em_card_dialog, 0, nullptr}};
-    return run_card_popup(owner, card, x, y, items, 1);
+    return run_card_popup(current_box, owner, card, x, y, items, 1);
 }
 
 int fxs_card_popup(UiWindow owner, Card *card, int x, int y)
@@ -632,7 +632,7 @@ int fxs_card_popup(UiWindow owner, Card *card, int x, int y)
         {"Edit FXS Card Configuration", POPUP_COLUMN_DIALOG, &fxs_card_dialog, 0, nullptr},
         {"Edit FXS Card Signaling", POPUP_COLUMN_DIALOG, &fxs_signaling_dialog, 0, nullptr},
     };
-    return run_card_popup(owner, card, x, y, items, 2);
+    return run_card_popup(current_box, owner, card, x, y, items, 2);
 }
 
 int fxo_card_popup(UiWindow owner, Card *card, int x, int y)
@@ -641,7 +641,7 @@ int fxo_card_popup(UiWindow owner, Card *card, int x, int y)
         {"Edit FXO Card Configuration", POPUP_COLUMN_DIALOG, &fxo_card_dialog, 0, nullptr},
         {"Edit FXO Card Signaling", POPUP_COLUMN_DIALOG, &fxo_signaling_dialog, 0, nullptr},
     };
-    return run_card_popup(owner, card, x, y, items, 2);
+    return run_card_popup(current_box, owner, card, x, y, items, 2);
 }
 
 int mag_card_popup(UiWindow owner, Card *card, int x, int y)
@@ -650,7 +650,7 @@ int mag_card_popup(UiWindow owner, Card *card, int x, int y)
         {"Edit Magneto Card Configuration", POPUP_COLUMN_DIALOG, &mag_card_dialog, 0, nullptr},
         {"Edit Magneto Signaling", POPUP_COLUMN_DIALOG, &mag_signaling_dialog, 0, nullptr},
     };
-    return run_card_popup(owner, card, x, y, items, 2);
+    return run_card_popup(current_box, owner, card, x, y, items, 2);
 }
 
 static int voice_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y, const char *text,
@@ -660,7 +660,7 @@ static int voice_port_popup(UiWindow owner, HsEntry *entry, const char *title, i
         {text, POPUP_COLUMN_DIALOG, dialog, 0, nullptr},
         {"Edit Endpoint Information", POPUP_ENDPOINT_INFO, nullptr, 0, nullptr},
     };
-    return run_port_popup(owner, entry, title, x, y, items, 2);
+    return run_port_popup(current_box, owner, entry, title, x, y, items, 2);
 }
 
 int em_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y)

@@ -22,6 +22,7 @@ namespace {
 struct VcgDialog {
     PortDialogContext *context;
     VcgSettings read;
+    Box *box;  // the device read at open; the modal dialog writes the same one
 };
 
 struct RadioValue {
@@ -60,6 +61,7 @@ BOOL init_dialog(HWND dlg, PortDialogContext *context)
         return TRUE;
     }
     state->context = context;
+    state->box = box;
     SetWindowLongPtrA(dlg, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
 
     char caption[100], own[64] = "";
@@ -125,7 +127,7 @@ void on_ok(HWND dlg, VcgDialog *state)
         wanted.profile = (int32_t)sel + 1;
     const int from = read_number(dlg, IDC_VCG_FROM), to = read_number(dlg, IDC_VCG_THROUGH);
     const SdhShellHooks *hooks = sdh_shell_hooks();
-    int rc = o9505_apply_vcg_settings(current_box, state->context->entry, from, to, &wanted,
+    int rc = o9505_apply_vcg_settings(state->box, state->context->entry, from, to, &wanted,
                                       hooks ? hooks->subtree_unmapped : nullptr);
     // A refused range or a mapped VCG keeps the dialog open; an abort after
     // a failed write still ends it with 1.

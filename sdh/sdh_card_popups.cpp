@@ -33,25 +33,25 @@ int choose_lo(UiWindow owner, HsEntry *node, const char *title)
     return params.code_out;
 }
 
-int o9505_aug_change(int kind, UiWindow owner, HsEntry *aug, const char *title)
+int o9505_aug_change(Box *box, int kind, UiWindow owner, HsEntry *aug, const char *title)
 {
-    if (!aug || !aug->card || !current_box)
+    if (!aug || !aug->card || !box)
         return 0;
-    int changed = sdh_change_granularity(&o9505_card_family, current_box, kind, owner, aug, title);
+    int changed = sdh_change_granularity(&o9505_card_family, box, kind, owner, aug, title);
     if (changed)
         notify_subtree_replaced(aug->card);
     return changed;
 }
 
-int o9505_au_change(int kind, UiWindow owner, HsEntry *node, const char *title)
+int o9505_au_change(Box *box, int kind, UiWindow owner, HsEntry *node, const char *title)
 {
-    if (!node || !node->card || !current_box)
+    if (!node || !node->card || !box)
         return 0;
     const int lo = choose_lo(owner, node, title);
     if (lo == 0)
         return 0;
     begin_wait_cursor();
-    if (sdh_set_lo_granularity(&o9505_card_family, current_box, kind, node, (uint8_t)lo) == 0)
+    if (sdh_set_lo_granularity(&o9505_card_family, box, kind, node, (uint8_t)lo) == 0)
         notify_subtree_replaced(node->card);
     end_wait_cursor();
     return 1;
@@ -59,8 +59,8 @@ int o9505_au_change(int kind, UiWindow owner, HsEntry *node, const char *title)
 
 }  // namespace
 
-int o9505_e3_card_popup(UiWindow o, Card *c, int, int) { return sdh_e3t3_mapping_mode_change(o, c, 6); }
-int o9505_t3_card_popup(UiWindow o, Card *c, int, int) { return sdh_e3t3_mapping_mode_change(o, c, 7); }
+int o9505_e3_card_popup(UiWindow o, Card *c, int, int) { return sdh_e3t3_mapping_mode_change(current_box, o, c, 6); }
+int o9505_t3_card_popup(UiWindow o, Card *c, int, int) { return sdh_e3t3_mapping_mode_change(current_box, o, c, 7); }
 
 int o9505_t3m13_port_popup(UiWindow owner, HsEntry *port, const char *title, int, int)
 {
@@ -90,12 +90,30 @@ int o9505_t3m13_port_popup(UiWindow owner, HsEntry *port, const char *title, int
     return 1;
 }
 
-int o9505_xcu_aug_popup(UiWindow o, HsEntry *e, const char *t, int, int) { return o9505_aug_change(SDH_GRAN_XCU, o, e, t); }
-int o9505_b155_aug_popup(UiWindow o, HsEntry *e, const char *t, int, int) { return o9505_aug_change(SDH_GRAN_STM, o, e, t); }
-int o9505_b2g5_aug_popup(UiWindow o, HsEntry *e, const char *t, int, int) { return o9505_aug_change(SDH_GRAN_B2G5, o, e, t); }
-int o9505_xcu_au_popup(UiWindow o, HsEntry *e, const char *t, int, int) { return o9505_au_change(SDH_GRAN_XCU, o, e, t); }
-int o9505_b155_au_popup(UiWindow o, HsEntry *e, const char *t, int, int) { return o9505_au_change(SDH_GRAN_STM, o, e, t); }
-int o9505_b2g5_au_popup(UiWindow o, HsEntry *e, const char *t, int, int) { return o9505_au_change(SDH_GRAN_B2G5, o, e, t); }
+int o9505_xcu_aug_popup(UiWindow o, HsEntry *e, const char *t, int, int)
+{
+    return o9505_aug_change(current_box, SDH_GRAN_XCU, o, e, t);
+}
+int o9505_b155_aug_popup(UiWindow o, HsEntry *e, const char *t, int, int)
+{
+    return o9505_aug_change(current_box, SDH_GRAN_STM, o, e, t);
+}
+int o9505_b2g5_aug_popup(UiWindow o, HsEntry *e, const char *t, int, int)
+{
+    return o9505_aug_change(current_box, SDH_GRAN_B2G5, o, e, t);
+}
+int o9505_xcu_au_popup(UiWindow o, HsEntry *e, const char *t, int, int)
+{
+    return o9505_au_change(current_box, SDH_GRAN_XCU, o, e, t);
+}
+int o9505_b155_au_popup(UiWindow o, HsEntry *e, const char *t, int, int)
+{
+    return o9505_au_change(current_box, SDH_GRAN_STM, o, e, t);
+}
+int o9505_b2g5_au_popup(UiWindow o, HsEntry *e, const char *t, int, int)
+{
+    return o9505_au_change(current_box, SDH_GRAN_B2G5, o, e, t);
+}
 
 int o9505_vcg_popup(UiWindow owner, HsEntry *vcg, const char *title, int x, int y)
 {
@@ -115,7 +133,7 @@ int ptn10g_aug_popup(UiWindow owner, HsEntry *node, const char *title, int, int)
 {
     if (!node || !node->card)
         return 0;
-    int changed = sdh_change_ptn10g_granularity(owner, node, title);
+    int changed = sdh_change_ptn10g_granularity(current_box, owner, node, title);
     if (changed)
         notify_subtree_replaced(node->card);
     return changed;
@@ -123,12 +141,13 @@ int ptn10g_aug_popup(UiWindow owner, HsEntry *node, const char *title, int, int)
 
 int ptn10g_au3_popup(UiWindow owner, HsEntry *node, const char *title, int, int)
 {
-    if (!node || !node->card || !current_box)
+    Box *box = current_box;
+    if (!node || !node->card || !box)
         return 0;
     const int lo = choose_lo(owner, node, title);
     if (lo == 0)
         return 0;
-    if (sdh_change_ptn10g_lo_granularity(node, (uint8_t)lo) == 0)
+    if (sdh_change_ptn10g_lo_granularity(box, node, (uint8_t)lo) == 0)
         notify_subtree_replaced(node->card);
     return 1;
 }

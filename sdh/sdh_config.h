@@ -206,8 +206,9 @@ uint8_t lo_default_for_ho(int ho, int sdh_naming);
 // A popup whose first item is a structure change (change_text, run in place
 // of a dialog) followed by dialog items; without other items or a menu the
 // change runs at once. The change's or the dialog's result.
-int sdh_change_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y, const char *change_text,
-                     int (*change)(UiWindow, HsEntry *, const char *), const PopupItem *dialogs, int count);
+int sdh_change_popup(Box *box, UiWindow owner, HsEntry *entry, const char *title, int x, int y,
+                     const char *change_text, int (*change)(Box *, UiWindow, HsEntry *, const char *),
+                     const PopupItem *dialogs, int count);
 
 int e1_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y);
 int o9400x_e1_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y);
@@ -241,7 +242,7 @@ int fom7_card_popup(UiWindow owner, Card *card, int x, int y);
 int fom7_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y);
 int fom7_path_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y);
 // The E3/T3 mapping mode through chooser 155 after the path-clear test.
-int sdh_e3t3_mapping_mode_change(UiWindow owner, Card *card, int group);
+int sdh_e3t3_mapping_mode_change(Box *box, UiWindow owner, Card *card, int group);
 int wan_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y);
 // The O9500R's Ethernet card and WAN port handlers (installed by install_sdh_config).
 int o9500_eth_card_popup(UiWindow owner, Card *card, int x, int y);
@@ -249,7 +250,7 @@ int o9500_eth_wan_popup(UiWindow owner, HsEntry *entry, const char *title, int x
 
 // Structure changes behind the popups: 1 when the tree changed or a write
 // failed after its report, 0 when nothing was done.
-int sdh_ho_granularity_change(UiWindow owner, HsEntry *aug, const char *title);
-int sdh_lo_granularity_change(UiWindow owner, HsEntry *path, const char *title);
-int sdh_ethernet_mode_change(UiWindow owner, Card *card);
-int sdh_wan_granularity_change(UiWindow owner, HsEntry *wan, const char *title);
+int sdh_ho_granularity_change(Box *box, UiWindow owner, HsEntry *aug, const char *title);
+int sdh_lo_granularity_change(Box *box, UiWindow owner, HsEntry *path, const char *title);
+int sdh_ethernet_mode_change(Box *box, UiWindow owner, Card *card);
+int sdh_wan_granularity_change(Box *box, UiWindow owner, HsEntry *wan, const char *title);

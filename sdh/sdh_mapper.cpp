@@ -63,7 +63,7 @@ int mapper_type_ok(ColumnDialogRun *run, const DialogView *view)
     if (index >= 0 && index < 16)
         wanted.oos_code = (uint8_t)(index + 1);
     begin_wait_cursor();
-    const int failed = set_mapper_setup(&wanted);
+    const int failed = set_mapper_setup(run->box, &wanted);
     end_wait_cursor();
     if (failed)
         show_message("Failure applying settings.");
@@ -224,13 +224,13 @@ int frame_ok(ColumnDialogRun *run, const DialogView *view)
     const uint8_t vs = ctx->port->slot, port = ctx->port->port;
     begin_wait_cursor();
     // A copy follows only a successful write of the port itself.
-    if (set_mapper_frame_setup(vs, port, ctx, s.t1) == 0) {
+    if (set_mapper_frame_setup(run->box, vs, port, ctx, s.t1) == 0) {
         if (copy == MAPPER_COPY_TO_PORTS)
-            copy_mapper_frame_to_ports(vs, port, (uint8_t)first, (uint8_t)last);
+            copy_mapper_frame_to_ports(run->box, vs, port, (uint8_t)first, (uint8_t)last);
         else if (copy == MAPPER_COPY_TO_SLOTS)
-            copy_mapper_frame_to_slots(vs, port, (uint8_t)first, (uint8_t)last);
+            copy_mapper_frame_to_slots(run->box, vs, port, (uint8_t)first, (uint8_t)last);
         else if (copy == MAPPER_COPY_TO_ALL)
-            copy_mapper_frame_to_all(vs, port);
+            copy_mapper_frame_to_all(run->box, vs, port);
     }
     end_wait_cursor();
     return 1;
@@ -251,16 +251,16 @@ ColumnDialog own_dialog(int template_id, const char *caption, int context_kind,
     return d;
 }
 
-int run_frame_dialog(UiWindow owner, const ColumnDialog *dialog, HsEntry *port, const char *title)
+int run_frame_dialog(Box *box, UiWindow owner, const ColumnDialog *dialog, HsEntry *port, const char *title)
 {
     const CardUi *ui = card_ui();
-    if (!current_box || !port || !ui || !ui->run_column_dialog)
+    if (!box || !port || !ui || !ui->run_column_dialog)
         return 0;
     MapperPortContext ctx = {{}, title, port};
     PortDialogContext record = {};
     record.title = title;
     record.entry = port;
-    ColumnDialogRun run = column_dialog_port_run(dialog, current_box, &record);
+    ColumnDialogRun run = column_dialog_port_run(dialog, box, &record);
     run.context = &ctx;
     return ui->run_column_dialog(owner, &run) == 1;
 }
@@ -291,24 +291,25 @@ int parse_mapper_idle(const char *text, uint8_t *idle)
 
 int mapper_card_popup(UiWindow owner, Card *card, int, int)
 {
+    Box *box = current_box;
     const CardUi *ui = card_ui();
-    if (!current_box || !card || !ui || !ui->run_column_dialog)
+    if (!box || !card || !ui || !ui->run_column_dialog)
         return 0;
     CardDialogContext record = {};
     record.card = card;
-    record.slot_name = card_slot_name(current_box, card);
-    ColumnDialogRun run = column_dialog_card_run(&mapper_type_dialog, current_box, &record);
+    record.slot_name = card_slot_name(box, card);
+    ColumnDialogRun run = column_dialog_card_run(&mapper_type_dialog, box, &record);
     return ui->run_column_dialog(owner, &run) == 1;
 }
 
 int e1_mapper_port_popup(UiWindow owner, HsEntry *port, const char *title, int, int)
 {
-    return run_frame_dialog(owner, &e1_mapper_dialog, port, title);
+    return run_frame_dialog(current_box, owner, &e1_mapper_dialog, port, title);
 }
 
 int t1_mapper_port_popup(UiWindow owner, HsEntry *port, const char *title, int, int)
 {
-    return run_frame_dialog(owner, &t1_mapper_dialog, port, title);
+    return run_frame_dialog(current_box, owner, &t1_mapper_dialog, port, title);
 }
 
 int o9550_cc4a_aug_popup(UiWindow owner, HsEntry *aug, const char *title, int, int)
@@ -322,7 +323,7 @@ int o9550_cc4a_aug_popup(UiWindow owner, HsEntry *aug, const char *title, int, i
         return 0;
     const uint8_t lo = lo_default_for_ho(params.code_out, box->sdh_naming);
     begin_wait_cursor();
-    const int failed = o9550_set_cc4a_granularity(aug, params.code_out, lo, lo, lo);
+    const int failed = o9550_set_cc4a_granularity(box, aug, params.code_out, lo, lo, lo);
     end_wait_cursor();
     if (!failed)
         notify_subtree_replaced(aug->card);
@@ -338,7 +339,7 @@ int o9550_cc4a_au_popup(UiWindow owner, HsEntry *au, const char *title, int, int
     if (run_chooser(owner, 149, &params) != 1 || params.code_out == 0 || params.code_out == au->type)
         return 0;
     begin_wait_cursor();
-    const int failed = o9550_set_cc4a_au_granularity(au, params.code_out);
+    const int failed = o9550_set_cc4a_au_granularity(box, au, params.code_out);
     end_wait_cursor();
     if (!failed)
         notify_subtree_replaced(au->card);

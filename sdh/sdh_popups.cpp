@@ -26,47 +26,50 @@ const SdhShellHooks *hooks = &no_hooks;
 
 // --- Conditional items -------------------------------------------------------------
 
-typedef int (*ItemShown)(const Card *card, const HsEntry *entry);
+typedef int (*ItemShown)(const Box *box, const Card *card, const HsEntry *entry);
 
 struct SdhPopupRow {
     const char *text;
     int kind;
     const ColumnDialog *dialog;
     ItemShown shown;  // null: always
-    int (*before_open)(UiWindow owner, Card *card, HsEntry *entry, const char *title);
+    int (*before_open)(Box *box, UiWindow owner, Card *card, HsEntry *entry, const char *title);
 };
 
-int collect(const SdhPopupRow *rows, int count, const Card *card, const HsEntry *entry, PopupItem *items)
+int collect(const Box *box, const SdhPopupRow *rows, int count, const Card *card, const HsEntry *entry,
+            PopupItem *items)
 {
     int n = 0;
     for (int i = 0; i < count; ++i)
-        if (!rows[i].shown || rows[i].shown(card, entry))
+        if (!rows[i].shown || rows[i].shown(box, card, entry))
             items[n++] = {rows[i].text, rows[i].kind, rows[i].dialog, 0, nullptr, rows[i].before_open};
     return n;
 }
 
 // menu: the popup shows its menu even when one item is left.
-int card_popup(UiWindow owner, Card *card, int x, int y, const SdhPopupRow *rows, int count, int menu = 0)
+int card_popup(Box *box, UiWindow owner, Card *card, int x, int y, const SdhPopupRow *rows, int count, int menu = 0)
 {
     PopupItem items[16];
-    int n = collect(rows, count, card, nullptr, items);
-    return menu ? run_card_popup_menu(owner, card, x, y, items, n) : run_card_popup(owner, card, x, y, items, n);
+    int n = collect(box, rows, count, card, nullptr, items);
+    return menu ? run_card_popup_menu(box, owner, card, x, y, items, n)
+                : run_card_popup(box, owner, card, x, y, items, n);
 }
 
-int port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y, const SdhPopupRow *rows, int count)
+int port_popup(Box *box, UiWindow owner, HsEntry *entry, const char *title, int x, int y, const SdhPopupRow *rows,
+               int count)
 {
     PopupItem items[16];
-    int n = collect(rows, count, entry ? entry->card : nullptr, entry, items);
-    return run_port_popup(owner, entry, title, x, y, items, n);
+    int n = collect(box, rows, count, entry ? entry->card : nullptr, entry, items);
+    return run_port_popup(box, owner, entry, title, x, y, items, n);
 }
 
 int fam_index(const Card *card) { return sdh_config_family_of(card) == &o9400x_config_family; }
 
-int protected_card(const Card *card, const HsEntry *) { return card && card->protected_pair; }
-int sdh_naming_on(const Card *, const HsEntry *) { return current_box && current_box->sdh_naming == 1; }
-int sdh_naming_nonzero(const Card *, const HsEntry *) { return current_box && current_box->sdh_naming != 0; }
-int sonet_naming(const Card *, const HsEntry *) { return current_box && current_box->sdh_naming == 0; }
-int msp_card(const Card *card, const HsEntry *)
+int protected_card(const Box *, const Card *card, const HsEntry *) { return card && card->protected_pair; }
+int sdh_naming_on(const Box *box, const Card *, const HsEntry *) { return box && box->sdh_naming == 1; }
+int sdh_naming_nonzero(const Box *box, const Card *, const HsEntry *) { return box && box->sdh_naming != 0; }
+int sonet_naming(const Box *box, const Card *, const HsEntry *) { return box && box->sdh_naming == 0; }
+int msp_card(const Box *, const Card *card, const HsEntry *)
 {
     const SdhConfigFamily *f = sdh_config_family_of(card);
     if (!f->msp_offered || !card)
@@ -76,15 +79,15 @@ int msp_card(const Card *card, const HsEntry *)
             return 1;
     return 0;
 }
-int aug_overhead_code(const Card *card, const HsEntry *)
+int aug_overhead_code(const Box *, const Card *card, const HsEntry *)
 {
     return card && card->type < sdh_config_family_of(card)->ho_overhead_aug_below;
 }
-int au3_overhead_code(const Card *card, const HsEntry *) { return card && card->type > 15; }
+int au3_overhead_code(const Box *, const Card *card, const HsEntry *) { return card && card->type > 15; }
 
 #define COUNT(a) static_cast<int>(sizeof(a) / sizeof(a[0]))
 
-int card_unmapped_before(UiWindow owner, Card *card, HsEntry *, const char *)
+int card_unmapped_before(Box *box, UiWindow owner, Card *card, HsEntry *, const char *)
 {
     begin_wait_cursor();
     int clear = hooks->subtree_unmapped ? hooks->subtree_unmapped(card->entries) : 0;
@@ -92,13 +95,13 @@ int card_unmapped_before(UiWindow owner, Card *card, HsEntry *, const char *)
     if (clear)
         return 0;
     if (hooks->notice)
-        hooks->notice(owner, 147, card_slot_name(current_box, card));
+        hooks->notice(owner, 147, card_slot_name(box, card));
     return 1;
 }
 
 // --- E1/T1 ------------------------------------------------------------------------------
 
-int e1t1_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y, int t1)
+int e1t1_port_popup(Box *box, UiWindow owner, HsEntry *entry, const char *title, int x, int y, int t1)
 {
     const int g = t1;
     const int fam = fam_index(entry ? entry->card : nullptr);
@@ -111,10 +114,10 @@ int e1t1_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, in
         {"TPSG Protection Switch Setup", POPUP_COLUMN_DIALOG, &e1t1_tpsg_switch_dialog[g], protected_card, nullptr},
         {"Set Endpoint Information", POPUP_ENDPOINT_INFO, nullptr, nullptr, nullptr},
     };
-    return port_popup(owner, entry, title, x, y, rows, COUNT(rows));
+    return port_popup(box, owner, entry, title, x, y, rows, COUNT(rows));
 }
 
-int e1t1_card_popup(UiWindow owner, Card *card, int x, int y, int t1)
+int e1t1_card_popup(Box *box, UiWindow owner, Card *card, int x, int y, int t1)
 {
     const int fam = fam_index(card);
     const SdhPopupRow e1_rows[] = {
@@ -126,8 +129,8 @@ int e1t1_card_popup(UiWindow owner, Card *card, int x, int y, int t1)
         {"Mapping Mode Setup", POPUP_COLUMN_DIALOG, &t1_mapping_mode_dialog, sdh_naming_on, card_unmapped_before},
         {"TPSG Protection Mode Setup", POPUP_COLUMN_DIALOG, &e1t1_tpsg_mode_dialog[fam][1], protected_card, nullptr},
     };
-    return t1 ? card_popup(owner, card, x, y, t1_rows, COUNT(t1_rows))
-              : card_popup(owner, card, x, y, e1_rows, COUNT(e1_rows));
+    return t1 ? card_popup(box, owner, card, x, y, t1_rows, COUNT(t1_rows))
+              : card_popup(box, owner, card, x, y, e1_rows, COUNT(e1_rows));
 }
 
 // --- E3/T3 and T3-M13 -------------------------------------------------------------------
@@ -137,24 +140,24 @@ int e1t1_card_popup(UiWindow owner, Card *card, int x, int y, int t1)
 // registered code the scan let through.
 enum { E3_GROUP = 6, T3_GROUP = 7 };
 
-int path_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y, int group)
+int path_popup(Box *box, UiWindow owner, HsEntry *entry, const char *title, int x, int y, int group)
 {
     const int g = group == E3_GROUP ? 0 : 1;
     const SdhPopupRow rows[] = {
         {"Trace Message & EPSL Setup", POPUP_COLUMN_DIALOG, &e3t3_trace_dialog[g], nullptr, nullptr},
         {"Set Endpoint Information", POPUP_ENDPOINT_INFO, nullptr, nullptr, nullptr},
     };
-    return port_popup(owner, entry, title, x, y, rows, COUNT(rows));
+    return port_popup(box, owner, entry, title, x, y, rows, COUNT(rows));
 }
 
 // The line type of a T3-M13 port decides its channels: like the mapping
 // mode, it may change only while none of them is mapped.
-int port_channels_unmapped_before(UiWindow owner, Card *, HsEntry *entry, const char *title)
+int port_channels_unmapped_before(Box *, UiWindow owner, Card *, HsEntry *entry, const char *title)
 {
     return sdh_path_clear(owner, entry ? entry->child : nullptr, title) ? 0 : 1;
 }
 
-int e3t3_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y, const ColumnDialog *line,
+int e3t3_port_popup(Box *box, UiWindow owner, HsEntry *entry, const char *title, int x, int y, const ColumnDialog *line,
                     int t3m13, int group)
 {
     const int g = group == E3_GROUP ? 0 : 1;
@@ -166,16 +169,16 @@ int e3t3_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, in
          nullptr},
         {"TPSG Protection Switch Setup", POPUP_COLUMN_DIALOG, &e3t3_tpsg_switch_dialog[g], protected_card, nullptr},
     };
-    return port_popup(owner, entry, title, x, y, rows, COUNT(rows));
+    return port_popup(box, owner, entry, title, x, y, rows, COUNT(rows));
 }
 
-int e3t3_card_popup(UiWindow owner, Card *card, int x, int y, int group)
+int e3t3_card_popup(Box *box, UiWindow owner, Card *card, int x, int y, int group)
 {
     const int fam = fam_index(card);
     const char *texts[2];
     int kinds[2];
     int n = 0;
-    if (current_box && current_box->sdh_naming == 1)
+    if (box && box->sdh_naming == 1)
         texts[n] = "Mapping Mode Setup", kinds[n++] = 1;
     if (card && card->protected_pair)
         texts[n] = "TPSG Protection Mode Setup", kinds[n++] = 2;
@@ -188,18 +191,18 @@ int e3t3_card_popup(UiWindow owner, Card *card, int x, int y, int group)
             chosen = kinds[command - POPUP_FIRST_COMMAND];
     }
     if (chosen == 1)
-        return sdh_e3t3_mapping_mode_change(owner, card, group);
+        return sdh_e3t3_mapping_mode_change(box, owner, card, group);
     if (chosen == 2) {
         PopupItem item = {"TPSG Protection Mode Setup", POPUP_COLUMN_DIALOG,
                           &e3t3_tpsg_mode_dialog[fam][group == 6 ? 0 : 1], 0, nullptr};
-        return open_card_popup_item(owner, card, &item);
+        return open_card_popup_item(box, owner, card, &item);
     }
     return 0;
 }
 
 // --- STM/OC and controllers ------------------------------------------------------------
 
-int sdh_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y, int xcu)
+int sdh_port_popup(Box *box, UiWindow owner, HsEntry *entry, const char *title, int x, int y, int xcu)
 {
     const int fam = fam_index(entry ? entry->card : nullptr);
     const SdhPopupRow rows[] = {
@@ -208,44 +211,45 @@ int sdh_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int
          nullptr, nullptr},
         {"Customer Information Setup", POPUP_COLUMN_DIALOG, &stm_customer_info_dialog[xcu], nullptr, nullptr},
     };
-    return port_popup(owner, entry, title, x, y, rows, COUNT(rows));
+    return port_popup(box, owner, entry, title, x, y, rows, COUNT(rows));
 }
 
 // The granularity item is the popup's first; its structure change runs in
 // place of a dialog.
-int granularity_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y, const char *first_text,
-                      ItemShown overhead_shown, int (*change)(UiWindow, HsEntry *, const char *),
-                      const char *overhead_text, int xcu)
+int granularity_popup(Box *box, UiWindow owner, HsEntry *entry, const char *title, int x, int y,
+                      const char *first_text, ItemShown overhead_shown,
+                      int (*change)(Box *, UiWindow, HsEntry *, const char *), const char *overhead_text, int xcu)
 {
     const SdhPopupRow rows[] = {
         {overhead_text, POPUP_COLUMN_DIALOG, &ho_overhead_dialog[xcu], overhead_shown, nullptr},
     };
     PopupItem items[1];
-    int n = collect(rows, COUNT(rows), entry->card, entry, items);
-    return sdh_change_popup(owner, entry, title, x, y, first_text, change, items, n);
+    int n = collect(box, rows, COUNT(rows), entry->card, entry, items);
+    return sdh_change_popup(box, owner, entry, title, x, y, first_text, change, items, n);
 }
 
 }  // namespace
 
 // --- Hooks and helpers -------------------------------------------------------------------
 
-int sdh_change_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y, const char *change_text,
-                     int (*change)(UiWindow, HsEntry *, const char *), const PopupItem *dialogs, int count)
+int sdh_change_popup(Box *box, UiWindow owner, HsEntry *entry, const char *title, int x, int y,
+                     const char *change_text, int (*change)(Box *, UiWindow, HsEntry *, const char *),
+                     const PopupItem *dialogs, int count)
 {
     const int max_dialogs = 8;
     if (count > max_dialogs)
         count = max_dialogs;
     if (count <= 0 || !card_ui()->track_menu)
-        return change(owner, entry, title);
+        return change(box, owner, entry, title);
     const char *texts[max_dialogs + 1] = {change_text};
     for (int i = 0; i < count; i++)
         texts[i + 1] = dialogs[i].text;
     const int command = card_ui()->track_menu(owner, texts, count + 1, x, y);
     if (command == POPUP_FIRST_COMMAND)
-        return change(owner, entry, title);
+        return change(box, owner, entry, title);
     const int k = command - POPUP_FIRST_COMMAND - 1;
     if (k >= 0 && k < count)
-        return run_port_popup(owner, entry, title, x, y, &dialogs[k], 1);
+        return run_port_popup(box, owner, entry, title, x, y, &dialogs[k], 1);
     return 0;
 }
 
@@ -283,9 +287,8 @@ static int ho_chooser(UiWindow owner, const HoChooserRequest *request)
     return params.code_out;
 }
 
-int sdh_ho_granularity_change(UiWindow owner, HsEntry *aug, const char *title)
+int sdh_ho_granularity_change(Box *box, UiWindow owner, HsEntry *aug, const char *title)
 {
-    Box *box = current_box;
     Card *card = aug ? aug->card : nullptr;
     if (!box || !card || !sdh_path_clear(owner, aug->child, title))
         return 0;
@@ -309,9 +312,8 @@ int sdh_ho_granularity_change(UiWindow owner, HsEntry *aug, const char *title)
     return 1;
 }
 
-int sdh_lo_granularity_change(UiWindow owner, HsEntry *path, const char *title)
+int sdh_lo_granularity_change(Box *box, UiWindow owner, HsEntry *path, const char *title)
 {
-    Box *box = current_box;
     Card *card = path ? path->card : nullptr;
     if (!box || !card || !sdh_path_clear(owner, path->child, title))
         return 0;
@@ -336,9 +338,8 @@ int sdh_lo_granularity_change(UiWindow owner, HsEntry *path, const char *title)
     return 1;
 }
 
-int sdh_ethernet_mode_change(UiWindow owner, Card *card)
+int sdh_ethernet_mode_change(Box *box, UiWindow owner, Card *card)
 {
-    Box *box = current_box;
     if (!box || !card)
         return 0;
     // A failed read is reported by the reader; the chooser then starts from
@@ -375,9 +376,8 @@ int sdh_ethernet_mode_change(UiWindow owner, Card *card)
     return 1;
 }
 
-int sdh_wan_granularity_change(UiWindow owner, HsEntry *wan, const char *title)
+int sdh_wan_granularity_change(Box *box, UiWindow owner, HsEntry *wan, const char *title)
 {
-    Box *box = current_box;
     Card *card = wan ? wan->card : nullptr;
     if (!box || !card)
         return 0;
@@ -402,18 +402,39 @@ int sdh_wan_granularity_change(UiWindow owner, HsEntry *wan, const char *title)
 
 // --- The popups --------------------------------------------------------------------------
 
-int e1_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y) { return e1t1_port_popup(o, e, t, x, y, 0); }
-int o9400x_e1_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y) { return e1t1_port_popup(o, e, t, x, y, 0); }
-int t1_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y) { return e1t1_port_popup(o, e, t, x, y, 1); }
-int o9400x_t1_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y) { return e1t1_port_popup(o, e, t, x, y, 1); }
-int e1_card_popup(UiWindow o, Card *c, int x, int y) { return e1t1_card_popup(o, c, x, y, 0); }
-int o9400x_e1_card_popup(UiWindow o, Card *c, int x, int y) { return e1t1_card_popup(o, c, x, y, 0); }
-int t1_card_popup(UiWindow o, Card *c, int x, int y) { return e1t1_card_popup(o, c, x, y, 1); }
-int o9400x_t1_card_popup(UiWindow o, Card *c, int x, int y) { return e1t1_card_popup(o, c, x, y, 1); }
+int e1_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
+{
+    return e1t1_port_popup(current_box, o, e, t, x, y, 0);
+}
+int o9400x_e1_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
+{
+    return e1t1_port_popup(current_box, o, e, t, x, y, 0);
+}
+int t1_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
+{
+    return e1t1_port_popup(current_box, o, e, t, x, y, 1);
+}
+int o9400x_t1_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
+{
+    return e1t1_port_popup(current_box, o, e, t, x, y, 1);
+}
+int e1_card_popup(UiWindow o, Card *c, int x, int y) { return e1t1_card_popup(current_box, o, c, x, y, 0); }
+int o9400x_e1_card_popup(UiWindow o, Card *c, int x, int y) { return e1t1_card_popup(current_box, o, c, x, y, 0); }
+int t1_card_popup(UiWindow o, Card *c, int x, int y) { return e1t1_card_popup(current_box, o, c, x, y, 1); }
+int o9400x_t1_card_popup(UiWindow o, Card *c, int x, int y) { return e1t1_card_popup(current_box, o, c, x, y, 1); }
 
-int stm_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y) { return sdh_port_popup(o, e, t, x, y, 0); }
-int xcu_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y) { return sdh_port_popup(o, e, t, x, y, 1); }
-int o9400x_xcu_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y) { return sdh_port_popup(o, e, t, x, y, 1); }
+int stm_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
+{
+    return sdh_port_popup(current_box, o, e, t, x, y, 0);
+}
+int xcu_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
+{
+    return sdh_port_popup(current_box, o, e, t, x, y, 1);
+}
+int o9400x_xcu_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
+{
+    return sdh_port_popup(current_box, o, e, t, x, y, 1);
+}
 
 int o9400x_stm_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
 {
@@ -423,51 +444,57 @@ int o9400x_stm_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
         {"Customer Information Setup", POPUP_COLUMN_DIALOG, &stm_customer_info_dialog[0], nullptr, nullptr},
         {"MSP Mode Setup", POPUP_COLUMN_DIALOG, &msp_dialog, msp_card, nullptr},
     };
-    return port_popup(o, e, t, x, y, rows, COUNT(rows));
+    return port_popup(current_box, o, e, t, x, y, rows, COUNT(rows));
 }
 
 int stm_aug_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
 {
-    return granularity_popup(o, e, t, x, y, "HO-Path Granularity Setup", aug_overhead_code, sdh_ho_granularity_change,
-                             "HO-Path Overhead Setup", 0);
+    return granularity_popup(current_box, o, e, t, x, y, "HO-Path Granularity Setup", aug_overhead_code,
+                             sdh_ho_granularity_change, "HO-Path Overhead Setup", 0);
 }
 int o9400x_stm_aug_popup(UiWindow o, HsEntry *e, const char *t, int x, int y) { return stm_aug_popup(o, e, t, x, y); }
 int xcu_aug_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
 {
-    return granularity_popup(o, e, t, x, y, "HO-Path Granularity Setup", sdh_naming_nonzero, sdh_ho_granularity_change,
-                             "HO-Path Overhead Setup", 1);
+    return granularity_popup(current_box, o, e, t, x, y, "HO-Path Granularity Setup", sdh_naming_nonzero,
+                             sdh_ho_granularity_change, "HO-Path Overhead Setup", 1);
 }
 int o9400x_xcu_aug_popup(UiWindow o, HsEntry *e, const char *t, int x, int y) { return xcu_aug_popup(o, e, t, x, y); }
 int stm_au3_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
 {
-    return granularity_popup(o, e, t, x, y, "LO-Path Granularity Setup", au3_overhead_code, sdh_lo_granularity_change,
-                             "HO-Path/STS-Path Overhead Setup", 0);
+    return granularity_popup(current_box, o, e, t, x, y, "LO-Path Granularity Setup", au3_overhead_code,
+                             sdh_lo_granularity_change, "HO-Path/STS-Path Overhead Setup", 0);
 }
 int o9400x_stm_au3_popup(UiWindow o, HsEntry *e, const char *t, int x, int y) { return stm_au3_popup(o, e, t, x, y); }
 int xcu_au3_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
 {
-    return granularity_popup(o, e, t, x, y, "LO-Path Granularity Setup", sonet_naming, sdh_lo_granularity_change,
-                             "HO-Path/STS-Path Overhead Setup", 1);
+    return granularity_popup(current_box, o, e, t, x, y, "LO-Path Granularity Setup", sonet_naming,
+                             sdh_lo_granularity_change, "HO-Path/STS-Path Overhead Setup", 1);
 }
 int o9400x_xcu_au3_popup(UiWindow o, HsEntry *e, const char *t, int x, int y) { return xcu_au3_popup(o, e, t, x, y); }
 
-int eth_card_popup(UiWindow o, Card *c, int, int) { return sdh_ethernet_mode_change(o, c); }
+int eth_card_popup(UiWindow o, Card *c, int, int) { return sdh_ethernet_mode_change(current_box, o, c); }
 
-int e3_path_popup(UiWindow o, HsEntry *e, const char *t, int x, int y) { return path_popup(o, e, t, x, y, E3_GROUP); }
-int t3_path_popup(UiWindow o, HsEntry *e, const char *t, int x, int y) { return path_popup(o, e, t, x, y, T3_GROUP); }
+int e3_path_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
+{
+    return path_popup(current_box, o, e, t, x, y, E3_GROUP);
+}
+int t3_path_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
+{
+    return path_popup(current_box, o, e, t, x, y, T3_GROUP);
+}
 int e3_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
 {
-    return e3t3_port_popup(o, e, t, x, y, &e3_line_interface_dialog, 0, E3_GROUP);
+    return e3t3_port_popup(current_box, o, e, t, x, y, &e3_line_interface_dialog, 0, E3_GROUP);
 }
 int t3_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
 {
-    return e3t3_port_popup(o, e, t, x, y, &t3_line_interface_dialog, 0, T3_GROUP);
+    return e3t3_port_popup(current_box, o, e, t, x, y, &t3_line_interface_dialog, 0, T3_GROUP);
 }
 int t3m13_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
 {
-    return e3t3_port_popup(o, e, t, x, y, &t3m13_line_interface_dialog, 1, T3_GROUP);
+    return e3t3_port_popup(current_box, o, e, t, x, y, &t3m13_line_interface_dialog, 1, T3_GROUP);
 }
-int e3_card_popup(UiWindow o, Card *c, int x, int y) { return e3t3_card_popup(o, c, x, y, E3_GROUP); }
+int e3_card_popup(UiWindow o, Card *c, int x, int y) { return e3t3_card_popup(current_box, o, c, x, y, E3_GROUP); }
 
 int fom7_card_popup(UiWindow o, Card *c, int x, int y)
 {
@@ -475,7 +502,7 @@ int fom7_card_popup(UiWindow o, Card *c, int x, int y)
     static const SdhPopupRow rows[] = {
         {"TPSG Protection Mode Setup", POPUP_COLUMN_DIALOG, &fom7_tpsg_mode_dialog, protected_card, nullptr},
     };
-    return card_popup(o, c, x, y, rows, COUNT(rows), 1);
+    return card_popup(current_box, o, c, x, y, rows, COUNT(rows), 1);
 }
 int fom7_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
 {
@@ -483,7 +510,7 @@ int fom7_port_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
         {"Customer Information Setup", POPUP_COLUMN_DIALOG, &fom7_customer_info_dialog, nullptr, nullptr},
         {"TPSG Protection Switch Setup", POPUP_COLUMN_DIALOG, &fom7_tpsg_switch_dialog, protected_card, nullptr},
     };
-    return port_popup(o, e, t, x, y, rows, COUNT(rows));
+    return port_popup(current_box, o, e, t, x, y, rows, COUNT(rows));
 }
 int fom7_path_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
 {
@@ -491,13 +518,12 @@ int fom7_path_popup(UiWindow o, HsEntry *e, const char *t, int x, int y)
         {"Trace Message & EPSL Setup", POPUP_COLUMN_DIALOG, &fom7_trace_dialog, nullptr, nullptr},
         {"Set Endpoint Information", POPUP_ENDPOINT_INFO, nullptr, nullptr, nullptr},
     };
-    return port_popup(o, e, t, x, y, rows, COUNT(rows));
+    return port_popup(current_box, o, e, t, x, y, rows, COUNT(rows));
 }
-int t3_card_popup(UiWindow o, Card *c, int x, int y) { return e3t3_card_popup(o, c, x, y, T3_GROUP); }
+int t3_card_popup(UiWindow o, Card *c, int x, int y) { return e3t3_card_popup(current_box, o, c, x, y, T3_GROUP); }
 
-int sdh_e3t3_mapping_mode_change(UiWindow owner, Card *card, int group)
+int sdh_e3t3_mapping_mode_change(Box *box, UiWindow owner, Card *card, int group)
 {
-    Box *box = current_box;
     if (!box || !card)
         return 0;
     const char *name = card_slot_name(box, card);
@@ -514,7 +540,10 @@ int sdh_e3t3_mapping_mode_change(UiWindow owner, Card *card, int group)
     end_wait_cursor();
     return 1;
 }
-int wan_port_popup(UiWindow o, HsEntry *e, const char *t, int, int) { return sdh_wan_granularity_change(o, e, t); }
+int wan_port_popup(UiWindow o, HsEntry *e, const char *t, int, int)
+{
+    return sdh_wan_granularity_change(current_box, o, e, t);
+}
 
 // The O9500R's Ethernet handlers: the same changes, rebuilt on the O9500R's
 // builders (the card's family).

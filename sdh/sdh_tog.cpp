@@ -341,7 +341,7 @@ int ho_ok(ColumnDialogRun *run, const DialogView *view)
 
 // --- Popups -------------------------------------------------------------------------------
 
-int path_clear_before(UiWindow owner, Card *, HsEntry *entry, const char *title)
+int path_clear_before(Box *, UiWindow owner, Card *, HsEntry *entry, const char *title)
 {
     return sdh_path_clear(owner, entry ? entry->child : nullptr, title) ? 0 : 1;
 }
@@ -409,9 +409,8 @@ int tog_lo_from_chooser(int ho, int code)
     return 0;
 }
 
-int tog_lo_granularity_change(UiWindow owner, HsEntry *node, const char *title)
+int tog_lo_granularity_change(Box *box, UiWindow owner, HsEntry *node, const char *title)
 {
-    Box *box = current_box;
     if (!box || !node || !node->card || !sdh_path_clear(owner, node->child, title))
         return 0;
     const SdhShellHooks *hooks = sdh_shell_hooks();
@@ -490,14 +489,14 @@ void tog_range_kind(const Box *box, const HsEntry *entry, int ho_dialog, char *o
 int tog_card_popup(UiWindow owner, Card *card, int x, int y)
 {
     const PopupItem item = {"TOG Granularity Mode", POPUP_COLUMN_DIALOG, &tog_mode_dialog, 0, nullptr};
-    return run_card_popup(owner, card, x, y, &item, 1);
+    return run_card_popup(current_box, owner, card, x, y, &item, 1);
 }
 
 int tog_aug_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y)
 {
     const PopupItem item = {"HO-Path Granularity Setup", POPUP_COLUMN_DIALOG, &tog_ho_granularity_dialog, 0,
                             nullptr, path_clear_before};
-    return run_port_popup_menu(owner, entry, title, x, y, &item, 1);
+    return run_port_popup_menu(current_box, owner, entry, title, x, y, &item, 1);
 }
 
 int tog_au3_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y)
@@ -506,8 +505,8 @@ int tog_au3_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int 
                              nullptr},
                             {"E1/T1 Enable Setup", POPUP_COLUMN_DIALOG, &tog_pdh_enable_dialog, 0, nullptr}};
     const int structured = entry && (entry->type == LO_TU11 || entry->type == LO_TU12);
-    return sdh_change_popup(owner, entry, title, x, y, "LO-Path Granularity Setup", tog_lo_granularity_change,
-                            dialogs, structured ? 2 : 1);
+    return sdh_change_popup(current_box, owner, entry, title, x, y, "LO-Path Granularity Setup",
+                            tog_lo_granularity_change, dialogs, structured ? 2 : 1);
 }
 
 int tog_lo_path_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y)
@@ -523,7 +522,7 @@ int tog_lo_path_popup(UiWindow owner, HsEntry *entry, const char *title, int x, 
         items[n++] = {"DS3/E3 Enable Setup", POPUP_COLUMN_DIALOG, &tog_ds3e3_enable_dialog, 0, nullptr};
     }
     items[n++] = {"Set Endpoint Information", POPUP_ENDPOINT_INFO, nullptr, 0, nullptr};
-    return run_port_popup(owner, entry, title, x, y, items, n);
+    return run_port_popup(current_box, owner, entry, title, x, y, items, n);
 }
 
 void install_tog_config()

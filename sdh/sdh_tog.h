@@ -29,7 +29,7 @@ void tog_ho_button_state(int sdh_naming, int current, int button, int *shown, in
 // The LO change of an AU3/TUG3 node through chooser 149: 1 when a SET was
 // tried (the tree changed, or the failure was reported), 0 when nothing
 // was written.
-int tog_lo_granularity_change(UiWindow owner, HsEntry *node, const char *title);
+int tog_lo_granularity_change(Box *box, UiWindow owner, HsEntry *node, const char *title);
 // The LO value a chooser answer stands for under the HO granularity, or 0
 // when it names no TOG structure (TU3 under AU4-TUG3).
 int tog_lo_from_chooser(int ho, int code);

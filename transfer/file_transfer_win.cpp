@@ -31,6 +31,9 @@ struct FileTransferWin {
     HWND notify_window;
     HWND owner;
     int keep_open;
+    // The device polled; it stays open while the window lives, as the
+    // window keeps its owner disabled.
+    Box *box;
 };
 
 int card_token(Box *box, Card *card)
@@ -84,7 +87,7 @@ void repaint(HWND window, FileTransferWin *w)
 
 void poll(HWND window, FileTransferWin *w)
 {
-    Box *box = current_box;
+    Box *box = w->box;
     const DeviceOps *ops = box && box->model ? box->model->ops : nullptr;
     int state = w->status.state, percent = w->status.percent;
     const char *text = "";
@@ -155,7 +158,7 @@ LRESULT CALLBACK file_transfer_win_proc(HWND window, UINT message, WPARAM wparam
         if (w && LOWORD(wparam) == BUTTON_ID) {
             if (transfer_status_button(&w->status)) {
                 PostMessageW(w->notify_window, w->done_message, (WPARAM)w->status.state,
-                             (LPARAM)card_token(current_box, w->card));
+                             (LPARAM)card_token(w->box, w->card));
                 DestroyWindow(window);
             } else {
                 repaint(window, w);
@@ -186,11 +189,12 @@ LRESULT CALLBACK file_transfer_win_proc(HWND window, UINT message, WPARAM wparam
 
 }  // namespace
 
-int open_transfer_status(HWND owner, int done_message, Card *card, HWND notify, const char *caption,
+int open_transfer_status(HWND owner, Box *box, int done_message, Card *card, HWND notify, const char *caption,
                          int note_after_seconds, int note_minutes)
 {
     FileTransferWin *w = new FileTransferWin();
     transfer_status_init(&w->status, note_after_seconds, note_minutes);
+    w->box = box;
     w->done_message = done_message;
     w->card = card;
     w->notify_window = notify;

@@ -200,8 +200,8 @@ int run_command(HWND owner, Box *box, const Command &c, Card *card, uint8_t code
         wide_of(tail, wide_tail, 32);
         join(path, path, wide_tail);
     }
-    if (prepare_file_transfer(owner, path, code, slot, c.caption, c.kind >= 0 && device_sends(c.kind)) == 0)
-        open_transfer_status(owner, c.done_message, card, owner, c.caption, c.note_after_seconds, c.note_minutes);
+    if (prepare_file_transfer(owner, box, path, code, slot, c.caption, c.kind >= 0 && device_sends(c.kind)) == 0)
+        open_transfer_status(owner, box, c.done_message, card, owner, c.caption, c.note_after_seconds, c.note_minutes);
     return 0;
 }
 
@@ -451,10 +451,10 @@ int local_address_for_device(SOCKADDR_STORAGE *local, int *local_length, char *l
 }
 }  // namespace
 
-int prepare_file_transfer(HWND owner, const wchar_t *path, uint8_t code, uint8_t slot, const char *description,
-                          int device_sends_file)
+int prepare_file_transfer(HWND owner, Box *device, const wchar_t *path, uint8_t code, uint8_t slot,
+                          const char *description, int device_sends_file)
 {
-    Box *box = file_transfer_config.session ? file_transfer_config.session : current_box;
+    Box *box = file_transfer_config.session ? file_transfer_config.session : device;
     int mode = file_transfer_config.mode;
     char server_text[1025] = "";
     char device_text[1025] = "";

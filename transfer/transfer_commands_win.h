@@ -48,8 +48,8 @@ void register_transfer_classes(HINSTANCE instance);
 // built-in server is started first and serves only this transfer
 // (device_sends: the device sends, so the server takes a write request).
 // 0 started, 1 reported.
-int prepare_file_transfer(HWND owner, const wchar_t *path, uint8_t code, uint8_t slot, const char *description,
-                          int device_sends);
+int prepare_file_transfer(HWND owner, Box *box, const wchar_t *path, uint8_t code, uint8_t slot,
+                          const char *description, int device_sends);
 // getaddrinfo of host (service "161", UDP): numeric text (1025), address and
 // its length. 0, or 1.
 int resolve_host(const char *host, char *numeric, SOCKADDR_STORAGE *address, int *length);
@@ -59,7 +59,7 @@ int pick_folder(wchar_t *folder, const wchar_t *title);
 // The status window: polls the device every 2 s and posts done_message
 // (wParam the final state, lParam the card's index in box->cards + 1, 0
 // none) to notify when the user closes it. 0, or 1 when it could not open.
-int open_transfer_status(HWND owner, int done_message, Card *card, HWND notify, const char *caption,
+int open_transfer_status(HWND owner, Box *box, int done_message, Card *card, HWND notify, const char *caption,
                          int note_after_seconds, int note_minutes);
 
 // "Enter Remote Filename" (284) with title as the prompt; path (260) in:

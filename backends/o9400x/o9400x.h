@@ -20,5 +20,5 @@ extern const SdhFamily o9400x_family;
 // HO granularity change of an AUG node of a controller or STM/OC port on the
 // open device, through the chooser: 1 when the tree changed (or the write
 // failed and was reported), 0 when nothing was done.
-int o9400x_change_xcu_granularity(UiWindow owner, HsEntry *aug, const char *caption);
-int o9400x_change_b155_granularity(UiWindow owner, HsEntry *aug, const char *caption);
+int o9400x_change_xcu_granularity(Box *box, UiWindow owner, HsEntry *aug, const char *caption);
+int o9400x_change_b155_granularity(Box *box, UiWindow owner, HsEntry *aug, const char *caption);

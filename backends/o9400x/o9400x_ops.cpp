@@ -8,14 +8,14 @@
 #include "core/box.h"
 #include "core/models.h"
 
-int o9400x_change_xcu_granularity(UiWindow owner, HsEntry *aug, const char *caption)
+int o9400x_change_xcu_granularity(Box *box, UiWindow owner, HsEntry *aug, const char *caption)
 {
-    return current_box ? sdh_change_granularity(&o9400x_family, current_box, 1, owner, aug, caption) : 0;
+    return box ? sdh_change_granularity(&o9400x_family, box, 1, owner, aug, caption) : 0;
 }
 
-int o9400x_change_b155_granularity(UiWindow owner, HsEntry *aug, const char *caption)
+int o9400x_change_b155_granularity(Box *box, UiWindow owner, HsEntry *aug, const char *caption)
 {
-    return current_box ? sdh_change_granularity(&o9400x_family, current_box, 0, owner, aug, caption) : 0;
+    return box ? sdh_change_granularity(&o9400x_family, box, 0, owner, aug, caption) : 0;
 }
 
 const DeviceOps o9400x_ops = {

@@ -12,11 +12,11 @@ int o9500_build_eth_entries(Box *box, Card *c) { return sdh_build_card(&o9500_fa
 int o9500_build_eth_prtd_entries(Box *box, Card *c) { return sdh_build_card(&o9500_family, SDH_CARD_ETH, 1, box, c); }
 
 // The views drop the freed nodes once the AUG's new children are in place.
-static int change_ho_granularity(int xcu, UiWindow owner, HsEntry *aug, const char *title)
+static int change_ho_granularity(Box *box, int xcu, UiWindow owner, HsEntry *aug, const char *title)
 {
-    if (!current_box || !aug)
+    if (!box || !aug)
         return 0;
-    const int changed = sdh_change_granularity(&o9500_family, current_box, xcu, owner, aug, title);
+    const int changed = sdh_change_granularity(&o9500_family, box, xcu, owner, aug, title);
     if (changed && aug->card)
         notify_subtree_replaced(aug->card);
     return changed;
@@ -24,12 +24,12 @@ static int change_ho_granularity(int xcu, UiWindow owner, HsEntry *aug, const ch
 
 int o9500_xcu_aug_popup(UiWindow owner, HsEntry *aug, const char *title, int, int)
 {
-    return change_ho_granularity(1, owner, aug, title);
+    return change_ho_granularity(current_box, 1, owner, aug, title);
 }
 
 int o9500_b155_aug_popup(UiWindow owner, HsEntry *aug, const char *title, int, int)
 {
-    return change_ho_granularity(0, owner, aug, title);
+    return change_ho_granularity(current_box, 0, owner, aug, title);
 }
 
 int o9500_set_map_entry_raw(Box *box, uint8_t src_slot, uint8_t src_port, uint8_t src_ts, uint8_t dst_slot,

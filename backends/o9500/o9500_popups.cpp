@@ -15,9 +15,8 @@ namespace {
 const char SETTING[] = "setting granularity";
 const char RETRY[] = "Retry Operation";
 
-int change_lo_granularity(int xcu, UiWindow owner, HsEntry *node, const char *title)
+int change_lo_granularity(Box *box, int xcu, UiWindow owner, HsEntry *node, const char *title)
 {
-    Box *box = current_box;
     Card *card = node ? node->card : nullptr;
     if (!box || !card)
         return 0;
@@ -41,9 +40,8 @@ int change_lo_granularity(int xcu, UiWindow owner, HsEntry *node, const char *ti
     return 1;
 }
 
-int change_mapping_mode(int group, UiWindow owner, Card *card)
+int change_mapping_mode(Box *box, int group, UiWindow owner, Card *card)
 {
-    Box *box = current_box;
     if (!box || !card)
         return 0;
     // A failed read is reported and leaves mode 1 checked.
@@ -63,17 +61,23 @@ int change_mapping_mode(int group, UiWindow owner, Card *card)
 
 int o9500_xcu_au_popup(UiWindow owner, HsEntry *node, const char *title, int, int)
 {
-    return change_lo_granularity(1, owner, node, title);
+    return change_lo_granularity(current_box, 1, owner, node, title);
 }
 
 int o9500_b155_au_popup(UiWindow owner, HsEntry *node, const char *title, int, int)
 {
-    return change_lo_granularity(0, owner, node, title);
+    return change_lo_granularity(current_box, 0, owner, node, title);
 }
 
-int o9500_e3_card_popup(UiWindow owner, Card *card, int, int) { return change_mapping_mode(6, owner, card); }
+int o9500_e3_card_popup(UiWindow owner, Card *card, int, int)
+{
+    return change_mapping_mode(current_box, 6, owner, card);
+}
 
-int o9500_t3_card_popup(UiWindow owner, Card *card, int, int) { return change_mapping_mode(7, owner, card); }
+int o9500_t3_card_popup(UiWindow owner, Card *card, int, int)
+{
+    return change_mapping_mode(current_box, 7, owner, card);
+}
 
 int o9500_t3m13_port_popup(UiWindow owner, HsEntry *port, const char *title, int, int)
 {

@@ -56,9 +56,9 @@ int probe(int kind, Box *box, uint8_t slot, uint8_t port, uint8_t aug, uint8_t *
     *lo1 = lo[0], *lo2 = lo[1], *lo3 = lo[2];
     return rc;
 }
-int set(int kind, HsEntry *aug, uint8_t ho, uint8_t lo1, uint8_t lo2, uint8_t lo3)
+int set(int kind, Box *box, HsEntry *aug, uint8_t ho, uint8_t lo1, uint8_t lo2, uint8_t lo3)
 {
-    return current_box ? sdh_set_granularity(F, current_box, kind, aug, ho, lo1, lo2, lo3) : 1;
+    return box ? sdh_set_granularity(F, box, kind, aug, ho, lo1, lo2, lo3) : 1;
 }
 void expand(int kind, Box *box, Card *card, HsEntry *aug, uint8_t lo1, uint8_t lo2, uint8_t lo3)
 {
@@ -77,17 +77,17 @@ int o9505_probe_b2g5_granularity(Box *box, uint8_t slot, uint8_t port, uint8_t a
 {
     return probe(SDH_GRAN_B2G5, box, slot, port, aug, ho, lo1, lo2, lo3);
 }
-int o9505_set_xcu_granularity(HsEntry *a, uint8_t ho, uint8_t l1, uint8_t l2, uint8_t l3)
+int o9505_set_xcu_granularity(Box *box, HsEntry *a, uint8_t ho, uint8_t l1, uint8_t l2, uint8_t l3)
 {
-    return set(SDH_GRAN_XCU, a, ho, l1, l2, l3);
+    return set(SDH_GRAN_XCU, box, a, ho, l1, l2, l3);
 }
-int o9505_set_b155_granularity(HsEntry *a, uint8_t ho, uint8_t l1, uint8_t l2, uint8_t l3)
+int o9505_set_b155_granularity(Box *box, HsEntry *a, uint8_t ho, uint8_t l1, uint8_t l2, uint8_t l3)
 {
-    return set(SDH_GRAN_STM, a, ho, l1, l2, l3);
+    return set(SDH_GRAN_STM, box, a, ho, l1, l2, l3);
 }
-int o9505_set_b2g5_granularity(HsEntry *a, uint8_t ho, uint8_t l1, uint8_t l2, uint8_t l3)
+int o9505_set_b2g5_granularity(Box *box, HsEntry *a, uint8_t ho, uint8_t l1, uint8_t l2, uint8_t l3)
 {
-    return set(SDH_GRAN_B2G5, a, ho, l1, l2, l3);
+    return set(SDH_GRAN_B2G5, box, a, ho, l1, l2, l3);
 }
 void o9505_build_xcu_aug_entries(Box *box, Card *c, HsEntry *a, uint8_t l1, uint8_t l2, uint8_t l3)
 {

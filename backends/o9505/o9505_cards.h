@@ -33,10 +33,10 @@ int o9505_probe_xcu_granularity(Box *box, uint8_t slot, uint8_t port, uint8_t au
                                 uint8_t *lo2, uint8_t *lo3);
 int o9505_probe_b2g5_granularity(Box *box, uint8_t slot, uint8_t port, uint8_t aug, uint8_t *ho, uint8_t *lo1,
                                  uint8_t *lo2, uint8_t *lo3);
-// On current_box: SET of columns 4..7 of the node's position, then its subtree rebuilt.
-int o9505_set_xcu_granularity(HsEntry *aug, uint8_t ho, uint8_t lo1, uint8_t lo2, uint8_t lo3);
-int o9505_set_b155_granularity(HsEntry *aug, uint8_t ho, uint8_t lo1, uint8_t lo2, uint8_t lo3);
-int o9505_set_b2g5_granularity(HsEntry *aug, uint8_t ho, uint8_t lo1, uint8_t lo2, uint8_t lo3);
+// SET of columns 4..7 of the node's position, then its subtree rebuilt.
+int o9505_set_xcu_granularity(Box *box, HsEntry *aug, uint8_t ho, uint8_t lo1, uint8_t lo2, uint8_t lo3);
+int o9505_set_b155_granularity(Box *box, HsEntry *aug, uint8_t ho, uint8_t lo1, uint8_t lo2, uint8_t lo3);
+int o9505_set_b2g5_granularity(Box *box, HsEntry *aug, uint8_t ho, uint8_t lo1, uint8_t lo2, uint8_t lo3);
 void o9505_build_xcu_aug_entries(Box *box, Card *card, HsEntry *aug, uint8_t lo1, uint8_t lo2, uint8_t lo3);
 void o9505_build_b155_aug_entries(Box *box, Card *card, HsEntry *aug, uint8_t lo1, uint8_t lo2, uint8_t lo3);
 void o9505_build_b2g5_aug_entries(Box *box, Card *card, HsEntry *aug, uint8_t lo1, uint8_t lo2, uint8_t lo3);

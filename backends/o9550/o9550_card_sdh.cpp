@@ -281,9 +281,8 @@ int o9550_build_cc4a_entries(Box *box, Card *card)
     return 0;
 }
 
-int o9550_set_cc4a_granularity(HsEntry *aug, uint8_t ho, uint8_t lo1, uint8_t lo2, uint8_t lo3)
+int o9550_set_cc4a_granularity(Box *box, HsEntry *aug, uint8_t ho, uint8_t lo1, uint8_t lo2, uint8_t lo3)
 {
-    Box *box = current_box;
     Card *card = aug ? aug->card : nullptr;
     if (!box || !card)
         return 1;
@@ -299,9 +298,8 @@ int o9550_set_cc4a_granularity(HsEntry *aug, uint8_t ho, uint8_t lo1, uint8_t lo
     return 0;
 }
 
-int o9550_set_cc4a_au_granularity(HsEntry *au, uint8_t lo)
+int o9550_set_cc4a_au_granularity(Box *box, HsEntry *au, uint8_t lo)
 {
-    Box *box = current_box;
     Card *card = au ? au->card : nullptr;
     if (!box || !card)
         return 1;

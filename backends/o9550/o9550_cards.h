@@ -89,10 +89,10 @@ int o9550_build_cc4a_aug_entries(Box *box, Card *card, HsEntry *aug, uint8_t lo1
 void o9550_fill_cc4a_handlers(EntryPopup au_popup);
 // SET c4..c7 of the AUG's row; on success the AUG is rebuilt in place. The
 // failure goes through show_snmp_error.
-int o9550_set_cc4a_granularity(HsEntry *aug, uint8_t ho, uint8_t lo1, uint8_t lo2, uint8_t lo3);
+int o9550_set_cc4a_granularity(Box *box, HsEntry *aug, uint8_t ho, uint8_t lo1, uint8_t lo2, uint8_t lo3);
 // SET c(au + 4) of the AU node's AUG row; on success its children are
 // rebuilt with the new type. The failure is reported with the family texts.
-int o9550_set_cc4a_au_granularity(HsEntry *au, uint8_t lo);
+int o9550_set_cc4a_au_granularity(Box *box, HsEntry *au, uint8_t lo);
 
 // --- E1/T1 mapper -------------------------------------------------------------------------
 
@@ -128,7 +128,7 @@ enum {
 int get_mapper_setup(Box *box, MapperSetup *out);
 // Writes only the columns that differ; a type change posts the device
 // re-read through o9550_mapper_type_changed.
-int set_mapper_setup(const MapperSetup *wanted);
+int set_mapper_setup(Box *box, const MapperSetup *wanted);
 int get_mapper_frame_setup(Box *box, uint8_t vs, uint8_t port, MapperFrameSetup *out);
 // The frame setups of ports first_port .. first_port + count - 1 of one
 // virtual slot in one GET: MAPPER_FRAMES_READ with complete[i] telling
@@ -145,10 +145,10 @@ void show_mapper_frame_missing();
 // Writes only the differing frame type, FDL and (E1) SSM; a frame-type change
 // rebuilds the port node's timeslots. ssm is never written for a T1 mapper
 // port (t1 set).
-int set_mapper_frame_setup(uint8_t vs, uint8_t port, MapperPortContext *context, int t1 = 0);
-int copy_mapper_frame_to_ports(uint8_t vs, uint8_t port, uint8_t first_port, uint8_t last_port);
-int copy_mapper_frame_to_slots(uint8_t vs, uint8_t port, uint8_t first_slot, uint8_t last_slot);
-int copy_mapper_frame_to_all(uint8_t vs, uint8_t port);
+int set_mapper_frame_setup(Box *box, uint8_t vs, uint8_t port, MapperPortContext *context, int t1 = 0);
+int copy_mapper_frame_to_ports(Box *box, uint8_t vs, uint8_t port, uint8_t first_port, uint8_t last_port);
+int copy_mapper_frame_to_slots(Box *box, uint8_t vs, uint8_t port, uint8_t first_slot, uint8_t last_slot);
+int copy_mapper_frame_to_all(Box *box, uint8_t vs, uint8_t port);
 
 // After a mapper-type change: the shell posts the re-read of the whole
 // device and enables Store. Installed by the shell; null: nothing.

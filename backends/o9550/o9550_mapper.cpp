@@ -130,9 +130,8 @@ const char FRAME_MISSING[] = "get_mapper_frame_setup(), device did not return al
 const unsigned long copy_table[3] = {1, 3, 2};
 const unsigned long copy_index[1] = {0};
 
-int copy_frame(const unsigned long *columns, const long *values, int count)
+int copy_frame(Box *box, const unsigned long *columns, const long *values, int count)
 {
-    Box *box = current_box;
     if (!box)
         return 1;
     return write_columns(box, copy_table, 3, copy_index, 1, columns, values, count);
@@ -147,9 +146,8 @@ int get_mapper_setup(Box *box, MapperSetup *out)
                         "get_mapper_setup(), device did not return all parameters");
 }
 
-int set_mapper_setup(const MapperSetup *wanted)
+int set_mapper_setup(Box *box, const MapperSetup *wanted)
 {
-    Box *box = current_box;
     if (!box || !wanted)
         return 1;
     MapperSetup now = {};
@@ -219,9 +217,8 @@ int get_mapper_frame_setups(Box *box, uint8_t vs, uint8_t first_port, int count,
     return MAPPER_FRAMES_READ;
 }
 
-int set_mapper_frame_setup(uint8_t vs, uint8_t port, MapperPortContext *context, int t1)
+int set_mapper_frame_setup(Box *box, uint8_t vs, uint8_t port, MapperPortContext *context, int t1)
 {
-    Box *box = current_box;
     if (!box || !context)
         return 1;
     MapperFrameSetup now = {};
@@ -252,23 +249,23 @@ int set_mapper_frame_setup(uint8_t vs, uint8_t port, MapperPortContext *context,
     return 0;
 }
 
-int copy_mapper_frame_to_ports(uint8_t vs, uint8_t port, uint8_t first_port, uint8_t last_port)
+int copy_mapper_frame_to_ports(Box *box, uint8_t vs, uint8_t port, uint8_t first_port, uint8_t last_port)
 {
     const unsigned long columns[5] = {1, 2, 4, 6, 7};
     const long values[5] = {vs, port, first_port, last_port, MAPPER_COPY_TO_PORTS};
-    return copy_frame(columns, values, 5);
+    return copy_frame(box, columns, values, 5);
 }
 
-int copy_mapper_frame_to_slots(uint8_t vs, uint8_t port, uint8_t first_slot, uint8_t last_slot)
+int copy_mapper_frame_to_slots(Box *box, uint8_t vs, uint8_t port, uint8_t first_slot, uint8_t last_slot)
 {
     const unsigned long columns[5] = {1, 2, 3, 5, 7};
     const long values[5] = {vs, port, first_slot, last_slot, MAPPER_COPY_TO_SLOTS};
-    return copy_frame(columns, values, 5);
+    return copy_frame(box, columns, values, 5);
 }
 
-int copy_mapper_frame_to_all(uint8_t vs, uint8_t port)
+int copy_mapper_frame_to_all(Box *box, uint8_t vs, uint8_t port)
 {
     const unsigned long columns[3] = {1, 2, 7};
     const long values[3] = {vs, port, MAPPER_COPY_TO_ALL};
-    return copy_frame(columns, values, 3);
+    return copy_frame(box, columns, values, 3);
 }

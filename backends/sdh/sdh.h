@@ -396,7 +396,6 @@ int sdh_build_aug_entries(const SdhFamily *f, int xcu, Box *box, Card *card, HsE
 int get_mapping_mode(Box *box, int group, uint8_t slot, uint8_t *mode);
 int get_e1t1_mapping_mode(Box *box, int group, uint8_t slot, uint8_t *mode);
 int get_enet_mode(Box *box, uint8_t slot, uint8_t *mode);
-int get_eth_payload_mode(uint8_t slot, uint8_t *mode);  // on current_box
 int sdh_get_eth_payload_mode(Box *box, uint8_t slot, uint8_t *mode);
 
 // --- Granularity -------------------------------------------------------------------------
@@ -443,8 +442,6 @@ int reset_e3_card(Box *box, int slot, int cold);
 int reset_t3_card(Box *box, int slot, int cold);
 int reset_fom7_card(Box *box, int slot, int cold);
 
-// E3 group 6, T3 group 7, on current_box.
-int set_mapping_mode(int group, Card *card, uint8_t mode);
 
 // --- The mode choosers ---------------------------------------------------------------------
 
@@ -506,7 +503,7 @@ int build_ptn10g_np_entries(Box *box, Card *card);
 int ptn_granularity_probe(Box *box, uint8_t slot, uint8_t port, uint8_t position, uint8_t *ho, uint8_t *lo1,
                           uint8_t *lo2, uint8_t *lo3);
 // SET of columns 4..7 of the node's position, then its subtree rebuilt.
-int set_ptn10g_granularity(HsEntry *node, uint8_t ho, uint8_t lo1, uint8_t lo2, uint8_t lo3);
+int set_ptn10g_granularity(Box *box, HsEntry *node, uint8_t ho, uint8_t lo1, uint8_t lo2, uint8_t lo3);
 int build_ptn10g_aug_entries(Box *box, Card *card, HsEntry *node, uint8_t lo1, uint8_t lo2, uint8_t lo3);
 // The Z9400E-VIR16/-PTN rows' reader of P.12.6.1.
 int read_ptn10g_xc(Box *box, HsEntry *first);
@@ -515,9 +512,9 @@ int reset_ptn10g_card(Box *box, int slot, int cold);
 // The HO change of a PTN10G position (chooser 148 through the HO hook, no
 // VC4-4C) and the LO change of one of its AU-3/TUG-3 nodes with the LO
 // value chosen: 1 when something changed or a write failed after its report.
-int sdh_change_ptn10g_granularity(UiWindow owner, HsEntry *node, const char *caption);
+int sdh_change_ptn10g_granularity(Box *box, UiWindow owner, HsEntry *node, const char *caption);
 // The LO write of a PTN10G AU-3/TUG-3 node under the wait cursor (0 or 1).
-int sdh_change_ptn10g_lo_granularity(HsEntry *node, uint8_t lo);
+int sdh_change_ptn10g_lo_granularity(Box *box, HsEntry *node, uint8_t lo);
 // The PTN10G's popups, filled by the SDH configuration module.
 extern SdhHandlers ptn10g_handlers;
 extern const SdhFamily ptn10g_card_family;

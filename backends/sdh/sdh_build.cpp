@@ -316,15 +316,6 @@ int sdh_get_eth_payload_mode(Box *box, uint8_t slot, uint8_t *mode)
     return read_mode(box, mode, 1, 2, 1, 5, 2, 8, 1, 2, slot);
 }
 
-int get_eth_payload_mode(uint8_t slot, uint8_t *mode)
-{
-    if (!current_box) {
-        *mode = 1;
-        return 1;
-    }
-    return sdh_get_eth_payload_mode(current_box, slot, mode);
-}
-
 int sdh_build_wan_entries(const SdhFamily *f, Box *box, HsEntry *wan)
 {
     Card *card = wan->card;

@@ -184,11 +184,6 @@ int sdh_set_mapping_mode(Box *box, int group, Card *card, uint8_t mode)
     return 0;
 }
 
-int set_mapping_mode(int group, Card *card, uint8_t mode)
-{
-    return current_box ? sdh_set_mapping_mode(current_box, group, card, mode) : 1;
-}
-
 void set_ho_granularity_chooser(HoGranularityChooser chooser) { ho_chooser = chooser; }
 
 int sdh_paths_unmapped(Box *box, HsEntry *node)

@@ -44,11 +44,11 @@ int ptn_granularity_probe(Box *box, uint8_t slot, uint8_t port, uint8_t position
     return rc;
 }
 
-int set_ptn10g_granularity(HsEntry *node, uint8_t ho, uint8_t lo1, uint8_t lo2, uint8_t lo3)
+int set_ptn10g_granularity(Box *box, HsEntry *node, uint8_t ho, uint8_t lo1, uint8_t lo2, uint8_t lo3)
 {
-    if (!current_box)
+    if (!box)
         return 1;
-    return sdh_set_granularity(&ptn10g_card_family, current_box, SDH_GRAN_PTN10G, node, ho, lo1, lo2, lo3);
+    return sdh_set_granularity(&ptn10g_card_family, box, SDH_GRAN_PTN10G, node, ho, lo1, lo2, lo3);
 }
 
 int build_ptn10g_aug_entries(Box *box, Card *card, HsEntry *node, uint8_t lo1, uint8_t lo2, uint8_t lo3)
@@ -74,19 +74,19 @@ int reset_ptn10g_card(Box *box, int slot, int cold)
     return 0;
 }
 
-int sdh_change_ptn10g_granularity(UiWindow owner, HsEntry *node, const char *caption)
+int sdh_change_ptn10g_granularity(Box *box, UiWindow owner, HsEntry *node, const char *caption)
 {
-    if (!current_box)
+    if (!box)
         return 0;
-    return sdh_change_granularity(&ptn10g_card_family, current_box, SDH_GRAN_PTN10G, owner, node, caption);
+    return sdh_change_granularity(&ptn10g_card_family, box, SDH_GRAN_PTN10G, owner, node, caption);
 }
 
-int sdh_change_ptn10g_lo_granularity(HsEntry *node, uint8_t lo)
+int sdh_change_ptn10g_lo_granularity(Box *box, HsEntry *node, uint8_t lo)
 {
-    if (!current_box)
+    if (!box)
         return 1;
     begin_wait_cursor();
-    int rc = sdh_set_lo_granularity(&ptn10g_card_family, current_box, SDH_GRAN_PTN10G, node, lo);
+    int rc = sdh_set_lo_granularity(&ptn10g_card_family, box, SDH_GRAN_PTN10G, node, lo);
     end_wait_cursor();
     return rc;
 }

@@ -151,7 +151,7 @@ TEST_F(SdhSim, O9400rScanBuildReadMapSncpClearGranularityStoreActivate)
     HsEntry *aug = unit(3)->entries->child;
     ASSERT_EQ(HO_AU3, aug->type);
     sim_clear_log(&sim);
-    ASSERT_EQ(0, sdh_set_granularity(&o9400_family, current_box, 0, aug, 2, 6, 6, 6));
+    ASSERT_EQ(0, sdh_set_granularity(&o9400_family, box, 0, aug, 2, 6, 6, 6));
     EXPECT_EQ((std::vector<std::string>{set_line("2.1.1.4.1.1.1", 2), set_line("2.1.1.5.1.1.1", 6),
                                         set_line("2.1.1.6.1.1.1", 6), set_line("2.1.1.7.1.1.1", 6)}),
               sets());
@@ -235,13 +235,13 @@ TEST_F(SdhSim, Z9400eExtrasVertpVc44cAndTransferStates)
     set_ho_granularity_chooser(chooser);
     chooser_answer = 5;
     HsEntry *xport = unit(1)->entries->next;
-    ASSERT_EQ(1, o9400x_change_xcu_granularity(nullptr, xport->child, "HO")) << ui_messages();
+    ASSERT_EQ(1, o9400x_change_xcu_granularity(box, nullptr, xport->child, "HO")) << ui_messages();
     std::vector<int> augs;
     for (HsEntry *a = xport->child; a; a = a->next)
         augs.push_back(a->aug);
     EXPECT_EQ((std::vector<int>{1, 5, 6, 7, 8}), augs);
     HsEntry *stm_aug = unit(3)->entries->child;
-    ASSERT_EQ(1, o9400x_change_b155_granularity(nullptr, stm_aug, "HO")) << ui_messages();
+    ASSERT_EQ(1, o9400x_change_b155_granularity(box, nullptr, stm_aug, "HO")) << ui_messages();
     EXPECT_EQ(1, unit(3)->entries->child_count);
     HsEntry *a = xport->child->child, *b = stm_aug->child;
     ASSERT_EQ(ENDPOINT_VC4_4C, a->type);
@@ -256,7 +256,7 @@ TEST_F(SdhSim, Z9400eExtrasVertpVc44cAndTransferStates)
 
     // Back from VC4-4C: the device's covered positions come back.
     chooser_answer = 2;
-    ASSERT_EQ(1, o9400x_change_b155_granularity(nullptr, stm_aug, "HO"));
+    ASSERT_EQ(1, o9400x_change_b155_granularity(box, nullptr, stm_aug, "HO"));
     EXPECT_EQ(4, unit(3)->entries->child_count);
 
     int state = -1, percent = -1;
@@ -349,7 +349,7 @@ TEST_F(SdhSim, MappingModeAndAnIncompleteRow)
     ASSERT_STREQ("E3-NP", e3->name);
     EXPECT_EQ(ENDPOINT_TU3, e3->entries->child->type);  // mode=2 in the profile
     sim_clear_log(&sim);
-    ASSERT_EQ(0, set_mapping_mode(6, e3, 1));
+    ASSERT_EQ(0, sdh_set_mapping_mode(box, 6, e3, 1));
     EXPECT_EQ(std::vector<std::string>{set_line("6.1.5.1.2.6", 1)}, sets());
     EXPECT_EQ(ENDPOINT_AU3, e3->entries->child->type);
     EXPECT_STREQ("AU3", e3->entries->child->label);

@@ -673,7 +673,7 @@ TEST_F(BuildFixture, Vc44cSurgeryAndTheReprobe)
     // Position 1 to VC4-4C: SET 5,7,7,7, positions 2..4 go.
     chosen_ho = 5;
     seen_requests().clear();
-    EXPECT_EQ(1, o9400x_change_xcu_granularity(nullptr, port->child, "HO"));
+    EXPECT_EQ(1, o9400x_change_xcu_granularity(xb.box, nullptr, port->child, "HO"));
     EXPECT_EQ(1, last_request.option);
     EXPECT_EQ(1, last_request.option_enabled);
     // The leaves below are read first (nothing mapped enables VC4-4C), then the one SET.
@@ -714,7 +714,7 @@ TEST_F(BuildFixture, Vc44cSurgeryAndTheReprobe)
     gran(1, 13, 1, 1, 7, {2, 6, 6, 6}, X);
     chosen_ho = 3;
     seen_requests().clear();
-    EXPECT_EQ(1, o9400x_change_xcu_granularity(nullptr, port->child->next, "HO"));
+    EXPECT_EQ(1, o9400x_change_xcu_granularity(xb.box, nullptr, port->child->next, "HO"));
     augs.clear();
     for (HsEntry *a = port->child; a; a = a->next)
         augs.push_back(a->aug * 10 + a->type);
@@ -724,12 +724,12 @@ TEST_F(BuildFixture, Vc44cSurgeryAndTheReprobe)
     // Position 6 absent: every probe asks for 6 again and no node follows (kept as the device's tools do).
     gran(1, 13, 1, 1, 5, {5, 7, 7, 7}, X);
     chosen_ho = 5;
-    EXPECT_EQ(1, o9400x_change_xcu_granularity(nullptr, port->child->next, "HO"));
+    EXPECT_EQ(1, o9400x_change_xcu_granularity(xb.box, nullptr, port->child->next, "HO"));
     for (oid c = 4; c <= 7; c++)
         device.objects.erase(P({1, 13, 1, c, 1, 1, 6}, X));
     chosen_ho = 2;
     seen_requests().clear();
-    EXPECT_EQ(1, o9400x_change_xcu_granularity(nullptr, port->child->next, "HO"));
+    EXPECT_EQ(1, o9400x_change_xcu_granularity(xb.box, nullptr, port->child->next, "HO"));
     std::vector<std::string> probes;
     for (const SeenRequest &r : seen_requests())
         if (r.command == SNMP_MSG_GET && r.vars.size() == 4)
@@ -740,7 +740,7 @@ TEST_F(BuildFixture, Vc44cSurgeryAndTheReprobe)
     // Cancel does nothing.
     chosen_ho = 0;
     seen_requests().clear();
-    EXPECT_EQ(0, o9400x_change_xcu_granularity(nullptr, port->child, "HO"));
+    EXPECT_EQ(0, o9400x_change_xcu_granularity(xb.box, nullptr, port->child, "HO"));
     EXPECT_TRUE(seen_requests().empty());
     set_ho_granularity_chooser(nullptr);
     current_box = nullptr;
@@ -768,7 +768,7 @@ TEST_F(BuildFixture, Vc44cNeedsAllFourPositionsUnmapped)
         chosen_ho = HO_VC4_4C;
         seen_requests().clear();
         // A change would free the mapped endpoint: stop at the first sign of it.
-        ASSERT_EQ(0, o9400x_change_xcu_granularity(nullptr, port->child, "HO")) << "AUG " << mapped;
+        ASSERT_EQ(0, o9400x_change_xcu_granularity(xb.box, nullptr, port->child, "HO")) << "AUG " << mapped;
         EXPECT_EQ(1, last_request.option);
         ASSERT_EQ(0, last_request.option_enabled) << "AUG " << mapped;
         for (const SeenRequest &r : seen_requests())
@@ -778,7 +778,7 @@ TEST_F(BuildFixture, Vc44cNeedsAllFourPositionsUnmapped)
     }
     // All four clear: offered and enabled.
     chosen_ho = 0;
-    EXPECT_EQ(0, o9400x_change_xcu_granularity(nullptr, port->child, "HO"));
+    EXPECT_EQ(0, o9400x_change_xcu_granularity(xb.box, nullptr, port->child, "HO"));
     EXPECT_EQ(1, last_request.option_enabled);
     set_ho_granularity_chooser(nullptr);
     current_box = nullptr;

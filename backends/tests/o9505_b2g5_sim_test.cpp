@@ -222,7 +222,7 @@ TEST_F(O9505B2g5Sim, GranularityChangeOnAB2g5AugWritesOnePduAndRebuildsAndTheCar
 {
     HsEntry *aug = b2g5->entries->next->child;  // port 2, AUG 1
     sim_clear_log(&sim);
-    ASSERT_EQ(0, o9505_set_b2g5_granularity(aug, 2, 6, 6, 6)) << ui_messages();
+    ASSERT_EQ(0, o9505_set_b2g5_granularity(box, aug, 2, 6, 6, 6)) << ui_messages();
     std::vector<SimLogEntry> sets;
     for (const SimLogEntry &e : sim_log(&sim))
         if (e.pdu == "SET")
@@ -239,7 +239,7 @@ TEST_F(O9505B2g5Sim, GranularityChangeOnAB2g5AugWritesOnePduAndRebuildsAndTheCar
 
     // A value outside the device's set is refused and reported; the tree stays.
     ui_records_clear();
-    EXPECT_EQ(1, o9505_set_b2g5_granularity(aug, 9, 6, 6, 6));
+    EXPECT_EQ(1, o9505_set_b2g5_granularity(box, aug, 9, 6, 6, 6));
     EXPECT_NE("", ui_messages());
     EXPECT_EQ(6, aug->child->type);
 

@@ -609,7 +609,7 @@ TEST(O9550Cc4a, GranularityChangeSendsFourColumnsAndRebuildsOnlyOnSuccess)
     HsEntry *first_child = aug->child;
 
     t.device.set_errstat = SNMP_ERR_GENERR;
-    EXPECT_EQ(1, o9550_set_cc4a_granularity(aug, HO_VC4, 6, 6, 6));
+    EXPECT_EQ(1, o9550_set_cc4a_granularity(t.box, aug, HO_VC4, 6, 6, 6));
     EXPECT_EQ(first_child, aug->child) << "a failed SET leaves the subtree as it was";
     EXPECT_EQ(HO_AU3, aug->type);
     ASSERT_EQ(1u, shown().size());
@@ -617,7 +617,7 @@ TEST(O9550Cc4a, GranularityChangeSendsFourColumnsAndRebuildsOnlyOnSuccess)
 
     t.device.set_errstat = 0;
     seen_requests().clear();
-    EXPECT_EQ(0, o9550_set_cc4a_granularity(aug, HO_VC4, 6, 6, 6));
+    EXPECT_EQ(0, o9550_set_cc4a_granularity(t.box, aug, HO_VC4, 6, 6, 6));
     EXPECT_EQ((std::vector<std::string>{"1.2.6.1.4.1.1.1=2", "1.2.6.1.5.1.1.1=6", "1.2.6.1.6.1.1.1=6",
                                         "1.2.6.1.7.1.1.1=6"}),
               set_pairs(last_set()));
@@ -626,11 +626,11 @@ TEST(O9550Cc4a, GranularityChangeSendsFourColumnsAndRebuildsOnlyOnSuccess)
     EXPECT_EQ(ENDPOINT_VC4, aug->child->type);
 
     // Back to AU3, then one AU's LO value alone: column u + 4 only.
-    ASSERT_EQ(0, o9550_set_cc4a_granularity(aug, HO_AU3, LO_TU12, LO_TU12, LO_TU12));
+    ASSERT_EQ(0, o9550_set_cc4a_granularity(t.box, aug, HO_AU3, LO_TU12, LO_TU12, LO_TU12));
     HsEntry *au2 = aug->child->next;
     ASSERT_EQ(21, count(au2->child));
     seen_requests().clear();
-    EXPECT_EQ(0, o9550_set_cc4a_au_granularity(au2, LO_TU3));
+    EXPECT_EQ(0, o9550_set_cc4a_au_granularity(t.box, au2, LO_TU3));
     EXPECT_EQ((std::vector<std::string>{"1.2.6.1.6.1.1.1=2"}), set_pairs(last_set()));
     EXPECT_EQ(LO_TU3, au2->type);
     ASSERT_EQ(1, count(au2->child));
@@ -639,7 +639,7 @@ TEST(O9550Cc4a, GranularityChangeSendsFourColumnsAndRebuildsOnlyOnSuccess)
     ui_records_clear();
     t.device.drop = true;
     HsEntry *kept = au2->child;
-    EXPECT_EQ(1, o9550_set_cc4a_au_granularity(au2, LO_TU11));
+    EXPECT_EQ(1, o9550_set_cc4a_au_granularity(t.box, au2, LO_TU11));
     EXPECT_EQ(kept, au2->child);
     ASSERT_EQ(1u, shown().size());
     EXPECT_EQ("show_error: A communication error occured with 127.0.0.1 while setting granularity.\n-Verify "
@@ -676,17 +676,17 @@ TEST(O9550Mapper, SetupWritesOnlyWhatChangedAndATypeChangeAsksForARead)
     EXPECT_STREQ("0000", mapper_oos_texts[0]);
     EXPECT_STREQ("1111", mapper_oos_texts[15]);
 
-    EXPECT_EQ(0, set_mapper_setup(&now));
+    EXPECT_EQ(0, set_mapper_setup(t.box, &now));
     EXPECT_EQ(0, sets_seen()) << "nothing changed, nothing sent";
 
     MapperSetup oos = now;
     oos.oos_code = 16;
-    EXPECT_EQ(0, set_mapper_setup(&oos));
+    EXPECT_EQ(0, set_mapper_setup(t.box, &oos));
     EXPECT_EQ((std::vector<std::string>{"1.3.1.1.3.1=16"}), set_pairs(last_set()));
     EXPECT_EQ(0, type_changes);
 
     MapperSetup all = {2, 1, 0xff};
-    EXPECT_EQ(0, set_mapper_setup(&all));
+    EXPECT_EQ(0, set_mapper_setup(t.box, &all));
     EXPECT_EQ((std::vector<std::string>{"1.3.1.1.2.1=2", "1.3.1.1.3.1=1", "1.3.1.1.4.1=255"}), set_pairs(last_set()));
     EXPECT_EQ(1, type_changes);
     EXPECT_TRUE(shown().empty());
@@ -694,7 +694,7 @@ TEST(O9550Mapper, SetupWritesOnlyWhatChangedAndATypeChangeAsksForARead)
     // A refused write: reported, no re-read.
     t.device.set_errstat = SNMP_ERR_BADVALUE;
     MapperSetup back = {1, 1, 0xff};
-    EXPECT_EQ(1, set_mapper_setup(&back));
+    EXPECT_EQ(1, set_mapper_setup(t.box, &back));
     EXPECT_EQ(1, type_changes);
     ASSERT_EQ(1u, shown().size());
     EXPECT_EQ("main_error_dialog", ui_records()[0].kind);
@@ -728,12 +728,12 @@ TEST(O9550Mapper, FrameSetupChangedOnlyT1SsmNeverAndFrameTypeRebuildsTheTimeslot
     ASSERT_EQ(0, get_mapper_frame_setup(t.box, 2, 5, &ctx.setup));
     ctx.port = port;
     ctx.setup.ssm = 6;  // a T1 port's SSM is never written
-    EXPECT_EQ(0, set_mapper_frame_setup(2, 5, &ctx, 1));
+    EXPECT_EQ(0, set_mapper_frame_setup(t.box, 2, 5, &ctx, 1));
     EXPECT_EQ(0, sets_seen());
 
     ctx.setup.frame_type = MAPPER_FRAME_T1_UNFRAMED;
     ctx.setup.fdl = 11;
-    EXPECT_EQ(0, set_mapper_frame_setup(2, 5, &ctx, 1));
+    EXPECT_EQ(0, set_mapper_frame_setup(t.box, 2, 5, &ctx, 1));
     EXPECT_EQ((std::vector<std::string>{"1.3.3.1.3.2.5=15", "1.3.3.1.4.2.5=11"}), set_pairs(last_set()));
     ASSERT_EQ(25, count(port->child)) << "unframed: ts00..ts24";
     EXPECT_STREQ("ts00", port->child->label);
@@ -744,7 +744,7 @@ TEST(O9550Mapper, FrameSetupChangedOnlyT1SsmNeverAndFrameTypeRebuildsTheTimeslot
     MapperPortContext e1 = {};
     set_frame(t.device, 3, 1, 1, 1, 1);
     e1.setup = {1, 1, 3, 0};
-    EXPECT_EQ(0, set_mapper_frame_setup(3, 1, &e1, 0));
+    EXPECT_EQ(0, set_mapper_frame_setup(t.box, 3, 1, &e1, 0));
     EXPECT_EQ((std::vector<std::string>{"1.3.3.1.5.3.1=3"}), set_pairs(last_set()));
     EXPECT_TRUE(shown().empty()) << ui_messages();
 
@@ -756,16 +756,16 @@ TEST(O9550Mapper, FrameSetupChangedOnlyT1SsmNeverAndFrameTypeRebuildsTheTimeslot
 TEST(O9550Mapper, CopyCommandsSendTheirColumnsInOrder)
 {
     O9550Box t;
-    ASSERT_EQ(0, copy_mapper_frame_to_ports(1, 5, 1, 21));
+    ASSERT_EQ(0, copy_mapper_frame_to_ports(t.box, 1, 5, 1, 21));
     EXPECT_EQ((std::vector<std::string>{"1.3.2.1.0=1", "1.3.2.2.0=5", "1.3.2.4.0=1", "1.3.2.6.0=21", "1.3.2.7.0=1"}),
               set_pairs(last_set()));
-    ASSERT_EQ(0, copy_mapper_frame_to_slots(2, 3, 4, 12));
+    ASSERT_EQ(0, copy_mapper_frame_to_slots(t.box, 2, 3, 4, 12));
     EXPECT_EQ((std::vector<std::string>{"1.3.2.1.0=2", "1.3.2.2.0=3", "1.3.2.3.0=4", "1.3.2.5.0=12", "1.3.2.7.0=2"}),
               set_pairs(last_set()));
-    ASSERT_EQ(0, copy_mapper_frame_to_all(12, 28));
+    ASSERT_EQ(0, copy_mapper_frame_to_all(t.box, 12, 28));
     EXPECT_EQ((std::vector<std::string>{"1.3.2.1.0=12", "1.3.2.2.0=28", "1.3.2.7.0=3"}), set_pairs(last_set()));
     t.device.set_errstat = SNMP_ERR_GENERR;
-    EXPECT_EQ(1, copy_mapper_frame_to_all(1, 1));
+    EXPECT_EQ(1, copy_mapper_frame_to_all(t.box, 1, 1));
     ASSERT_EQ(1u, shown().size());
 }
 

@@ -107,7 +107,7 @@ TEST_F(Ptn10gSim, HoAndLoChangesMapAndReset)
     set_ho_granularity_chooser(chooser);
     chosen = 2;
     sim_clear_log(&sim);
-    ASSERT_EQ(1, sdh_change_ptn10g_granularity(nullptr, position, "PTN")) << ui_messages();
+    ASSERT_EQ(1, sdh_change_ptn10g_granularity(box, nullptr, position, "PTN")) << ui_messages();
     const std::string row = ".3.1.2";
     EXPECT_EQ((std::vector<std::string>{"SET " + P + ".12.2.1.4" + row + " INTEGER 2",
                                         "SET " + P + ".12.2.1.5" + row + " INTEGER 6",
@@ -126,13 +126,13 @@ TEST_F(Ptn10gSim, HoAndLoChangesMapAndReset)
 
     // Unchanged choice: nothing written.
     sim_clear_log(&sim);
-    EXPECT_EQ(0, sdh_change_ptn10g_granularity(nullptr, position, "PTN"));
+    EXPECT_EQ(0, sdh_change_ptn10g_granularity(box, nullptr, position, "PTN"));
     EXPECT_TRUE(sim_log_brief(&sim, "SET").empty());
 
     // LO change of AU3-01 of position 1 to VT1.5: column 5, 28 leaves.
     HsEntry *au = np->entries->child->child;
     sim_clear_log(&sim);
-    ASSERT_EQ(0, sdh_change_ptn10g_lo_granularity(au, LO_TU11)) << ui_messages();
+    ASSERT_EQ(0, sdh_change_ptn10g_lo_granularity(box, au, LO_TU11)) << ui_messages();
     EXPECT_EQ((std::vector<std::string>{"SET " + P + ".12.2.1.5.3.1.1 INTEGER 4"}), sim_log_brief(&sim, "SET"));
     EXPECT_EQ(28, au->child_count);
 

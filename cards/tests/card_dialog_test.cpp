@@ -596,13 +596,13 @@ const PopupItem card_items[] = {
 TEST_F(Popups, NothingChosenOpensNoDialog)
 {
     popup_log.menu_answer = 0;
-    EXPECT_EQ(run_card_popup(nullptr, &card, 10, 20, card_items, 2), 0);
+    EXPECT_EQ(run_card_popup(&box, nullptr, &card, 10, 20, card_items, 2), 0);
     EXPECT_EQ(popup_log.menu_calls, 1);
     EXPECT_EQ(popup_log.menu_items, (std::vector<std::string>{"Edit Card", "Edit Signaling"}));
     EXPECT_EQ(popup_log.dialog, nullptr);
     EXPECT_EQ(popup_log.template_id, 0);
     popup_log.menu_answer = 1027;  // not an item of this menu
-    EXPECT_EQ(run_card_popup(nullptr, &card, 10, 20, card_items, 2), 0);
+    EXPECT_EQ(run_card_popup(&box, nullptr, &card, 10, 20, card_items, 2), 0);
     EXPECT_EQ(popup_log.template_id, 0);
 }
 
@@ -620,7 +620,7 @@ TEST_F(Popups, EachCommandOpensItsItemsDialog)
         popup_log = PopupLog();
         popup_log.menu_answer = c.command;
         popup_log.dialog_result = c.dialog_result;
-        EXPECT_EQ(run_card_popup(nullptr, &card, 0, 0, card_items, 2), c.result);
+        EXPECT_EQ(run_card_popup(&box, nullptr, &card, 0, 0, card_items, 2), c.result);
         EXPECT_EQ(popup_log.dialog, c.dialog);
         EXPECT_EQ(popup_log.template_id, c.template_id);
         EXPECT_EQ(popup_log.card, &card);
@@ -630,7 +630,7 @@ TEST_F(Popups, EachCommandOpensItsItemsDialog)
 
 TEST_F(Popups, OneItemOpensWithoutAMenu)
 {
-    EXPECT_EQ(run_card_popup(nullptr, &card, 0, 0, card_items, 1), 1);
+    EXPECT_EQ(run_card_popup(&box, nullptr, &card, 0, 0, card_items, 1), 1);
     EXPECT_EQ(popup_log.menu_calls, 0);
     EXPECT_EQ(popup_log.dialog, &test_card_dialog);
 }
@@ -650,8 +650,8 @@ TEST_F(Popups, MenuPopupsShowTheirSingleItem)
     for (const Case &c : cases) {
         popup_log = PopupLog();
         popup_log.menu_answer = c.answer;
-        EXPECT_EQ(c.port ? run_port_popup_menu(nullptr, &entry, "3, Port-01", 0, 0, port_items, 1)
-                         : run_card_popup_menu(nullptr, &card, 0, 0, card_items, 1),
+        EXPECT_EQ(c.port ? run_port_popup_menu(&box, nullptr, &entry, "3, Port-01", 0, 0, port_items, 1)
+                         : run_card_popup_menu(&box, nullptr, &card, 0, 0, card_items, 1),
                   c.result);
         EXPECT_EQ(popup_log.menu_calls, 1);
         EXPECT_EQ(popup_log.menu_items, std::vector<std::string>{c.port ? "Edit Port" : "Edit Card"});
@@ -668,7 +668,7 @@ TEST_F(Popups, PortPopupsPassTheTitleAndEntry)
     HsEntry entry = {};
     entry.card = &card;
     popup_log.menu_answer = 1025;
-    EXPECT_EQ(run_port_popup(nullptr, &entry, "3, Port-01", 0, 0, port_items, 2), 1);
+    EXPECT_EQ(run_port_popup(&box, nullptr, &entry, "3, Port-01", 0, 0, port_items, 2), 1);
     EXPECT_EQ(popup_log.dialog, &port_range_dialog);
     EXPECT_EQ(popup_log.entry, &entry);
     EXPECT_EQ(popup_log.card, &card);
@@ -676,7 +676,7 @@ TEST_F(Popups, PortPopupsPassTheTitleAndEntry)
 
     popup_log = PopupLog();
     popup_log.menu_answer = 1026;
-    EXPECT_EQ(run_port_popup(nullptr, &entry, "3, Port-01", 0, 0, port_items, 2), 1);
+    EXPECT_EQ(run_port_popup(&box, nullptr, &entry, "3, Port-01", 0, 0, port_items, 2), 1);
     EXPECT_EQ(popup_log.info_title, "3, Port-01");
     EXPECT_EQ(popup_log.entry, &entry);
 }
@@ -685,8 +685,8 @@ TEST(PopupsWithoutUi, NothingHappens)
 {
     set_card_ui(nullptr);
     Card card = {};
-    EXPECT_EQ(run_card_popup(nullptr, &card, 0, 0, card_items, 2), 0);
-    EXPECT_EQ(run_card_popup(nullptr, &card, 0, 0, card_items, 1), 0);
+    EXPECT_EQ(run_card_popup(nullptr, nullptr, &card, 0, 0, card_items, 2), 0);
+    EXPECT_EQ(run_card_popup(nullptr, nullptr, &card, 0, 0, card_items, 1), 0);
 }
 
 }  // namespace

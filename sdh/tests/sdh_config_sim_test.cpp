@@ -356,15 +356,15 @@ TEST_F(SdhConfigSim, HoGranularityChangeOnAnStmAug)
     const int old = aug->type;
     tree_clear = 0;
     chooser_code = 4;
-    EXPECT_EQ(0, sdh_ho_granularity_change(nullptr, aug, "Trib1 Port-01 AUG1-01"));
+    EXPECT_EQ(0, sdh_ho_granularity_change(box, nullptr, aug, "Trib1 Port-01 AUG1-01"));
     EXPECT_EQ(std::vector<std::string>{"147 Trib1 Port-01 AUG1-01"}, notices);
     EXPECT_TRUE(choosers_opened.empty());
     tree_clear = 1;
     chooser_code = old;
-    EXPECT_EQ(0, sdh_ho_granularity_change(nullptr, aug, "t"));
+    EXPECT_EQ(0, sdh_ho_granularity_change(box, nullptr, aug, "t"));
     EXPECT_TRUE(sets().empty());
     chooser_code = old == 4 ? 2 : 4;
-    EXPECT_EQ(1, sdh_ho_granularity_change(nullptr, port->child, "t"));
+    EXPECT_EQ(1, sdh_ho_granularity_change(box, nullptr, port->child, "t"));
     std::vector<std::string> s = sets();
     ASSERT_EQ(4u, s.size());
     const std::string lo = chooser_code == 2 ? "6" : "5";
@@ -400,13 +400,13 @@ TEST_F(SdhConfigSim, LoGranularityWritesOneColumn)
     ASSERT_NE(nullptr, path) << "no AU-3/TUG-3 node below " << aug->label;
     install_sdh_config(&recording_hooks);
     chooser_code = 0;
-    EXPECT_EQ(0, sdh_lo_granularity_change(nullptr, path, "t"));
+    EXPECT_EQ(0, sdh_lo_granularity_change(box, nullptr, path, "t"));
     EXPECT_EQ(aug->type, last_params.mode_out);
     EXPECT_EQ(path->type, last_params.code_in);
     EXPECT_TRUE(sets().empty());
     const int next = path->type == 5 ? 4 : 5;
     chooser_code = next;
-    EXPECT_EQ(1, sdh_lo_granularity_change(nullptr, path, "t"));
+    EXPECT_EQ(1, sdh_lo_granularity_change(box, nullptr, path, "t"));
     EXPECT_EQ(std::vector<std::string>{"SET " + o("2.1.1." + std::to_string(path->au + 4) + ".1.1." +
                                                   std::to_string(path->aug)) +
                                        " INTEGER " + std::to_string(next)},

@@ -221,7 +221,7 @@ TEST_F(TogSim, LoGranularityChange)
     open();
     HsEntry *au4 = slot(5)->entries->next->child->next->next;  // AU4-03, whole AU3 (3) on the device
     chooser_code = LO_TU3;  // the chooser's third button under AU4-TUG3
-    EXPECT_EQ(0, tog_lo_granularity_change(nullptr, au4, "t"));
+    EXPECT_EQ(0, tog_lo_granularity_change(box, nullptr, au4, "t"));
     ASSERT_EQ(1u, choosers.size());
     EXPECT_EQ(HO_AU4_TUG3, choosers[0].mode_out);
     EXPECT_EQ(1u, choosers[0].option);  // the TOG carries no TU3: the chooser shows it disabled
@@ -230,11 +230,11 @@ TEST_F(TogSim, LoGranularityChange)
 
     HsEntry *au3 = slot(3)->entries->next->child;  // AU3-01 of position 2, TU12
     chooser_code = LO_TU12;
-    EXPECT_EQ(0, tog_lo_granularity_change(nullptr, au3, "t"));
+    EXPECT_EQ(0, tog_lo_granularity_change(box, nullptr, au3, "t"));
     EXPECT_TRUE(sets().empty());
 
     chooser_code = LO_TU11;
-    EXPECT_EQ(1, tog_lo_granularity_change(nullptr, au3, "t"));
+    EXPECT_EQ(1, tog_lo_granularity_change(box, nullptr, au3, "t"));
     EXPECT_EQ(std::vector<std::string>{set_line("10.2.1.4.3.2", 4)}, sets());
     EXPECT_EQ(28, count(au3->child));
     EXPECT_STREQ("TU11-01", au3->child->label);
@@ -251,7 +251,7 @@ TEST_F(TogSim, LoGranularityChange)
     sim_clear_log(&sim);
     sim_set_faults(&sim, {"error P.10.2.1.4.3.2 genErr on=set"});
     chooser_code = LO_AU3;
-    EXPECT_EQ(1, tog_lo_granularity_change(nullptr, au3, "t"));
+    EXPECT_EQ(1, tog_lo_granularity_change(box, nullptr, au3, "t"));
     EXPECT_EQ(28, count(au3->child));
     EXPECT_EQ(LO_TU11, au3->type);
     EXPECT_EQ(1u, ui_records().size()) << ui_messages();
@@ -438,7 +438,7 @@ TEST_F(TogSim, PopupsResetAndCrossConnects)
     // A granularity write drops the position's cross-connects on the device.
     chooser_code = LO_TU11;
     tree_clear = 1;
-    ASSERT_EQ(1, tog_lo_granularity_change(nullptr, aug->child, "t"));
+    ASSERT_EQ(1, tog_lo_granularity_change(box, nullptr, aug->child, "t"));
     HsEntry *b2 = aug->next->child->child;
     b2->xc_read = 0;
     EXPECT_EQ(SDH_XC_READ_OK, slot(3)->card_type->xc_reader(box, b2));

@@ -188,10 +188,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 
     // Get Current Configuration: the device sends, the file arrives.
     wine_check_int("get config started",
-                   prepare_file_transfer(notify, cfg.c_str(), 23, 0, "Get Current Config", 1), 0);
+                   prepare_file_transfer(notify, current_box, cfg.c_str(), 23, 0, "Get Current Config", 1), 0);
     wine_check(FindWindowW(L"tftp_transfer_win", L"Tarvo TFTP Server") != nullptr, "server window up");
     wine_check_int("status window opens",
-                   open_transfer_status(notify, MSG_XFER_DONE_GET, nullptr, notify, "Get Current Config", 15, 0), 0);
+                   open_transfer_status(notify, current_box, MSG_XFER_DONE_GET, nullptr, notify, "Get Current Config", 15, 0), 0);
     if (finish_status(L"Get Current Config", notify)) {
         wine_check_int("completion message", last_message, MSG_XFER_DONE_GET);
         wine_check_int("final state done", (long long)last_wparam, 0);
@@ -210,9 +210,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     WPath run = wide_path(folder + "\\am3440.run");
     write_file(run, image);
     wine_check_int("firmware started",
-                   prepare_file_transfer(notify, run.c_str(), 11, 0, "Sending mainboard firmware", 0), 0);
+                   prepare_file_transfer(notify, current_box, run.c_str(), 11, 0, "Sending mainboard firmware", 0), 0);
     wine_check_int("firmware status window",
-                   open_transfer_status(notify, MSG_XFER_DONE_FIRMWARE, nullptr, notify,
+                   open_transfer_status(notify, current_box, MSG_XFER_DONE_FIRMWARE, nullptr, notify,
                                         "Sending mainboard firmware", 30, 20),
                    0);
     if (finish_status(L"Sending mainboard firmware", notify)) {
@@ -227,7 +227,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     device_host = "::1";
     Dialogs d = {};
     drive_next_dialog_with(press_first, &d);
-    wine_check_int("refused start", prepare_file_transfer(notify, run.c_str(), 11, 0, "Sending mainboard firmware", 0),
+    wine_check_int("refused start", prepare_file_transfer(notify, current_box, run.c_str(), 11, 0, "Sending mainboard firmware", 0),
                    1);
     wine_check_text("backend's message", d.first.body, "IPv6 TFTP transfer not supported.");
     wine_check(strstr(d.second.body, "Error starting \"Sending mainboard firmware\" file transfer.") != nullptr,
