@@ -346,7 +346,7 @@ int sdh_ethernet_mode_change(Box *box, UiWindow owner, Card *card)
     // defined values, never from what an earlier call left behind.
     uint8_t enet = 0, payload = 0;
     get_enet_mode(box, card->slot, &enet);
-    sdh_get_eth_payload_mode(box, card->slot, &payload);
+    get_eth_payload_mode(box, card->slot, &payload);
     SdhChooserParams params = {card_slot_name(box, card), enet, enet, payload, payload,
                                (uint32_t)(card->registered == 12), 0};
     if (run_chooser(owner, 152, &params) != 1 || (params.mode_out == enet && params.code_out == payload))
@@ -382,7 +382,7 @@ int sdh_wan_granularity_change(Box *box, UiWindow owner, HsEntry *wan, const cha
     if (!box || !card)
         return 0;
     uint8_t payload = 0;
-    sdh_get_eth_payload_mode(box, card->slot, &payload);
+    get_eth_payload_mode(box, card->slot, &payload);
     SdhChooserParams params = {title, payload, payload, wan->type, wan->type, 0, 0};
     if (run_chooser(owner, 153, &params) != 1 || params.code_out == wan->type || params.code_out == 0)
         return 0;
@@ -535,7 +535,7 @@ int sdh_e3t3_mapping_mode_change(Box *box, UiWindow owner, Card *card, int group
     if (run_chooser(owner, 155, &params) != 1 || params.code_out == mode || params.code_out == 0)
         return 0;
     begin_wait_cursor();
-    if (sdh_set_mapping_mode(box, group, card, params.code_out) == 0)
+    if (set_mapping_mode(box, group, card, params.code_out) == 0)
         notify_subtree_replaced(card);
     end_wait_cursor();
     return 1;

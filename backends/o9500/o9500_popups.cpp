@@ -52,7 +52,7 @@ int change_mapping_mode(Box *box, int group, UiWindow owner, Card *card)
     if (chosen == 0 || chosen == mode)
         return 0;
     begin_wait_cursor();
-    if (sdh_set_mapping_mode(box, group, card, (uint8_t)chosen) == 0)
+    if (set_mapping_mode(box, group, card, (uint8_t)chosen) == 0)
         notify_subtree_replaced(card);
     end_wait_cursor();
     return 1;

@@ -396,7 +396,7 @@ int sdh_build_aug_entries(const SdhFamily *f, int xcu, Box *box, Card *card, HsE
 int get_mapping_mode(Box *box, int group, uint8_t slot, uint8_t *mode);
 int get_e1t1_mapping_mode(Box *box, int group, uint8_t slot, uint8_t *mode);
 int get_enet_mode(Box *box, uint8_t slot, uint8_t *mode);
-int sdh_get_eth_payload_mode(Box *box, uint8_t slot, uint8_t *mode);
+int get_eth_payload_mode(Box *box, uint8_t slot, uint8_t *mode);
 
 // --- Granularity -------------------------------------------------------------------------
 
@@ -406,7 +406,7 @@ int sdh_probe_granularity(Box *box, int xcu, uint8_t slot, uint8_t port, uint8_t
 // SET of c4..c7 of the node's row, then the node's children rebuilt.
 int sdh_set_granularity(const SdhFamily *f, Box *box, int xcu, HsEntry *aug, uint8_t ho, uint8_t lo1,
                         uint8_t lo2, uint8_t lo3);
-int sdh_set_mapping_mode(Box *box, int group, Card *card, uint8_t mode);
+int set_mapping_mode(Box *box, int group, Card *card, uint8_t mode);
 
 // What the HO chooser (dialog 148) is opened with.
 struct HoChooserRequest {

@@ -311,7 +311,7 @@ int get_enet_mode(Box *box, uint8_t slot, uint8_t *mode)
     return read_mode(box, mode, 1, 6, 0, 5, 1, 1, 2, slot);
 }
 
-int sdh_get_eth_payload_mode(Box *box, uint8_t slot, uint8_t *mode)
+int get_eth_payload_mode(Box *box, uint8_t slot, uint8_t *mode)
 {
     return read_mode(box, mode, 1, 2, 1, 5, 2, 8, 1, 2, slot);
 }

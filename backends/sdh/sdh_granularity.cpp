@@ -169,7 +169,7 @@ int sdh_set_granularity(const SdhFamily *f, Box *box, int xcu, HsEntry *aug, uin
     return 0;
 }
 
-int sdh_set_mapping_mode(Box *box, int group, Card *card, uint8_t mode)
+int set_mapping_mode(Box *box, int group, Card *card, uint8_t mode)
 {
     int len = box_oid(box, group, 1, 5, 1, 2, card->slot);
     SnmpResult result = my_snmp_set_int(box->set_session, box->oid, len, mode);

@@ -349,7 +349,7 @@ TEST_F(SdhSim, MappingModeAndAnIncompleteRow)
     ASSERT_STREQ("E3-NP", e3->name);
     EXPECT_EQ(ENDPOINT_TU3, e3->entries->child->type);  // mode=2 in the profile
     sim_clear_log(&sim);
-    ASSERT_EQ(0, sdh_set_mapping_mode(box, 6, e3, 1));
+    ASSERT_EQ(0, set_mapping_mode(box, 6, e3, 1));
     EXPECT_EQ(std::vector<std::string>{set_line("6.1.5.1.2.6", 1)}, sets());
     EXPECT_EQ(ENDPOINT_AU3, e3->entries->child->type);
     EXPECT_STREQ("AU3", e3->entries->child->label);

@@ -641,7 +641,7 @@ TEST_F(BuildFixture, MappingModeRebuildsTheCard)
     Card *e3 = add_card(tb.box, 6, 8, o9400_card_types, 10);
     ASSERT_EQ(0, e3->card_type->builder(tb.box, e3));
     EXPECT_EQ("  AU3 3 1.100.100.100.100", tree(e3)[1]);
-    ASSERT_EQ(0, sdh_set_mapping_mode(tb.box, 6, e3, 2));
+    ASSERT_EQ(0, set_mapping_mode(tb.box, 6, e3, 2));
     EXPECT_EQ("  TU3 2 1.100.100.100.100", tree(e3)[1]);
     EXPECT_EQ(6u, tree(e3).size());
 }
