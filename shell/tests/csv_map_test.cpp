@@ -642,6 +642,31 @@ TEST(csv_import, an_sncp_row_is_applied_after_freeing_its_source_and_secondary)
     }
 }
 
+// A path row holds only when the device has the same peer in the row's
+// mode: a one-way connection named by a two-way row is sent again.
+TEST(csv_import, a_path_row_holds_only_in_the_same_mode)
+{
+    const std::string line = row("bidirectional", "", "STM-1, 3, STM-1, VC4-1, , , ", "STM-1, 3, STM-1, VC4-2, , , ");
+    struct Case {
+        const char *name;
+        int two_way;  // on the device; else VC4-1 is fed one-way from VC4-2
+        std::vector<std::string> sent;
+    } cases[] = {
+        {"two-way on the device", 1, {}},
+        {"one-way on the device", 0, {"clear paths VC4-1 n1", "paths VC4-2->VC4-1 d2 n1"}},
+    };
+    for (const Case &c : cases) {
+        SncpFixture f;
+        set_path_peer(f.v[1], f.v[2], c.two_way ? XC_BIDIRECTIONAL : XC_UNIDIRECTIONAL);
+        if (c.two_way)
+            set_path_peer(f.v[2], f.v[1], XC_BIDIRECTIONAL);
+        Messages m;
+        ImportResult r = run(f.box, std::string(header) + line, m);
+        EXPECT_EQ(0, r.errors) << c.name << ": " << testing::PrintToString(m.texts);
+        EXPECT_EQ(c.sent, op_calls()) << c.name;
+    }
+}
+
 // --- the file as another editor may have saved it ---
 
 // Eight rows ts01..ts08 of port 1 both ways, every line ended by end.
