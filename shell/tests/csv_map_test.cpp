@@ -433,6 +433,7 @@ TEST(csv_import, a_group_names_a_leaf_by_its_labels_and_nothing_else)
         {"a top-level leaf", "Tri-E1, 1, Port-04, , , , ", "raw 6.1.1->5.4.0 k1 n1 o0"},
         {"a top-level leaf with text after it", "Tri-E1, 1, Port-04, ts01, , , ", nullptr},
         {"four levels down", "Tri-E1, 1, Port-05, g1, g2, ts01, ", "raw 6.1.1->5.5.9 k1 n1 o0"},
+        {"a top-level inner node without children", "Tri-E1, 1, Port-06, , , , ", nullptr},
     };
     for (const Case &c : cases) {
         CsvFixture f(2, 2);
@@ -442,6 +443,7 @@ TEST(csv_import, a_group_names_a_leaf_by_its_labels_and_nothing_else)
         f.ds0(f.a, nullptr, 4, 0, "Port-04");
         HsEntry *g1 = f.ds0(f.a, f.ds0(f.a, nullptr, 5, 0, "Port-05"), 5, 0, "g1");
         f.ds0(f.a, f.ds0(f.a, g1, 5, 0, "g2"), 5, 9, "ts01");
+        f.ds0(f.a, nullptr, 6, 0, "Port-06")->inner_node = 1;  // a port left without timeslots
         std::string text = std::string(header) + row("bidirectional", "data", c.group,
                                                        "Tri-E1, 2, Port-01, ts01, , , ");
         Messages m;
