@@ -334,7 +334,8 @@ HsEntry *match_endpoint_path(const ImportIndex &ix, const HsEntry *parent, char 
 
 // The endpoint a group of six fields names: on
 // each card of that name and slot name in list order, the first top-level
-// node of the label; a card without an answer hands over to the next.
+// node of the label (a port left without children is no endpoint either);
+// a card without an answer hands over to the next.
 HsEntry *find_endpoint_by_columns(const ImportIndex &ix, char *const group[CSV_GROUP_FIELDS])
 {
     int empty = 1;
@@ -353,7 +354,7 @@ HsEntry *find_endpoint_by_columns(const ImportIndex &ix, char *const group[CSV_G
         HsEntry *found = nullptr;
         if (top->child)
             found = match_endpoint_path(ix, top, group, 3);
-        else if (!group[3][0])
+        else if (!group[3][0] && !top->inner_node)
             found = top;
         if (found)
             return found;

@@ -433,6 +433,7 @@ TEST(csv_import, a_group_names_a_leaf_by_its_labels_and_nothing_else)
         {"a top-level leaf", "Tri-E1, 1, Port-04, , , , ", "raw 6.1.1->5.4.0 k1 n1 o0"},
         {"a top-level leaf with text after it", "Tri-E1, 1, Port-04, ts01, , , ", nullptr},
         {"four levels down", "Tri-E1, 1, Port-05, g1, g2, ts01, ", "raw 6.1.1->5.5.9 k1 n1 o0"},
+        {"a top-level inner node without children", "Tri-E1, 1, Port-06, , , , ", nullptr},
     };
     for (const Case &c : cases) {
         CsvFixture f(2, 2);
@@ -442,6 +443,7 @@ TEST(csv_import, a_group_names_a_leaf_by_its_labels_and_nothing_else)
         f.ds0(f.a, nullptr, 4, 0, "Port-04");
         HsEntry *g1 = f.ds0(f.a, f.ds0(f.a, nullptr, 5, 0, "Port-05"), 5, 0, "g1");
         f.ds0(f.a, f.ds0(f.a, g1, 5, 0, "g2"), 5, 9, "ts01");
+        f.ds0(f.a, nullptr, 6, 0, "Port-06")->inner_node = 1;  // a port left without timeslots
         std::string text = std::string(header) + row("bidirectional", "data", c.group,
                                                        "Tri-E1, 2, Port-01, ts01, , , ");
         Messages m;
@@ -635,6 +637,31 @@ TEST(csv_import, an_sncp_row_is_applied_after_freeing_its_source_and_secondary)
     for (const Case &c : cases) {
         SncpFixture f;
         c.device(f);
+        Messages m;
+        ImportResult r = run(f.box, std::string(header) + line, m);
+        EXPECT_EQ(0, r.errors) << c.name << ": " << testing::PrintToString(m.texts);
+        EXPECT_EQ(c.sent, op_calls()) << c.name;
+    }
+}
+
+// A path row holds only when the device has the same peer in the row's
+// mode: a one-way connection named by a two-way row is sent again.
+TEST(csv_import, a_path_row_holds_only_in_the_same_mode)
+{
+    const std::string line = row("bidirectional", "", "STM-1, 3, STM-1, VC4-1, , , ", "STM-1, 3, STM-1, VC4-2, , , ");
+    struct Case {
+        const char *name;
+        int two_way;  // on the device; else VC4-1 is fed one-way from VC4-2
+        std::vector<std::string> sent;
+    } cases[] = {
+        {"two-way on the device", 1, {}},
+        {"one-way on the device", 0, {"clear paths VC4-1 n1", "paths VC4-2->VC4-1 d2 n1"}},
+    };
+    for (const Case &c : cases) {
+        SncpFixture f;
+        set_path_peer(f.v[1], f.v[2], c.two_way ? XC_BIDIRECTIONAL : XC_UNIDIRECTIONAL);
+        if (c.two_way)
+            set_path_peer(f.v[2], f.v[1], XC_BIDIRECTIONAL);
         Messages m;
         ImportResult r = run(f.box, std::string(header) + line, m);
         EXPECT_EQ(0, r.errors) << c.name << ": " << testing::PrintToString(m.texts);
