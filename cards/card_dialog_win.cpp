@@ -242,4 +242,4 @@ static int win_edit_endpoint_info(UiWindow owner, const char *title, HsEntry *en
 static const CardUi win_card_ui = {win_track_menu, win_run_column_dialog, win_run_dialog, win_edit_endpoint_info,
                                    win_track_menu_enabled};
 
-[[maybe_unused]] static const bool win_card_ui_installed = (set_card_ui(&win_card_ui), true);
+void install_card_ui_win() { set_card_ui(&win_card_ui); }

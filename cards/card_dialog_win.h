@@ -24,3 +24,7 @@ DialogView win_dialog_view(HWND dialog);
 // popup's record as the creation parameter. Returns 0, or 1 when the table
 // is full.
 int register_card_dialog(int template_id, DLGPROC proc);
+
+// Gives the card dialog logic its Win32 menus and dialogs (set_card_ui);
+// made by the shell's start-up before any popup opens.
+void install_card_ui_win();

@@ -166,6 +166,9 @@ struct Card {
     // The scan's one message already names this card's slot: the builder of
     // a card the program cannot show adds no message of its own.
     uint8_t scan_listed;
+    // The popup a layer above the builder owns, by kind (0: none); the menu
+    // finds its handler by this kind and the card row's family when it opens.
+    uint8_t popup_kind;
 };
 
 struct CardType {
@@ -217,6 +220,7 @@ struct HsEntry {
     // others): it stays one even when it has no children, so it is never
     // selected, exported or read as an endpoint.
     int32_t inner_node;
+    uint8_t popup_kind;  // as Card.popup_kind
 };
 
 // --- Cards -------------------------------------------------------------------

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sdh/o9505_vcg_dialog_win.h"
+
 #include "backends/o9505/o9505_cards.h"
 #include "cards/card_dialog_win.h"
 #include "cards/card_framework.h"
@@ -167,5 +169,4 @@ INT_PTR CALLBACK o9505_vcg_config_dlg_proc(HWND dlg, UINT message, WPARAM wparam
     return vcg_config_proc(dlg, message, wparam, lparam);
 }
 
-[[maybe_unused]] static const bool vcg_dialog_registered =
-    (register_card_dialog(IDD_VCG_CONFIG, o9505_vcg_config_dlg_proc), true);
+int install_vcg_dialog() { return register_card_dialog(IDD_VCG_CONFIG, o9505_vcg_config_dlg_proc); }

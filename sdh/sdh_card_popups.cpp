@@ -152,21 +152,17 @@ int ptn10g_au3_popup(UiWindow owner, HsEntry *node, const char *title, int, int)
     return 1;
 }
 
-void install_card_popups()
-{
-    ptn10g_handlers.ptn10g_aug = ptn10g_aug_popup;
-    ptn10g_handlers.ptn10g_au3 = ptn10g_au3_popup;
-    SdhHandlers &h = o9505_handlers;
-    h.e3_card = o9505_e3_card_popup;
-    h.t3_card = o9505_t3_card_popup;
-    h.t3m13_port = o9505_t3m13_port_popup;
-    h.xcu_aug = o9505_xcu_aug_popup;
-    h.xcu_au3 = o9505_xcu_au_popup;
-    h.stm_aug = o9505_b155_aug_popup;
-    h.stm_au3 = o9505_b155_au_popup;
-    h.b2g5_aug = o9505_b2g5_aug_popup;
-    h.b2g5_au3 = o9505_b2g5_au_popup;
-    h.ptn10g_aug = ptn10g_aug_popup;
-    h.ptn10g_au3 = ptn10g_au3_popup;
-    h.vcg = o9505_vcg_popup;
-}
+const SdhKindPopup ptn10g_popup_rows[] = {
+    {SDH_POPUP_PTN10G_AUG, nullptr, ptn10g_aug_popup},
+    {SDH_POPUP_PTN10G_AU3, nullptr, ptn10g_au3_popup},
+    {SDH_POPUP_NONE, nullptr, nullptr},
+};
+
+const SdhKindPopup o9505_popup_rows[] = {
+    {SDH_POPUP_E3_CARD, o9505_e3_card_popup, nullptr},      {SDH_POPUP_T3_CARD, o9505_t3_card_popup, nullptr},
+    {SDH_POPUP_T3M13_PORT, nullptr, o9505_t3m13_port_popup}, {SDH_POPUP_XCU_AUG, nullptr, o9505_xcu_aug_popup},
+    {SDH_POPUP_XCU_AU3, nullptr, o9505_xcu_au_popup},       {SDH_POPUP_STM_AUG, nullptr, o9505_b155_aug_popup},
+    {SDH_POPUP_STM_AU3, nullptr, o9505_b155_au_popup},      {SDH_POPUP_B2G5_AUG, nullptr, o9505_b2g5_aug_popup},
+    {SDH_POPUP_B2G5_AU3, nullptr, o9505_b2g5_au_popup},     {SDH_POPUP_VCG, nullptr, o9505_vcg_popup},
+    {SDH_POPUP_NONE, nullptr, nullptr},
+};

@@ -30,5 +30,8 @@ int o9505_b2g5_au_popup(UiWindow owner, HsEntry *node, const char *title, int x,
 int o9505_vcg_popup(UiWindow owner, HsEntry *vcg, const char *title, int x, int y);
 enum { VCG_CONFIG_DIALOG = 253 };
 
-// Fills the handler sets of these cards; run by install_sdh_config.
-void install_card_popups();
+// The handlers of the PTN10G card (every family that carries it) and of
+// the R9500I-VOD's own nodes, by popup kind.
+struct SdhKindPopup;
+extern const SdhKindPopup ptn10g_popup_rows[];
+extern const SdhKindPopup o9505_popup_rows[];

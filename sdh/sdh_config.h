@@ -189,9 +189,19 @@ struct SdhShellHooks {
     // 1 when nothing among first, its siblings and subtrees is mapped.
     int (*subtree_unmapped)(HsEntry *first);
 };
-// Installs the hooks, fills both families' handler slots and wires the HO
-// granularity chooser of the SDH library to dialog 148.
+// Installs the hooks and wires the HO granularity and mode choosers of the
+// SDH library to dialogs 148 and 155.
 void install_sdh_config(const SdhShellHooks *hooks);
+
+// The handler of a card's or node's right click, found when the menu opens:
+// the one its backend set, else this layer's for its popup kind in the
+// family of its card's row. Null: it opens none.
+CardPopup sdh_popup_of(const Card *card);
+EntryPopup sdh_popup_of(const HsEntry *entry);
+// This layer's handler of a popup kind in a family (null: none).
+struct FamilyDesc;
+struct SdhKindPopup;
+const SdhKindPopup *sdh_popup_for(const FamilyDesc *family, int kind);
 const SdhShellHooks *sdh_shell_hooks();
 
 // The path-clear test of a structure change: 1 when clear, else 0 after
@@ -244,7 +254,7 @@ int fom7_path_popup(UiWindow owner, HsEntry *entry, const char *title, int x, in
 // The E3/T3 mapping mode through chooser 155 after the path-clear test.
 int sdh_e3t3_mapping_mode_change(Box *box, UiWindow owner, Card *card, int group);
 int wan_port_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y);
-// The O9500R's Ethernet card and WAN port handlers (installed by install_sdh_config).
+// The O9500R's Ethernet card and WAN port handlers.
 int o9500_eth_card_popup(UiWindow owner, Card *card, int x, int y);
 int o9500_eth_wan_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y);
 

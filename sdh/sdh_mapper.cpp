@@ -345,13 +345,3 @@ int o9550_cc4a_au_popup(UiWindow owner, HsEntry *au, const char *title, int, int
         notify_subtree_replaced(au->card);
     return 1;
 }
-
-void install_sdh_mapper()
-{
-    o9550_popups.mapper_card = mapper_card_popup;
-    o9550_popups.e1_mapper_port = e1_mapper_port_popup;
-    o9550_popups.t1_mapper_port = t1_mapper_port_popup;
-    o9550_popups.cc4a_aug = o9550_cc4a_aug_popup;
-    o9550_popups.cc4a_au = o9550_cc4a_au_popup;
-    o9550_fill_cc4a_handlers(o9550_cc4a_au_popup);
-}

@@ -38,5 +38,4 @@ int t1_mapper_port_popup(UiWindow owner, HsEntry *port, const char *title, int x
 int o9550_cc4a_aug_popup(UiWindow owner, HsEntry *aug, const char *title, int x, int y);
 int o9550_cc4a_au_popup(UiWindow owner, HsEntry *au, const char *title, int x, int y);
 
-// Fills the O9550R family's handler slots (called by install_sdh_config).
-void install_sdh_mapper();
+

@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "backends/families.h"
 #include "backends/o9400/o9400.h"
 #include "backends/o9400x/o9400x.h"
 #include "backends/o9500/o9500.h"
 #include "backends/am3440/am3440_request.h"
 #include "backends/sdh/sdh.h"
 #include "core/box.h"
+#include "core/family.h"
 #include "core/snmp_access.h"
 #include "core/ui.h"
 #include "sdh/sdh_config.h"
@@ -560,55 +562,116 @@ static int mode_chooser(UiWindow owner, int template_id, const ModeChooserReques
     return params.code_out;
 }
 
-// --- Installation ----------------------------------------------------------------------------
+// --- The handlers by family and kind ------------------------------------------------------------
 
-// The handlers both families share, then each family's own popups.
-static void fill_handlers(SdhHandlers *h)
+namespace {
+// What every family's nodes open: first the family's own rows, then the
+// sets it shares. A family opens only the kinds its cards' builders show
+// today; a kind it lacks opens nothing.
+const SdhKindPopup eth_rows[] = {
+    {SDH_POPUP_ETH_CARD, eth_card_popup, nullptr},
+    {SDH_POPUP_WAN_PORT, nullptr, wan_port_popup},
+    {SDH_POPUP_NONE, nullptr, nullptr},
+};
+const SdhKindPopup e3t3_rows[] = {
+    {SDH_POPUP_E3_CARD, e3_card_popup, nullptr},      {SDH_POPUP_T3_CARD, t3_card_popup, nullptr},
+    {SDH_POPUP_E3_PORT, nullptr, e3_port_popup},      {SDH_POPUP_T3_PORT, nullptr, t3_port_popup},
+    {SDH_POPUP_T3M13_PORT, nullptr, t3m13_port_popup}, {SDH_POPUP_E3_PATH, nullptr, e3_path_popup},
+    {SDH_POPUP_T3_PATH, nullptr, t3_path_popup},      {SDH_POPUP_NONE, nullptr, nullptr},
+};
+const SdhKindPopup fom7_rows[] = {
+    {SDH_POPUP_FOM7_CARD, fom7_card_popup, nullptr},
+    {SDH_POPUP_FOM7_PORT, nullptr, fom7_port_popup},
+    {SDH_POPUP_FOM7_PATH, nullptr, fom7_path_popup},
+    {SDH_POPUP_NONE, nullptr, nullptr},
+};
+const SdhKindPopup o9400_rows[] = {
+    {SDH_POPUP_E1_CARD, e1_card_popup, nullptr},  {SDH_POPUP_T1_CARD, t1_card_popup, nullptr},
+    {SDH_POPUP_E1_PORT, nullptr, e1_port_popup},  {SDH_POPUP_T1_PORT, nullptr, t1_port_popup},
+    {SDH_POPUP_STM_PORT, nullptr, stm_port_popup}, {SDH_POPUP_STM_AUG, nullptr, stm_aug_popup},
+    {SDH_POPUP_STM_AU3, nullptr, stm_au3_popup},  {SDH_POPUP_XCU_PORT, nullptr, xcu_port_popup},
+    {SDH_POPUP_XCU_AUG, nullptr, xcu_aug_popup},  {SDH_POPUP_XCU_AU3, nullptr, xcu_au3_popup},
+    {SDH_POPUP_NONE, nullptr, nullptr},
+};
+const SdhKindPopup o9400x_rows[] = {
+    {SDH_POPUP_E1_CARD, o9400x_e1_card_popup, nullptr},  {SDH_POPUP_T1_CARD, o9400x_t1_card_popup, nullptr},
+    {SDH_POPUP_E1_PORT, nullptr, o9400x_e1_port_popup},  {SDH_POPUP_T1_PORT, nullptr, o9400x_t1_port_popup},
+    {SDH_POPUP_STM_PORT, nullptr, o9400x_stm_port_popup}, {SDH_POPUP_STM_AUG, nullptr, o9400x_stm_aug_popup},
+    {SDH_POPUP_STM_AU3, nullptr, o9400x_stm_au3_popup},  {SDH_POPUP_XCU_PORT, nullptr, o9400x_xcu_port_popup},
+    {SDH_POPUP_XCU_AUG, nullptr, o9400x_xcu_aug_popup},  {SDH_POPUP_XCU_AU3, nullptr, o9400x_xcu_au3_popup},
+    {SDH_POPUP_TOG_CARD, tog_card_popup, nullptr},       {SDH_POPUP_TOG_AUG, nullptr, tog_aug_popup},
+    {SDH_POPUP_TOG_AU3, nullptr, tog_au3_popup},         {SDH_POPUP_TOG_LO_PATH, nullptr, tog_lo_path_popup},
+    {SDH_POPUP_NONE, nullptr, nullptr},
+};
+const SdhKindPopup o9500_rows[] = {
+    {SDH_POPUP_ETH_CARD, o9500_eth_card_popup, nullptr},
+    {SDH_POPUP_WAN_PORT, nullptr, o9500_eth_wan_popup},
+    {SDH_POPUP_NONE, nullptr, nullptr},
+};
+const SdhKindPopup o9550_rows[] = {
+    {SDH_POPUP_MAPPER_CARD, mapper_card_popup, nullptr},
+    {SDH_POPUP_E1_MAPPER_PORT, nullptr, e1_mapper_port_popup},
+    {SDH_POPUP_T1_MAPPER_PORT, nullptr, t1_mapper_port_popup},
+    {SDH_POPUP_CC4A_AUG, nullptr, o9550_cc4a_aug_popup},
+    {SDH_POPUP_XCU_AU3, nullptr, o9550_cc4a_au_popup},
+    {SDH_POPUP_NONE, nullptr, nullptr},
+};
+
+struct FamilyPopups {
+    const FamilyDesc *family;
+    const SdhKindPopup *rows[4];
+};
+const FamilyPopups family_popups[] = {
+    {&o9400_description, {o9400_rows, eth_rows, e3t3_rows, fom7_rows}},
+    {&o9400x_description, {o9400x_rows, eth_rows, e3t3_rows, fom7_rows}},
+    {&o9500_description, {o9500_rows, fom7_rows, nullptr, nullptr}},
+    {&o9505_description, {o9505_popup_rows, eth_rows, fom7_rows, nullptr}},
+    {&o9550_description, {o9550_rows, nullptr, nullptr, nullptr}},
+};
+}  // namespace
+
+const SdhKindPopup *sdh_popup_for(const FamilyDesc *family, int kind)
 {
-    h->eth_card = eth_card_popup;
-    h->wan_port = wan_port_popup;
-    h->e3_card = e3_card_popup;
-    h->t3_card = t3_card_popup;
-    h->e3_port = e3_port_popup;
-    h->t3_port = t3_port_popup;
-    h->t3m13_port = t3m13_port_popup;
-    h->e3_path = e3_path_popup;
-    h->t3_path = t3_path_popup;
-    h->fom7_card = fom7_card_popup;
-    h->fom7_port = fom7_port_popup;
-    h->fom7_path = fom7_path_popup;
+    if (kind == SDH_POPUP_NONE)
+        return nullptr;
+    for (const FamilyPopups &f : family_popups) {
+        if (f.family != family)
+            continue;
+        for (const SdhKindPopup *rows : f.rows)
+            if (const SdhKindPopup *r = sdh_popup_row(rows, kind))
+                return r;
+        break;
+    }
+    // The PTN10G card is the same in every family that carries it.
+    return sdh_popup_row(ptn10g_popup_rows, kind);
 }
+
+static const FamilyDesc *description_of(const Card *card)
+{
+    return card && card->card_type ? card->card_type->family : nullptr;
+}
+
+CardPopup sdh_popup_of(const Card *card)
+{
+    if (!card || card->popup)
+        return card ? card->popup : nullptr;
+    const SdhKindPopup *r = sdh_popup_for(description_of(card), card->popup_kind);
+    return r ? r->card : nullptr;
+}
+
+EntryPopup sdh_popup_of(const HsEntry *entry)
+{
+    if (!entry || entry->popup)
+        return entry ? entry->popup : nullptr;
+    const SdhKindPopup *r = sdh_popup_for(description_of(entry->card), entry->popup_kind);
+    return r ? r->entry : nullptr;
+}
+
+// --- Installation ----------------------------------------------------------------------------
 
 void install_sdh_config(const SdhShellHooks *shell)
 {
     hooks = shell ? shell : &no_hooks;
-    fill_handlers(&o9400_handlers);
-    fill_handlers(&o9400x_handlers);
-    o9400_handlers.e1_card = e1_card_popup;
-    o9400_handlers.t1_card = t1_card_popup;
-    o9400_handlers.e1_port = e1_port_popup;
-    o9400_handlers.t1_port = t1_port_popup;
-    o9400_handlers.stm_port = stm_port_popup;
-    o9400_handlers.stm_aug = stm_aug_popup;
-    o9400_handlers.stm_au3 = stm_au3_popup;
-    o9400_handlers.xcu_port = xcu_port_popup;
-    o9400_handlers.xcu_aug = xcu_aug_popup;
-    o9400_handlers.xcu_au3 = xcu_au3_popup;
-    o9400x_handlers.e1_card = o9400x_e1_card_popup;
-    o9400x_handlers.t1_card = o9400x_t1_card_popup;
-    o9400x_handlers.e1_port = o9400x_e1_port_popup;
-    o9400x_handlers.t1_port = o9400x_t1_port_popup;
-    o9400x_handlers.stm_port = o9400x_stm_port_popup;
-    o9400x_handlers.stm_aug = o9400x_stm_aug_popup;
-    o9400x_handlers.stm_au3 = o9400x_stm_au3_popup;
-    o9400x_handlers.xcu_port = o9400x_xcu_port_popup;
-    o9400x_handlers.xcu_aug = o9400x_xcu_aug_popup;
-    o9400x_handlers.xcu_au3 = o9400x_xcu_au3_popup;
     set_ho_granularity_chooser(ho_chooser);
-    o9500_handlers.eth_card = o9500_eth_card_popup;
-    o9500_handlers.wan_port = o9500_eth_wan_popup;
     set_mode_chooser(mode_chooser);
-    install_tog_config();
-    install_sdh_mapper();
-    install_card_popups();
 }

@@ -524,11 +524,3 @@ int tog_lo_path_popup(UiWindow owner, HsEntry *entry, const char *title, int x, 
     items[n++] = {"Set Endpoint Information", POPUP_ENDPOINT_INFO, nullptr, 0, nullptr};
     return run_port_popup(current_box, owner, entry, title, x, y, items, n);
 }
-
-void install_tog_config()
-{
-    tog_handlers.card = tog_card_popup;
-    tog_handlers.aug = tog_aug_popup;
-    tog_handlers.au3 = tog_au3_popup;
-    tog_handlers.lo_path = tog_lo_path_popup;
-}

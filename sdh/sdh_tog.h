@@ -11,13 +11,12 @@
 
 struct Box;
 
-// --- Popups (installed into tog_handlers by install_sdh_config) -----------------
+// --- Popups (found by the Z9400E's popup kinds) -------------------------------
 
 int tog_card_popup(UiWindow owner, Card *card, int x, int y);
 int tog_aug_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y);
 int tog_au3_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y);
 int tog_lo_path_popup(UiWindow owner, HsEntry *entry, const char *title, int x, int y);
-void install_tog_config();
 
 // --- Granularity ------------------------------------------------------------------
 

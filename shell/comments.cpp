@@ -13,6 +13,7 @@
 
 #include "core/box.h"
 #include "core/models.h"
+#include "sdh/sdh_config.h"
 #include "shell/csv_map.h"
 #include "shell/device_config.h"
 #include "shell/device_select.h"
@@ -652,7 +653,8 @@ int path_row_popup(UiWindow window, PathList *list, int row, int x, int y)
     for (Card *card = list->cards; card; card = card->next) {
         const char *slot_name = current_box ? card_slot_name(current_box, card) : "";
         if (card->row[list->side] == row) {
-            if (!card->popup)
+            const CardPopup popup = sdh_popup_of(card);
+            if (!popup)
                 return 0;
             if (!card->popup_unchecked) {
                 begin_wait_cursor();
@@ -663,7 +665,7 @@ int path_row_popup(UiWindow window, PathList *list, int row, int x, int y)
                     return 0;
                 }
             }
-            int changed = card->popup(window, card, x, y);
+            int changed = popup(window, card, x, y);
             if (changed) {
                 map_modified = 1;
                 update_store_activate_menu();
@@ -675,7 +677,8 @@ int path_row_popup(UiWindow window, PathList *list, int row, int x, int y)
         HsEntry *node = find_row_node(card->entries, list, row, text, (int)strlen(text));
         if (!node)
             continue;
-        if (!node->popup) {
+        const EntryPopup popup = sdh_popup_of(node);
+        if (!popup) {
             if (node->child)
                 return 0;
             return row_popup_ui.endpoint_info(window, text, node) == 1;
@@ -689,7 +692,7 @@ int path_row_popup(UiWindow window, PathList *list, int row, int x, int y)
                 return 0;
             }
         }
-        int changed = node->popup(window, node, text, x, y);
+        int changed = popup(window, node, text, x, y);
         if (changed) {
             if (current_box)
                 current_box->comments_modified = 1;

@@ -122,21 +122,19 @@ void folder_of(const char *path, WCHAR *out, int capacity)
     to_wide(folder, out, capacity);
 }
 
-struct InstallComments {
-    InstallComments()
-    {
-        comment_ui.missing_file = missing_file_notice;
-        comment_ui.not_configured = not_configured_dialog;
-        comment_ui.choose_file = choose_adapter;
-        row_popup_ui.notice = row_notice;
-        row_popup_ui.endpoint_info = endpoint_info_dialog;
-        endpoint_identifier_lookup = endpoint_identifier;
-        path_row_popup_handler = path_row_popup;
-        card_endpoint_info_dialog = endpoint_info_dialog;
-    }
-} install_comments;
-
 }  // namespace
+
+void install_comments_ui()
+{
+    comment_ui.missing_file = missing_file_notice;
+    comment_ui.not_configured = not_configured_dialog;
+    comment_ui.choose_file = choose_adapter;
+    row_popup_ui.notice = row_notice;
+    row_popup_ui.endpoint_info = endpoint_info_dialog;
+    endpoint_identifier_lookup = endpoint_identifier;
+    path_row_popup_handler = path_row_popup;
+    card_endpoint_info_dialog = endpoint_info_dialog;
+}
 
 INT_PTR CALLBACK endpoint_info_dlg_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
 {

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include "shell/device_file_win.h"
+
 #include "shell/device_config.h"
 
 namespace {
@@ -221,13 +223,10 @@ int win_replace_file(const char *path, const unsigned char *data, size_t size, c
     return 0;
 }
 
-// Installed before WinMain runs.
-struct InstallWin32FileIo {
-    InstallWin32FileIo()
-    {
-        device_file_io.read_file = win_read_file;
-        device_file_io.replace_file = win_replace_file;
-    }
-} install_win32_file_io;
+}
 
+void install_win32_file_io()
+{
+    device_file_io.read_file = win_read_file;
+    device_file_io.replace_file = win_replace_file;
 }

@@ -376,11 +376,9 @@ void select_edit(HWND dialog, DeviceConfig *config, int fresh)
 
 // --- the password prompt -----------------------------------------------
 
-struct InstallPasswordProvider {
-    InstallPasswordProvider() { device_password_provider = config_password_provider; }
-} install_password_provider;
-
 }  // namespace
+
+void install_password_provider() { device_password_provider = config_password_provider; }
 
 CommentFileChooser comment_file_chooser = choose_comment_file;
 

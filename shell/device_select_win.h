@@ -47,6 +47,8 @@ void toggle_masked_fields(HWND dialog);
 // The device_password_provider the shell installs: dialog 280 over owner.
 // 0 with the password in password (at most size - 1 bytes), 1 cancelled.
 int config_password_provider(UiWindow owner, void *context, char *password, size_t size);
+// Makes config_password_provider the device_password_provider; made by install_win_hooks.
+void install_password_provider();
 
 // "Serial Console" of template 135: runs the serial console dialog
 // (template 161) over owner and, when it ends with 1, starts the serial

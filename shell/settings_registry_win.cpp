@@ -4,6 +4,8 @@
 // narrow ones through the A calls, byte for byte.
 #include <windows.h>
 
+#include "shell/settings_registry_win.h"
+
 #include "shell/settings.h"
 
 namespace {
@@ -73,9 +75,6 @@ void registry_close(void *)
 
 SettingsStore registry_store = {nullptr, registry_open, registry_get, registry_put, registry_close};
 
-// Installed before WinMain runs.
-struct InstallRegistryStore {
-    InstallRegistryStore() { settings_store = &registry_store; }
-} install_registry_store;
-
 }
+
+void install_registry_store() { settings_store = &registry_store; }

@@ -19,12 +19,18 @@
 #include "core/models.h"
 #include "core/snmp_access.h"
 #include "core/ui.h"
+#include "cards/card_dialog_win.h"
 #include "resources/main_ids.h"
+#include "sdh/o9505_vcg_dialog_win.h"
+#include "shell/comments_win.h"
 #include "shell/core_hooks.h"
 #include "shell/device_config.h"
 #include "shell/main_window_win.h"
+#include "shell/device_file_win.h"
+#include "shell/device_select_win.h"
 #include "shell/prng.h"
 #include "shell/settings.h"
+#include "shell/settings_registry_win.h"
 
 namespace {
 bool sockets_started = false;
@@ -32,8 +38,20 @@ bool sockets_started = false;
 HACCEL main_accelerators = nullptr;
 }
 
+void install_win_hooks()
+{
+    install_core_hooks();
+    install_card_ui_win();
+    install_comments_ui();
+    install_password_provider();
+    install_registry_store();
+    install_win32_file_io();
+    install_vcg_dialog();
+}
+
 int program_startup(HINSTANCE instance, int show, const char *device_file)
 {
+    install_win_hooks();
     snprintf(command_line_file, sizeof command_line_file, "%s", device_file ? device_file : "");
     load_main_strings(instance);
     register_window_classes(instance);  // the program goes on without a class it could not register
@@ -41,7 +59,6 @@ int program_startup(HINSTANCE instance, int show, const char *device_file)
     sockets_started = WSAStartup(MAKEWORD(2, 2), &wsa) == 0;
     tarvo_snmp_startup();
     bind_device_families();
-    install_core_hooks();
     // The self tests' test seam (shell/prng.h), read once here.
     DWORD seam = GetEnvironmentVariableA("TARVO_TEST_FAIL_SELF_TEST", failing_self_test, sizeof failing_self_test);
     if (seam == 0 || seam >= sizeof failing_self_test)

@@ -14,8 +14,6 @@ extern const CodeText o9400_xc_error_texts[O9400_XC_ERROR_ROWS];
 // The controllers' sync words, shared with the O9500R.
 extern const CodeText o9400_sync_texts[];
 extern const CodeText o9400_transfer_status_texts[O9400_TRANSFER_STATUS_ROWS];
-// Filled by the SDH configuration module at start-up (install_sdh_config).
-extern SdhHandlers o9400_handlers;
 extern const SdhFamily o9400_family;
 
 // FOM7 builders on this family's rules, for the tables that reuse them.

@@ -86,12 +86,11 @@ const uint8_t o9400_transfer_running[] = {11, 16, 17, 18, 19, 22, 0};
 
 // The handlers of the card modules (E1/T1, SDH port and path, E3/T3) are
 // filled in as those modules become part of the program.
-SdhHandlers o9400_handlers = {};
 
 const SdhFamily o9400_family = {
     .name = "O9400R",
     .card_types = o9400_card_types,
-    .handlers = &o9400_handlers,
+    .own_popups = nullptr,
     .card_state_column = 9,
     .hardware_text_column = 10,
     .map_branch = 4,

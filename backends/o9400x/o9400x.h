@@ -13,8 +13,6 @@ extern const CardType o9400x_card_types[O9400X_CARD_TYPE_ROWS];
 extern const char *const o9400x_power_texts[7];
 extern const CodeText o9400x_xc_error_texts[O9400X_XC_ERROR_ROWS];
 extern const CodeText o9400x_transfer_status_texts[O9400X_TRANSFER_STATUS_ROWS];
-// Filled by the SDH configuration module at start-up (install_sdh_config).
-extern SdhHandlers o9400x_handlers;
 extern const SdhFamily o9400x_family;
 
 // HO granularity change of an AUG node of a controller or STM/OC port on the

@@ -77,12 +77,11 @@ const CodeText o9400x_sync_texts[] = {
 const uint8_t o9400x_one_port_codes[] = {64, 65, 0};
 }
 
-SdhHandlers o9400x_handlers = {};
 
 const SdhFamily o9400x_family = {
     .name = "Z9400E-VIR16",
     .card_types = o9400x_card_types,
-    .handlers = &o9400x_handlers,
+    .own_popups = nullptr,
     .card_state_column = 8,
     .hardware_text_column = 9,
     .map_branch = 6,

@@ -10,8 +10,6 @@
 #include "core/box_io.h"
 #include "core/snmp_access.h"
 
-TogHandlers tog_handlers = {};
-
 namespace {
 
 const unsigned long TOG_BRANCH = 10;
@@ -38,7 +36,8 @@ int build_card(Box *box, Card *card)
     free_hs_entries(card->entries);
     card->entries = nullptr;
     card->popup_unchecked = 0;
-    card->popup = box->sdh_naming == 1 ? tog_handlers.card : nullptr;
+    // The card popup opens only with SDH naming.
+    sdh_mark_popup(nullptr, card, box->sdh_naming == 1 ? SDH_POPUP_TOG_CARD : SDH_POPUP_NONE);
     for (int pos = 1; pos <= TOG_POSITIONS; pos++) {
         uint8_t ho = 0, lo[3] = {};
         // A failed probe was reported; the positions built so far stay.
@@ -48,7 +47,7 @@ int build_card(Box *box, Card *card)
         if (!node)
             return 1;
         set_hs_label(node, "%s-%02d", sdh_label(box, SDH_LABEL_AUG1), pos);
-        node->popup = tog_handlers.aug;
+        sdh_mark_popup(nullptr, node, SDH_POPUP_TOG_AUG);
         if (build_tog_aug_entries(box, card, node, lo) != 0)
             return 1;
     }
@@ -112,7 +111,7 @@ int build_tog_aug_entries(Box *box, Card *card, HsEntry *node, const uint8_t lo[
         e->sub = EP_PATH_NONE;
         e->channel = EP_PATH_NONE;
         e->ds0_kind = CHANNEL_DATA;
-        e->popup = tog_handlers.lo_path;
+        sdh_mark_popup(nullptr, e, SDH_POPUP_TOG_LO_PATH);
         set_hs_label(e, "%s", sdh_label(box, SDH_LABEL_VC4));
         return 0;
     }
@@ -126,7 +125,7 @@ int build_tog_aug_entries(Box *box, Card *card, HsEntry *node, const uint8_t lo[
             set_hs_label(au, "%s-%02d", sdh_label(box, SDH_LABEL_AU3), i);
         else
             set_hs_label(au, "AU4-%02d", i);
-        au->popup = tog_handlers.au3;
+        sdh_mark_popup(nullptr, au, SDH_POPUP_TOG_AU3);
         if (build_tog_lo_entries(box, card, au) != 0)
             return 1;
     }
@@ -141,7 +140,7 @@ int build_tog_lo_entries(Box *box, Card *card, HsEntry *node)
     if (sdh_build_lo_path_entries(box, card, node) != 0)
         return 1;
     for (HsEntry *e = node->child; e; e = e->next) {
-        e->popup = tog_handlers.lo_path;
+        sdh_mark_popup(nullptr, e, SDH_POPUP_TOG_LO_PATH);
         e->popup_unchecked = 1;
     }
     return 0;

@@ -13,16 +13,6 @@ struct Box;
 
 enum { TOG_POSITIONS = 4 };
 
-// The right-click handlers the builders install; the SDH configuration
-// module fills them at start-up (null: none).
-struct TogHandlers {
-    CardPopup card;       // installed only with SDH naming
-    EntryPopup aug;       // HO position nodes
-    EntryPopup au3;       // AU3/STS1 and AU4 (TUG3) nodes
-    EntryPopup lo_path;   // every leaf
-};
-extern TogHandlers tog_handlers;
-
 int build_tog_entries(Box *box, Card *card);
 // Builds nothing on an even Card.slot: the pair is built once, on its odd slot.
 int build_tog_prtd_entries(Box *box, Card *card);

@@ -25,9 +25,9 @@ inline constexpr const CodeText *o9500_xc_error_texts = o9400_xc_error_texts;
 inline constexpr const CodeText *o9500_map_error_texts = am3440_map_error_texts;
 extern const CodeText o9500_transfer_status_texts[O9500_TRANSFER_STATUS_ROWS];
 extern const CodeText o9500_card_state_texts[O9500_CARD_STATE_ROWS];
-// Filled with the family's own handlers; the SDH configuration module adds
-// the Ethernet ones at start-up.
-extern SdhHandlers o9500_handlers;
+// The family's own handlers (granularity, mapping mode, line type); the
+// Ethernet ones are the SDH configuration layer's.
+extern const SdhKindPopup o9500_own_popups[];
 extern const SdhFamily o9500_family;
 // The card popups of the I/O cards by code, ended by code 0.
 extern const SdhCardPopupRow o9500_card_popups[];

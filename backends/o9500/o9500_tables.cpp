@@ -127,21 +127,18 @@ const SdhCardPopupRow o9500_card_popups[] = {
 
 // The granularity, mapping-mode and line-type handlers are the family's
 // own; the Ethernet card and WAN port handlers are the SDH configuration
-// module's, filled in when it is installed. No E1/T1, port, path or FOM7
-// handlers on this family.
-SdhHandlers o9500_handlers = {
-    .e1_card = nullptr, .t1_card = nullptr, .e3_card = o9500_e3_card_popup, .t3_card = o9500_t3_card_popup,
-    .eth_card = nullptr, .fom7_card = nullptr, .e1_port = nullptr, .t1_port = nullptr, .e3_port = nullptr,
-    .e3_path = nullptr, .t3_port = nullptr, .t3_path = nullptr, .t3m13_port = o9500_t3m13_port_popup,
-    .stm_port = nullptr, .stm_aug = o9500_b155_aug_popup, .stm_au3 = o9500_b155_au_popup, .xcu_port = nullptr,
-    .xcu_aug = o9500_xcu_aug_popup, .xcu_au3 = o9500_xcu_au_popup, .wan_port = nullptr, .fom7_port = nullptr,
-    .fom7_path = nullptr,
+// layer's. No E1/T1, port or path handlers on this family.
+const SdhKindPopup o9500_own_popups[] = {
+    {SDH_POPUP_E3_CARD, o9500_e3_card_popup, nullptr},    {SDH_POPUP_T3_CARD, o9500_t3_card_popup, nullptr},
+    {SDH_POPUP_T3M13_PORT, nullptr, o9500_t3m13_port_popup}, {SDH_POPUP_STM_AUG, nullptr, o9500_b155_aug_popup},
+    {SDH_POPUP_STM_AU3, nullptr, o9500_b155_au_popup},    {SDH_POPUP_XCU_AUG, nullptr, o9500_xcu_aug_popup},
+    {SDH_POPUP_XCU_AU3, nullptr, o9500_xcu_au_popup},     {SDH_POPUP_NONE, nullptr, nullptr},
 };
 
 const SdhFamily o9500_family = {
     .name = "O9500R",
     .card_types = o9500_card_types,
-    .handlers = &o9500_handlers,
+    .own_popups = o9500_own_popups,
     .card_state_column = 9,
     .hardware_text_column = 10,
     .map_branch = 4,

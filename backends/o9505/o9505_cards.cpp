@@ -9,8 +9,6 @@
 #include "core/box.h"
 #include "core/snmp_access.h"
 
-SdhHandlers o9505_handlers = {};
-
 namespace {
 // STM4/OC12-VERTP and the b2g5 VERTP rows show port 1 only.
 const uint8_t one_port_codes[] = {74, 75, 61, 64, 67, 70, 0};
@@ -19,7 +17,6 @@ const uint8_t one_port_codes[] = {74, 75, 61, 64, 67, 70, 0};
 const SdhFamily o9505_card_family = [] {
     SdhFamily f{};
     f.name = "R9500I-VOD";
-    f.handlers = &o9505_handlers;
     f.vc4_4c = 1;
     f.one_port_codes = one_port_codes;
     f.xcu_aug_positions = 16;

@@ -14,9 +14,8 @@ enum { O9505_CARD_TYPE_ROWS = 86 };
 extern const CardType o9505_card_types[O9505_CARD_TYPE_ROWS];
 
 // The builders' description of the family (checked popups, bare port nodes, VC4-4C, one-port
-// VERTP rows, the XCU table P.1.2.5.1 with its grouping) and its handler
-// set, which the SDH configuration module fills at start-up.
-extern SdhHandlers o9505_handlers;
+// VERTP rows, the XCU table P.1.2.5.1 with its grouping); its nodes'
+// handlers are the SDH configuration layer's, found by kind.
 extern const SdhFamily o9505_card_family;
 
 // --- DS1_View --------------------------------------------------------------------

@@ -53,7 +53,7 @@ int build_gesw8(Box *box, Card *card)
         vcg->port = (uint8_t)v;
         vcg->inner_node = 1;  // a VCG without members is no endpoint
         vcg->popup_unchecked = 0;
-        vcg->popup = o9505_handlers.vcg;
+        sdh_mark_popup(nullptr, vcg, SDH_POPUP_VCG);
         if (o9505_build_vcg_members(box, vcg) != 0)
             return 1;
     }

@@ -114,7 +114,6 @@ const SdhRegisteredAlias o9505_aliases[] = {{24, 1, 6}, {25, 26, 0}, {0, 0, 0}};
 const SdhFamily o9505_family = {
     .name = "R9500I-VOD",
     .card_types = o9505_card_types,
-    .handlers = &o9505_handlers,
     .card_state_column = 9,
     .hardware_text_column = 10,
     .map_branch = 0,

@@ -29,11 +29,9 @@ const unsigned long xc_table[5] = {1, 5, 1, 3, 1};
 // The shared AUG builder's view of this family: controller AU nodes carry
 // the family's AU handler and open only when nothing below is mapped; no
 // VC4-4C.
-SdhHandlers cc4a_handlers = {};
 SdhFamily cc4a_family = [] {
     SdhFamily f = {};
     f.name = "O9550R";
-    f.handlers = &cc4a_handlers;
     f.popups_checked = 1;
     f.bare_line_ports = 1;
     f.xcu_ports_are_paths = 1;
@@ -128,7 +126,6 @@ int aug_count(const Box *box, uint8_t slot, int port)
 bool ho_present(uint8_t ho) { return ho == HO_VC4 || ho == HO_AU3 || ho == HO_AU4_TUG3; }
 }
 
-void o9550_fill_cc4a_handlers(EntryPopup au_popup) { cc4a_handlers.xcu_au3 = au_popup; }
 
 int o9550_read_sdh_xc(Box *box, HsEntry *first)
 {
@@ -273,7 +270,7 @@ int o9550_build_cc4a_entries(Box *box, Card *card)
             aug->aug = (uint8_t)a;
             aug->type = ho;
             aug->inner_node = 1;
-            aug->popup = o9550_popups.cc4a_aug;
+            sdh_mark_popup(nullptr, aug, SDH_POPUP_CC4A_AUG);
             if (o9550_build_cc4a_aug_entries(box, card, aug, lo1, lo2, lo3) != 0)
                 return 1;
         }

@@ -82,7 +82,6 @@ const Ds0Layout o9550_ds0_layout = {
     {1, 5, 2, 3, 1}, 5, {}, 0, nullptr, 1, 0, 0, 0,
 };
 
-O9550Popups o9550_popups = {};
 
 namespace {
 const char READING[] = "reading configuration";
@@ -346,7 +345,7 @@ int o9550_build_ds0_view_entries(Box *box, Card *card)
         return 1;
     if (type == MAPPER_TYPE_3)
         return 0;  // no view of this type, as DS1_View
-    const EntryPopup popup = type == MAPPER_TYPE_T1 ? o9550_popups.t1_mapper_port : o9550_popups.e1_mapper_port;
+    const int popup = type == MAPPER_TYPE_T1 ? SDH_POPUP_T1_MAPPER_PORT : SDH_POPUP_E1_MAPPER_PORT;
     const int ports = mapper_ports(type);
     FrameReads reads = {box, ports, 0, false, ""};
     for (int k = 1; k <= MAPPER_VIRTUAL_SLOTS; k++) {
@@ -360,7 +359,7 @@ int o9550_build_ds0_view_entries(Box *box, Card *card)
             if (!port)
                 return 1;
             set_ds0_fields(port, (uint8_t)k, (uint8_t)p, 0, DS0_TYPE_PLAIN);
-            port->popup = popup;
+            sdh_mark_popup(nullptr, port, popup);
             port->popup_unchecked = 1;
             if (o9550_add_timeslot_leaves(port, frame[p - 1]) != 0)
                 return 1;

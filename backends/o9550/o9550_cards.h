@@ -3,8 +3,8 @@
 // the data-port cards, of the mapper's two virtual cards (DS1_View, DS0_View)
 // and of the CC4A controllers, the DS0 and SDH cross-connect readers, the
 // CC4A granularity probe and setters, and the mapper's setup and per-port
-// frame setup with the copy commands. The right-click handlers live with the
-// SDH configuration module, which fills o9550_popups at start-up.
+// frame setup with the copy commands. The builders mark the nodes with their
+// popup kinds; the handlers live with the SDH configuration layer.
 // Free of net-snmp and windows.h.
 #pragma once
 
@@ -45,16 +45,6 @@ enum {
     O9550_DS0_VIEW_SLOT_BASE = 17,  // VS k is DS0 slot 17 + k
 };
 
-// The handlers the builders install; filled by the SDH configuration module
-// (install_sdh_mapper); null: none yet.
-struct O9550Popups {
-    CardPopup mapper_card;       // DS1_View (the scan installs it)
-    EntryPopup e1_mapper_port;   // DS0_View ports of an E1 mapper
-    EntryPopup t1_mapper_port;   // ... of a T1 mapper
-    EntryPopup cc4a_aug;
-    EntryPopup cc4a_au;
-};
-extern O9550Popups o9550_popups;
 
 // --- Cards ------------------------------------------------------------------------
 
@@ -84,9 +74,6 @@ int o9550_read_sdh_xc(Box *box, HsEntry *first_unread);
 int o9550_probe_cc4a_granularity(Box *box, uint8_t slot, uint8_t port, uint8_t aug, uint8_t *ho, uint8_t *lo1,
                                  uint8_t *lo2, uint8_t *lo3);
 int o9550_build_cc4a_aug_entries(Box *box, Card *card, HsEntry *aug, uint8_t lo1, uint8_t lo2, uint8_t lo3);
-// Gives the controllers' AU3/AU4 nodes their handler (SDH configuration
-// module, at start-up).
-void o9550_fill_cc4a_handlers(EntryPopup au_popup);
 // SET c4..c7 of the AUG's row; on success the AUG is rebuilt in place. The
 // failure goes through show_snmp_error.
 int o9550_set_cc4a_granularity(Box *box, HsEntry *aug, uint8_t ho, uint8_t lo1, uint8_t lo2, uint8_t lo3);

@@ -11,6 +11,7 @@
 #include "backends/am3440/am3440_request.h"
 #include "backends/am3440/answer_check.h"
 #include "backends/o9550/o9550_cards.h"
+#include "backends/sdh/sdh.h"
 #include "core/box.h"
 #include "core/models.h"
 #include "core/snmp_access.h"
@@ -54,7 +55,7 @@ int add_leading_cards(Box *box)
     Card *ds1 = add_card(box, 3, 3, 3, CARD_CLASS_DS1_VIEW);
     if (!ds1)
         return 1;
-    ds1->popup = o9550_popups.mapper_card;
+    sdh_mark_popup(nullptr, ds1, SDH_POPUP_MAPPER_CARD);
     ds1->popup_unchecked = 1;
     return add_card(box, DS0_VIEW_SLOT, DS0_VIEW_SLOT, 4, CARD_CLASS_DS0_VIEW) ? 0 : 1;
 }

@@ -21,6 +21,7 @@
 #include "core/ui.h"
 
 struct Box;
+struct SdhFamily;
 
 // --- Cross-connect tables --------------------------------------------------------
 
@@ -71,22 +72,44 @@ enum SdhXcReadResult {
 struct Ds0Layout;
 int sdh_read_ds0_xc(const Ds0Layout *layout, Box *box, HsEntry *first_unread);
 
-// --- Handler sets ---------------------------------------------------------------
+// --- Popup kinds -----------------------------------------------------------------
 
-// The right-click handlers a family's builders install (subsystem 5's
-// modules fill them in as they land; null means none yet).
-struct SdhHandlers {
-    CardPopup e1_card, t1_card, e3_card, t3_card, eth_card, fom7_card;
-    EntryPopup e1_port, t1_port;
-    EntryPopup e3_port, e3_path, t3_port, t3_path, t3m13_port;
-    EntryPopup stm_port, stm_aug, stm_au3;
-    EntryPopup xcu_port, xcu_aug, xcu_au3;
-    EntryPopup wan_port;
-    EntryPopup fom7_port, fom7_path;
+// What a card or node the SDH builders make opens on a right click. The
+// builders mark it with its kind (Card/HsEntry.popup_kind) and with the
+// handler its family's backend defines for that kind, if any; every other
+// handler belongs to the SDH configuration layer, which finds it by the kind
+// and the family of the card's row when the menu opens.
+enum SdhPopupKind : uint8_t {
+    SDH_POPUP_NONE = 0,
+    // Cards.
+    SDH_POPUP_E1_CARD, SDH_POPUP_T1_CARD, SDH_POPUP_E3_CARD, SDH_POPUP_T3_CARD, SDH_POPUP_ETH_CARD,
+    SDH_POPUP_FOM7_CARD, SDH_POPUP_TOG_CARD, SDH_POPUP_MAPPER_CARD,
+    // Nodes.
+    SDH_POPUP_E1_PORT, SDH_POPUP_T1_PORT, SDH_POPUP_E3_PORT, SDH_POPUP_E3_PATH, SDH_POPUP_T3_PORT,
+    SDH_POPUP_T3_PATH, SDH_POPUP_T3M13_PORT, SDH_POPUP_STM_PORT, SDH_POPUP_STM_AUG, SDH_POPUP_STM_AU3,
+    SDH_POPUP_XCU_PORT, SDH_POPUP_XCU_AUG, SDH_POPUP_XCU_AU3, SDH_POPUP_WAN_PORT, SDH_POPUP_FOM7_PORT,
+    SDH_POPUP_FOM7_PATH,
     // The b2g5 line cards' and the PTN10G card's AUG/HO and AU/TUG3 nodes.
-    EntryPopup b2g5_aug, b2g5_au3, ptn10g_aug, ptn10g_au3;
-    EntryPopup vcg;  // an 8GESW card's VCG node
+    SDH_POPUP_B2G5_AUG, SDH_POPUP_B2G5_AU3, SDH_POPUP_PTN10G_AUG, SDH_POPUP_PTN10G_AU3,
+    SDH_POPUP_VCG,  // an 8GESW card's VCG node
+    SDH_POPUP_TOG_AUG, SDH_POPUP_TOG_AU3, SDH_POPUP_TOG_LO_PATH,
+    // The O9550R's DS0_View ports of an E1 or T1 mapper and its CC4A AUG nodes.
+    SDH_POPUP_E1_MAPPER_PORT, SDH_POPUP_T1_MAPPER_PORT, SDH_POPUP_CC4A_AUG,
 };
+
+// One kind's handler: card for a card kind, entry for a node kind.
+struct SdhKindPopup {
+    uint8_t kind;  // SDH_POPUP_NONE ends a table
+    CardPopup card;
+    EntryPopup entry;
+};
+
+// The row of kind in rows; null when rows is null or holds none.
+const SdhKindPopup *sdh_popup_row(const SdhKindPopup *rows, int kind);
+// Marks a card or node with kind and the handler f's backend defines for it
+// (null when it defines none).
+void sdh_mark_popup(const SdhFamily *f, Card *card, int kind);
+void sdh_mark_popup(const SdhFamily *f, HsEntry *entry, int kind);
 
 // --- Command groups ---------------------------------------------------------------
 
@@ -145,7 +168,7 @@ struct SdhRegisteredAlias {
 struct SdhFamily {
     const char *name;
     const CardType *card_types;       // ends with the row of code 255
-    const SdhHandlers *handlers;
+    const SdhKindPopup *own_popups;    // the handlers this backend defines; null: none
     // Card table columns (P.1.1.1.c.s).
     uint8_t card_state_column;
     uint8_t hardware_text_column;
@@ -484,9 +507,9 @@ int sdh_probe_granularity_on(const SdhFamily *f, Box *box, int kind, uint8_t slo
 // The LO change of one AU-3/TUG-3 node: SET of column au + 4 of its
 // position, then its leaves rebuilt; 0, or 1 after the report (tree unchanged).
 int sdh_set_lo_granularity(const SdhFamily *f, Box *box, int kind, HsEntry *node, uint8_t lo);
-// The AUG and AU popups the family installs for a kind.
-EntryPopup sdh_aug_popup(const SdhFamily *f, int kind);
-EntryPopup sdh_au_popup(const SdhFamily *f, int kind);
+// The popup kinds of the AUG and AU nodes of a granularity kind.
+int sdh_aug_popup_kind(int kind);
+int sdh_au_popup_kind(int kind);
 
 // The controllers' grouping g1, g2, g3 from P.1.2.1.2.0, P.1.2.1.3.0 and
 // P.1.2.1.13.0 (2, 2, 1 when unread); a failure or a short answer is reported.
@@ -516,5 +539,4 @@ int sdh_change_ptn10g_granularity(Box *box, UiWindow owner, HsEntry *node, const
 // The LO write of a PTN10G AU-3/TUG-3 node under the wait cursor (0 or 1).
 int sdh_change_ptn10g_lo_granularity(Box *box, HsEntry *node, uint8_t lo);
 // The PTN10G's popups, filled by the SDH configuration module.
-extern SdhHandlers ptn10g_handlers;
 extern const SdhFamily ptn10g_card_family;

@@ -99,10 +99,10 @@ int build_e1t1(const SdhFamily *f, Box *box, Card *card, bool t1)
             return 1;
         set_hs_label(e, label, p);
         e->popup_unchecked = unchecked(f);
-        e->popup = t1 ? f->handlers->t1_port : f->handlers->e1_port;
+        sdh_mark_popup(f, e, t1 ? SDH_POPUP_T1_PORT : SDH_POPUP_E1_PORT);
     }
     card->popup_unchecked = unchecked(f);
-    card->popup = t1 ? f->handlers->t1_card : f->handlers->e1_card;
+    sdh_mark_popup(f, card, t1 ? SDH_POPUP_T1_CARD : SDH_POPUP_E1_CARD);
     return 0;
 }
 
@@ -114,7 +114,7 @@ int build_e3t3(const SdhFamily *f, Box *box, Card *card, bool t3)
     const char *label = sdh_label(box, mode == 2 ? SDH_LABEL_TU3 : SDH_LABEL_AU3);
     card->popup_unchecked = unchecked(f);
     if (!f->e3t3_three_ports || (box && box->sdh_naming))
-        card->popup = t3 ? f->handlers->t3_card : f->handlers->e3_card;
+        sdh_mark_popup(f, card, t3 ? SDH_POPUP_T3_CARD : SDH_POPUP_E3_CARD);
     const int first = f->e3t3_three_ports ? 1 : card->card_type->first_port;
     const int last = f->e3t3_three_ports ? E3T3_PORTS : card->card_type->last_port;
     for (int p = first; p <= last; p++) {
@@ -124,14 +124,14 @@ int build_e3t3(const SdhFamily *f, Box *box, Card *card, bool t3)
         set_hs_label(port, "Port-%02d", p);
         if (!f->bare_line_ports) {
             port->popup_unchecked = 1;
-            port->popup = t3 ? f->handlers->t3_port : f->handlers->e3_port;
+            sdh_mark_popup(f, port, t3 ? SDH_POPUP_T3_PORT : SDH_POPUP_E3_PORT);
         }
         HsEntry *e = leaf(card, port, type, (uint8_t)p, EP_PATH_NONE, EP_PATH_NONE, EP_PATH_NONE, EP_PATH_NONE);
         if (!e)
             return 1;
         set_hs_label(e, "%s", label);
         e->popup_unchecked = unchecked(f);
-        e->popup = t3 ? f->handlers->t3_path : f->handlers->e3_path;
+        sdh_mark_popup(f, e, t3 ? SDH_POPUP_T3_PATH : SDH_POPUP_E3_PATH);
     }
     return 0;
 }
@@ -140,7 +140,7 @@ int build_t3m13(const SdhFamily *f, Box *box, Card *card)
 {
     card->popup_unchecked = unchecked(f);
     if (!f->e3t3_three_ports || (box && box->sdh_naming))
-        card->popup = f->handlers->t3_card;
+        sdh_mark_popup(f, card, SDH_POPUP_T3_CARD);
     // These families' rows carry no port range: their cards have ports 1..3.
     const int first = f->e3t3_three_ports ? 1 : card->card_type->first_port;
     const int last = f->e3t3_three_ports ? E3T3_PORTS : card->card_type->last_port;
@@ -150,7 +150,7 @@ int build_t3m13(const SdhFamily *f, Box *box, Card *card)
             return 1;
         set_hs_label(port, "Port-%02d", p);
         port->popup_unchecked = unchecked(f);
-        port->popup = f->handlers->t3m13_port;
+        sdh_mark_popup(f, port, SDH_POPUP_T3M13_PORT);
         if (sdh_build_t3_port_entries(f, box, port) != 0)
             return 1;
     }
@@ -159,7 +159,7 @@ int build_t3m13(const SdhFamily *f, Box *box, Card *card)
 
 int build_eth(const SdhFamily *f, Box *box, Card *card)
 {
-    card->popup = f->handlers->eth_card;
+    sdh_mark_popup(f, card, SDH_POPUP_ETH_CARD);
     uint8_t mode = 0;
     get_enet_mode(box, card->slot, &mode);
     int first, last;
@@ -176,7 +176,7 @@ int build_eth(const SdhFamily *f, Box *box, Card *card)
         if (!wan)
             return 1;
         set_hs_label(wan, "Wan-%02d", w);
-        wan->popup = f->handlers->wan_port;
+        sdh_mark_popup(f, wan, SDH_POPUP_WAN_PORT);
         if (sdh_build_wan_entries(f, box, wan) != 0)
             return 1;
     }
@@ -188,7 +188,7 @@ int build_fom7(const SdhFamily *f, Box *box, Card *card)
     const bool handlers = f->fom7_handlers;
     if (handlers) {
         card->popup_unchecked = unchecked(f);
-        card->popup = f->handlers->fom7_card;
+        sdh_mark_popup(f, card, SDH_POPUP_FOM7_CARD);
     }
     for (int p = 1; p <= FOM7_PORTS; p++) {
         HsEntry *port = inner_node(card, nullptr, (uint8_t)p);
@@ -197,7 +197,7 @@ int build_fom7(const SdhFamily *f, Box *box, Card *card)
         set_hs_label(port, "Port-%02d", p);
         if (handlers) {
             port->popup_unchecked = unchecked(f);
-            port->popup = f->handlers->fom7_port;
+            sdh_mark_popup(f, port, SDH_POPUP_FOM7_PORT);
         }
         for (int n = 1; n <= FOM7_PATHS; n++) {
             HsEntry *e = leaf(card, port, ENDPOINT_TU12, (uint8_t)p, (uint8_t)n, EP_PATH_NONE, EP_PATH_NONE,
@@ -206,7 +206,7 @@ int build_fom7(const SdhFamily *f, Box *box, Card *card)
                 return 1;
             set_hs_label(e, sdh_label(box, SDH_LABEL_TU12_N), n);
             if (handlers)
-                e->popup = f->handlers->fom7_path;
+                sdh_mark_popup(f, e, SDH_POPUP_FOM7_PATH);
         }
     }
     return 0;
@@ -257,7 +257,7 @@ int build_positions(const SdhFamily *f, Box *box, Card *card, int kind)
             }
         } else {
             port->popup_unchecked = 1;
-            port->popup = xcu ? f->handlers->xcu_port : f->handlers->stm_port;
+            sdh_mark_popup(f, port, xcu ? SDH_POPUP_XCU_PORT : SDH_POPUP_STM_PORT);
         }
         for (int a = 1; a <= positions;) {
             uint8_t ho = 0, lo[3] = {};
@@ -271,7 +271,7 @@ int build_positions(const SdhFamily *f, Box *box, Card *card, int kind)
             aug->type = ho;
             set_hs_label(aug, "%s-%02d", sdh_label(box, SDH_LABEL_AUG1), a);
             aug->popup_unchecked = aug_unchecked;
-            aug->popup = sdh_aug_popup(f, kind);
+            sdh_mark_popup(f, aug, sdh_aug_popup_kind(kind));
             if (sdh_build_aug_entries(f, kind, box, card, aug, lo) != 0)
                 return 1;
             a += ho == HO_VC4_4C ? 4 : 1;
@@ -363,7 +363,7 @@ int sdh_build_t3_port_entries(const SdhFamily *f, Box *box, HsEntry *port)
             return 1;
         set_hs_label(e, sdh_label(box, label), n);
         e->popup_unchecked = unchecked(f);
-        e->popup = f->handlers->t3_path;
+        sdh_mark_popup(f, e, SDH_POPUP_T3_PATH);
     }
     return 0;
 }
@@ -414,7 +414,7 @@ int sdh_build_aug_entries(const SdhFamily *f, int xcu, Box *box, Card *card, HsE
         else
             set_hs_label(node, "AU4-%02d", i);
         node->popup_unchecked = xcu == SDH_GRAN_PTN10G ? 0 : unchecked(f);
-        node->popup = sdh_au_popup(f, xcu);
+        sdh_mark_popup(f, node, sdh_au_popup_kind(xcu));
         if (sdh_build_lo_path_entries(box, card, node) != 0)
             return 1;
     }

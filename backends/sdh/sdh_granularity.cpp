@@ -77,30 +77,46 @@ SdhGranularityTable sdh_granularity_table(const SdhFamily *f, int kind)
     }
 }
 
-EntryPopup sdh_aug_popup(const SdhFamily *f, int kind)
+int sdh_aug_popup_kind(int kind)
 {
-    const SdhHandlers *h = f ? f->handlers : nullptr;
-    if (!h)
-        return nullptr;
     switch (kind) {
-    case SDH_GRAN_XCU: return h->xcu_aug;
-    case SDH_GRAN_B2G5: return h->b2g5_aug;
-    case SDH_GRAN_PTN10G: return h->ptn10g_aug;
-    default: return h->stm_aug;
+    case SDH_GRAN_XCU: return SDH_POPUP_XCU_AUG;
+    case SDH_GRAN_B2G5: return SDH_POPUP_B2G5_AUG;
+    case SDH_GRAN_PTN10G: return SDH_POPUP_PTN10G_AUG;
+    default: return SDH_POPUP_STM_AUG;
     }
 }
 
-EntryPopup sdh_au_popup(const SdhFamily *f, int kind)
+int sdh_au_popup_kind(int kind)
 {
-    const SdhHandlers *h = f ? f->handlers : nullptr;
-    if (!h)
-        return nullptr;
     switch (kind) {
-    case SDH_GRAN_XCU: return h->xcu_au3;
-    case SDH_GRAN_B2G5: return h->b2g5_au3;
-    case SDH_GRAN_PTN10G: return h->ptn10g_au3;
-    default: return h->stm_au3;
+    case SDH_GRAN_XCU: return SDH_POPUP_XCU_AU3;
+    case SDH_GRAN_B2G5: return SDH_POPUP_B2G5_AU3;
+    case SDH_GRAN_PTN10G: return SDH_POPUP_PTN10G_AU3;
+    default: return SDH_POPUP_STM_AU3;
     }
+}
+
+const SdhKindPopup *sdh_popup_row(const SdhKindPopup *rows, int kind)
+{
+    for (const SdhKindPopup *r = rows; r && r->kind != SDH_POPUP_NONE; r++)
+        if (r->kind == kind)
+            return r;
+    return nullptr;
+}
+
+void sdh_mark_popup(const SdhFamily *f, Card *card, int kind)
+{
+    const SdhKindPopup *own = sdh_popup_row(f ? f->own_popups : nullptr, kind);
+    card->popup_kind = (uint8_t)kind;
+    card->popup = own ? own->card : nullptr;
+}
+
+void sdh_mark_popup(const SdhFamily *f, HsEntry *entry, int kind)
+{
+    const SdhKindPopup *own = sdh_popup_row(f ? f->own_popups : nullptr, kind);
+    entry->popup_kind = (uint8_t)kind;
+    entry->popup = own ? own->entry : nullptr;
 }
 
 int sdh_probe_granularity(Box *box, int xcu, uint8_t slot, uint8_t port, uint8_t aug, uint8_t *ho, uint8_t lo[3])
@@ -288,7 +304,7 @@ int sdh_change_granularity(const SdhFamily *f, Box *box, int xcu, UiWindow owner
             // As the builders make them: the PTN10G and the families whose
             // handlers are checked open the popup only while nothing below is mapped.
             node->popup_unchecked = f->popups_checked || xcu == SDH_GRAN_PTN10G ? 0 : 1;
-            node->popup = sdh_aug_popup(f, xcu);
+            sdh_mark_popup(f, node, sdh_aug_popup_kind(xcu));
             sdh_build_aug_entries(f, xcu, box, node->card, node, los);
             last = node;
         }

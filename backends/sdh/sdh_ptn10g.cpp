@@ -10,13 +10,10 @@
 #include "core/box.h"
 #include "core/snmp_access.h"
 
-SdhHandlers ptn10g_handlers = {};
-
 // No VC4-4C, none of the O9500R-style node rules: the builder's PTN10G rules decide the rest.
 const SdhFamily ptn10g_card_family = [] {
     SdhFamily f{};
     f.name = "PTN10G";
-    f.handlers = &ptn10g_handlers;
     f.peer_type_16 = 1;
     return f;
 }();

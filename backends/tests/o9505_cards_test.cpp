@@ -146,7 +146,7 @@ TEST(O9505Table, RowsByCode)
     EXPECT_EQ(2, find_card_type(o9505_card_types, 111)->channel_kind);
     EXPECT_EQ(1u, find_card_type(o9505_card_types, 142)->port_only & 0xff);
     EXPECT_EQ(1, find_card_type(o9505_card_types, 137)->wide);
-    EXPECT_EQ(&o9505_handlers, o9505_family.handlers);
+    EXPECT_EQ(nullptr, o9505_family.own_popups);  // its handlers are the SDH configuration layer's
     EXPECT_EQ(o9505_card_types, o9505_family.card_types);
 }
 
@@ -230,9 +230,6 @@ TEST_F(CardsFixture, VertpAndMspRules)
     EXPECT_EQ(0, even->protected_pair);
     CardType b2g5 = row(67, sdh_row_build_b2g5, 1, 2);
     gran(10, 1, 1, 3, 1, 1, {3, 2, 3, 5});
-    // Two distinct installed handlers, so a swapped or missing popup shows.
-    o9505_handlers.b2g5_aug = [](UiWindow, HsEntry *, const char *, int, int) { return 10; };
-    o9505_handlers.b2g5_au3 = [](UiWindow, HsEntry *, const char *, int, int) { return 11; };
     Card *b = add_test_card(tb.box, 3, 3, &b2g5, 2);
     ASSERT_EQ(0, b->card_type->builder(tb.box, b));
     EXPECT_EQ(1, b->port_count);  // STM1-b2g5-VERTP
@@ -241,14 +238,9 @@ TEST_F(CardsFixture, VertpAndMspRules)
     EXPECT_EQ("    AU3-01 2 1.0.1.1.0", t[2]);
     EXPECT_EQ("      TU3 2 1.100.1.1.100", t[3]);
     EXPECT_EQ("    AU3-02 3 1.0.1.2.0", t[4]);
-    EXPECT_EQ(o9505_handlers.b2g5_aug, b->entries->child->popup);
-    ASSERT_NE(nullptr, b->entries->child->popup);
-    ASSERT_NE(nullptr, b->entries->child->child->popup);
-    EXPECT_EQ(o9505_handlers.b2g5_au3, b->entries->child->child->popup);
-    EXPECT_EQ(10, b->entries->child->popup(nullptr, b->entries->child, "", 0, 0));
-    EXPECT_EQ(11, b->entries->child->child->popup(nullptr, b->entries->child->child, "", 0, 0));
-    o9505_handlers.b2g5_aug = nullptr;
-    o9505_handlers.b2g5_au3 = nullptr;
+    // Distinct kinds, so a swapped or missing popup shows.
+    EXPECT_EQ(SDH_POPUP_B2G5_AUG, b->entries->child->popup_kind);
+    EXPECT_EQ(SDH_POPUP_B2G5_AU3, b->entries->child->child->popup_kind);
 }
 
 TEST_F(CardsFixture, ProbeMessagesPerCardKind)
@@ -382,19 +374,17 @@ TEST_F(CardsFixture, PdhBuildersAndTheDs1View)
 
     // E3: SDH naming installs the card popup, SONET not; ports 1..3 whatever the row says.
     device.objects[P({6, 1, 5, 1, 2, 5})] = 2;
-    o9505_handlers.e3_card = [](UiWindow, Card *, int, int) { return 0; };
     CardType e3 = row(6, sdh_row_build_e3, 0, 0);
     Card *e = add_test_card(tb.box, 5, 5, &e3);
     ASSERT_EQ(0, e->card_type->builder(tb.box, e));
     EXPECT_EQ((std::vector<std::string>{"Port-01 0 0.0.0.0.0", "  TU3 2 1.100.100.100.100", "Port-02 0 0.0.0.0.0",
                                         "  TU3 2 2.100.100.100.100", "Port-03 0 0.0.0.0.0", "  TU3 2 3.100.100.100.100"}),
               tree(e));
-    EXPECT_EQ(o9505_handlers.e3_card, e->popup);
+    EXPECT_EQ(SDH_POPUP_E3_CARD, e->popup_kind);
     tb.box->sdh_naming = 0;
-    e->popup = nullptr;
+    e->popup_kind = SDH_POPUP_NONE;
     ASSERT_EQ(0, e->card_type->builder(tb.box, e));
-    EXPECT_EQ(nullptr, e->popup);
-    o9505_handlers.e3_card = nullptr;
+    EXPECT_EQ(SDH_POPUP_NONE, e->popup_kind);
     tb.box->sdh_naming = 1;
 
     // T3-M13: line types 3, 1 (mapping mode 2) and 4 on ports 1..3.

@@ -55,8 +55,6 @@ int count(const HsEntry *list)
     return n;
 }
 
-int fake_port_popup(UiWindow, HsEntry *, const char *, int, int) { return 0; }
-int fake_t1_port_popup(UiWindow, HsEntry *, const char *, int, int) { return 0; }
 
 void set_mapper(ScriptedDevice &d, long type) { d.objects[P({1, 3, 1, 1, 2, 1})] = type; }
 
@@ -168,8 +166,6 @@ TEST(O9550VirtualCards, Ds0ViewTimeslotsFollowEachPortsFrameType)
         {2, 12, 1, 24, DS0_TYPE_PLAIN},
         {2, 15, 0, 24, DS0_TYPE_TS0_USABLE},
     };
-    o9550_popups.e1_mapper_port = fake_port_popup;
-    o9550_popups.t1_mapper_port = fake_t1_port_popup;
     for (const FrameCase &c : cases) {
         O9550Box t;
         set_mapper(t.device, c.mapper);
@@ -185,7 +181,7 @@ TEST(O9550VirtualCards, Ds0ViewTimeslotsFollowEachPortsFrameType)
         EXPECT_EQ(1, first_port->slot) << "port nodes keep the virtual slot";
         EXPECT_EQ(1, first_port->port);
         EXPECT_EQ(1, first_port->popup_unchecked);
-        EXPECT_EQ(c.mapper == 1 ? fake_port_popup : fake_t1_port_popup, first_port->popup);
+        EXPECT_EQ(c.mapper == 1 ? SDH_POPUP_E1_MAPPER_PORT : SDH_POPUP_T1_MAPPER_PORT, first_port->popup_kind);
         EXPECT_TRUE(first_port->inner_node);
         EXPECT_EQ(29, vs12->child->child->slot) << "VS 12 is DS0 slot 29";
         EXPECT_EQ(18, first_port->child->slot);
@@ -202,7 +198,6 @@ TEST(O9550VirtualCards, Ds0ViewTimeslotsFollowEachPortsFrameType)
         }
         EXPECT_TRUE(shown().empty()) << ui_messages();
     }
-    o9550_popups = {};
 }
 
 TEST(O9550VirtualCards, DeadMapperTableStopsAfterThreeFailuresNamingThePortsLeftUnread)

@@ -89,19 +89,19 @@ TEST_F(O9500Popups, ModeChoosersGoThroughTheShellHook)
     // Line type: chooser 156 from the port's line type 4.
     HsEntry *port = card("T3-M13-NP")->entries;
     ASSERT_NE(nullptr, port);
-    EXPECT_EQ(0, port->popup(nullptr, port, "Port-01", 0, 0));
+    EXPECT_EQ(0, sdh_popup_of(port)(nullptr, port, "Port-01", 0, 0));
     ASSERT_EQ(std::vector<int>{156}, opened);
     EXPECT_EQ(4, seen.code_in);
     EXPECT_STREQ("Port-01", seen.caption);
     answer_code = 3;
-    EXPECT_EQ(1, port->popup(nullptr, port, "Port-01", 0, 0)) << ui_messages();
+    EXPECT_EQ(1, sdh_popup_of(port)(nullptr, port, "Port-01", 0, 0)) << ui_messages();
     EXPECT_EQ(28, port->child_count);
     EXPECT_EQ(std::vector<Card *>{card("T3-M13-NP")}, replaced);
 
     // Mapping mode: chooser 155 from the card's mode 1.
     opened.clear(), answer_code = 0;
     Card *t3 = card("T3-NP");
-    EXPECT_EQ(0, t3->popup(nullptr, t3, 0, 0));
+    EXPECT_EQ(0, sdh_popup_of(t3)(nullptr, t3, 0, 0));
     ASSERT_EQ(std::vector<int>{155}, opened);
     EXPECT_EQ(1, seen.code_in);
 
@@ -110,7 +110,7 @@ TEST_F(O9500Popups, ModeChoosersGoThroughTheShellHook)
     opened.clear();
     HsEntry *aug = card("XCU")->entries->child, *au = aug->child;
     ASSERT_NE(nullptr, au);
-    EXPECT_EQ(0, au->popup(nullptr, au, "AU3-01", 0, 0));
+    EXPECT_EQ(0, sdh_popup_of(au)(nullptr, au, "AU3-01", 0, 0));
     ASSERT_EQ(std::vector<int>{149}, opened);
     EXPECT_EQ(aug->type, seen.mode_out);
     EXPECT_EQ(au->type, seen.code_in);
@@ -120,18 +120,18 @@ TEST_F(O9500Popups, EthernetHandlersRebuildOnTheFamilysBuilders)
 {
     Card *eth = card("ETH-NP");
     ASSERT_NE(nullptr, eth);
-    EXPECT_EQ(o9500_eth_card_popup, eth->popup);
+    EXPECT_EQ(o9500_eth_card_popup, sdh_popup_of(eth));
     ASSERT_NE(nullptr, eth->entries);
-    EXPECT_EQ(o9500_eth_wan_popup, eth->entries->popup);
+    EXPECT_EQ(o9500_eth_wan_popup, sdh_popup_of(eth->entries));
     EXPECT_EQ(&o9500_family, sdh_family_of_card(eth));
     // ENET mode 4 -> 3: WAN ports 2..9 instead of WAN 1, still with the family's handlers.
     answer_code = 1, answer_mode = 3;
-    EXPECT_EQ(1, eth->popup(nullptr, eth, 0, 0)) << ui_messages();
+    EXPECT_EQ(1, sdh_popup_of(eth)(nullptr, eth, 0, 0)) << ui_messages();
     int wans = 0;
     for (HsEntry *w = eth->entries; w; w = w->next, wans++)
-        EXPECT_EQ(o9500_eth_wan_popup, w->popup);
+        EXPECT_EQ(o9500_eth_wan_popup, sdh_popup_of(w));
     EXPECT_EQ(8, wans);
-    EXPECT_EQ(o9500_eth_card_popup, eth->popup);
+    EXPECT_EQ(o9500_eth_card_popup, sdh_popup_of(eth));
     EXPECT_EQ(std::vector<Card *>{eth}, replaced);
 }
 

@@ -117,13 +117,13 @@ TEST_F(PopupFixture, T3m13LineTypeChecksThePathsThenRebuildsThePort)
     Card *c = card(38, sdh_row_build_t3m13, 6);
     ASSERT_EQ(0, c->card_type->builder(tb.box, c));
     HsEntry *port2 = c->entries->next;
-    ASSERT_EQ(o9505_t3m13_port_popup, port2->popup);
+    ASSERT_EQ(o9505_t3m13_port_popup, sdh_popup_of(port2));
     ASSERT_EQ(21, port2->child_count);
 
     // Mapped paths below: the notice, no chooser, nothing written.
     clear = 0;
     seen_requests().clear();
-    EXPECT_EQ(0, port2->popup(nullptr, port2, "Slot 6 Port-02", 0, 0));
+    EXPECT_EQ(0, sdh_popup_of(port2)(nullptr, port2, "Slot 6 Port-02", 0, 0));
     EXPECT_EQ(1, notices);
     EXPECT_EQ(0, chooser_calls);
     EXPECT_TRUE(sets().empty());
@@ -131,7 +131,7 @@ TEST_F(PopupFixture, T3m13LineTypeChecksThePathsThenRebuildsThePort)
     clear = 1;
     chooser_answer = 3;
     seen_requests().clear();
-    EXPECT_EQ(1, port2->popup(nullptr, port2, "Slot 6 Port-02", 0, 0));
+    EXPECT_EQ(1, sdh_popup_of(port2)(nullptr, port2, "Slot 6 Port-02", 0, 0));
     EXPECT_EQ(156, last_chooser);
     EXPECT_EQ(4, last_params.code_in);
     EXPECT_EQ((std::vector<std::string>{"7.1.1.1.4.6.2=3"}), sets());
@@ -142,7 +142,7 @@ TEST_F(PopupFixture, T3m13LineTypeChecksThePathsThenRebuildsThePort)
     // The same choice again: nothing written.
     chooser_answer = 3;
     seen_requests().clear();
-    EXPECT_EQ(0, port2->popup(nullptr, port2, "Slot 6 Port-02", 0, 0));
+    EXPECT_EQ(0, sdh_popup_of(port2)(nullptr, port2, "Slot 6 Port-02", 0, 0));
     EXPECT_TRUE(sets().empty());
 }
 
@@ -154,10 +154,10 @@ TEST_F(PopupFixture, AuPopupsWriteTheirKindsColumn)
     b->port_count = 1;
     ASSERT_EQ(0, b->card_type->builder(tb.box, b));
     HsEntry *au2 = b->entries->child->child->next;
-    ASSERT_EQ(o9505_b2g5_au_popup, au2->popup);
+    ASSERT_EQ(o9505_b2g5_au_popup, sdh_popup_of(au2));
     chooser_answer = LO_TU11;
     seen_requests().clear();
-    EXPECT_EQ(1, au2->popup(nullptr, au2, "AU3-02", 0, 0));
+    EXPECT_EQ(1, sdh_popup_of(au2)(nullptr, au2, "AU3-02", 0, 0));
     EXPECT_EQ(149, last_chooser);
     EXPECT_EQ(3, last_params.mode_out);  // the AUG's granularity, where chooser 149 reads it
     EXPECT_EQ(0, last_params.mode_in);
@@ -167,7 +167,7 @@ TEST_F(PopupFixture, AuPopupsWriteTheirKindsColumn)
     // A refused write keeps the leaves.
     device.set_errstat = SNMP_ERR_BADVALUE;
     chooser_answer = LO_TU12;
-    EXPECT_EQ(1, au2->popup(nullptr, au2, "AU3-02", 0, 0));
+    EXPECT_EQ(1, sdh_popup_of(au2)(nullptr, au2, "AU3-02", 0, 0));
     EXPECT_EQ(28, au2->child_count);
     EXPECT_EQ(LO_TU11, au2->type);
     device.set_errstat = 0;
@@ -179,11 +179,11 @@ TEST_F(PopupFixture, AuPopupsWriteTheirKindsColumn)
     row.last_port = 1;
     ASSERT_EQ(0, ptn->card_type->builder(tb.box, ptn));
     HsEntry *tug3 = ptn->entries->child->child->next->next;
-    ASSERT_EQ(ptn10g_au3_popup, tug3->popup);
+    ASSERT_EQ(ptn10g_au3_popup, sdh_popup_of(tug3));
     EXPECT_STREQ("AU4-03", tug3->label);
     chooser_answer = LO_TU3;
     seen_requests().clear();
-    EXPECT_EQ(1, tug3->popup(nullptr, tug3, "AU4-03", 0, 0));
+    EXPECT_EQ(1, sdh_popup_of(tug3)(nullptr, tug3, "AU4-03", 0, 0));
     EXPECT_EQ((std::vector<std::string>{"12.2.1.7.5.1.1=2"}), sets());
     EXPECT_EQ(1, tug3->child_count);
     EXPECT_STREQ("TU3", tug3->child->label);
@@ -218,7 +218,7 @@ TEST_F(PopupFixture, AuPopupsUnchangedOkWritesNothing)
     HsEntry *tug3 = ptn->entries->child->child->next->next;
     ASSERT_EQ(LO_TU3, tug3->type);
     seen_requests().clear();
-    EXPECT_EQ(0, tug3->popup(nullptr, tug3, "AU4-03", 0, 0));
+    EXPECT_EQ(0, sdh_popup_of(tug3)(nullptr, tug3, "AU4-03", 0, 0));
     EXPECT_EQ(149, last_chooser);
     EXPECT_EQ(4, last_params.mode_out);
     EXPECT_TRUE(sets().empty());
@@ -232,7 +232,7 @@ TEST_F(PopupFixture, AuPopupsUnchangedOkWritesNothing)
     HsEntry *au3 = b->entries->child->child->next->next;
     ASSERT_EQ(LO_AU3, au3->type);
     seen_requests().clear();
-    EXPECT_EQ(0, au3->popup(nullptr, au3, "AU3-03", 0, 0));
+    EXPECT_EQ(0, sdh_popup_of(au3)(nullptr, au3, "AU3-03", 0, 0));
     EXPECT_TRUE(sets().empty());
     EXPECT_EQ(0, replaced);
 }
@@ -245,10 +245,10 @@ TEST_F(PopupFixture, VcgPopupOpensDialog253WithTheNode)
     Card *g = card(52, o9505_build_gesw8_entries, 3);
     ASSERT_EQ(0, g->card_type->builder(tb.box, g));
     HsEntry *vcg2 = g->entries->next;
-    ASSERT_EQ(o9505_vcg_popup, vcg2->popup);
+    ASSERT_EQ(o9505_vcg_popup, sdh_popup_of(vcg2));
     EXPECT_EQ(0, vcg2->popup_unchecked);
     set_card_ui(&fake_ui);
-    EXPECT_EQ(1, vcg2->popup(nullptr, vcg2, "VCG-02", 0, 0));
+    EXPECT_EQ(1, sdh_popup_of(vcg2)(nullptr, vcg2, "VCG-02", 0, 0));
     EXPECT_EQ(1, menu_calls);
     EXPECT_EQ(253, dialog_id);
     EXPECT_EQ(vcg2, dialog_entry);

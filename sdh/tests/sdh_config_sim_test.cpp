@@ -323,20 +323,20 @@ TEST_F(SdhConfigT1Sim, MappingModeRadiosAndRebuild)
 {
     Card *t1 = slot(5);
     ASSERT_NE(nullptr, t1);
-    ASSERT_EQ(t1_card_popup, t1->popup);
+    ASSERT_EQ(t1_card_popup, sdh_popup_of(t1));
     ui_view = &view;
     set_card_ui(&fake_ui);
     menu_choice = POPUP_FIRST_COMMAND + 1;
     EXPECT_EQ(4, leaf_count(t1->entries));
     EXPECT_EQ(ENDPOINT_TU12, t1->entries->type);
     tree_clear = 0;
-    EXPECT_EQ(0, t1->popup(nullptr, t1, 0, 0));
+    EXPECT_EQ(0, sdh_popup_of(t1)(nullptr, t1, 0, 0));
     EXPECT_EQ(1u, notices.size());
     EXPECT_TRUE(sets().empty());
     tree_clear = 1;
     dialog_texts.clear();
     mapping_radio = 1;
-    EXPECT_EQ(1, t1->popup(nullptr, t1, 0, 0));
+    EXPECT_EQ(1, sdh_popup_of(t1)(nullptr, t1, 0, 0));
     set_card_ui(nullptr);
     std::vector<std::string> menu = {"LIU HighZ Setup", "Mapping Mode Setup", "TU11/TU12 01"};
     EXPECT_EQ(menu, dialog_texts);
@@ -582,7 +582,7 @@ TEST_F(SdhConfigXcu16Sim, Fom7CustomerRangeStartsAtPortOne)
 {
     Card *fom7 = slot(7);
     ASSERT_NE(nullptr, fom7);
-    ASSERT_EQ(fom7_port_popup, fom7->entries->popup);
+    ASSERT_EQ(fom7_port_popup, sdh_popup_of(fom7->entries));
     ColumnDialogRun run = port_run(&fom7_customer_info_dialog, fom7->entries);
     ASSERT_EQ(0, column_dialog_open(&run, &view));
     EXPECT_EQ("64 Characters Max", controls.texts[IDC_SDH_LIMIT]);
@@ -999,13 +999,13 @@ TEST_F(SdhConfigE3As15Sim, E3PopupsUseGroupSix)
     ASSERT_NE(nullptr, e3);
     ASSERT_EQ(15, e3->registered);
     HsEntry *port = port_entry(e3, 1);
-    ASSERT_EQ(e3_port_popup, port->popup);
-    ASSERT_EQ(e3_path_popup, port->child->popup);
+    ASSERT_EQ(e3_port_popup, sdh_popup_of(port));
+    ASSERT_EQ(e3_path_popup, sdh_popup_of(port->child));
     e3_view = &view;
     set_card_ui(&e3_ui);
     e3_menu_choice = POPUP_FIRST_COMMAND;  // "Trace Message & EPSL Setup"
     sim_clear_log(&sim);
-    EXPECT_EQ(1, port->child->popup(nullptr, port->child, "Trib6 Port-01 TU3", 0, 0));
+    EXPECT_EQ(1, sdh_popup_of(port->child)(nullptr, port->child, "Trib6 Port-01 TU3", 0, 0));
     EXPECT_EQ(joined(4, 10, P + ".6.1.2.2.1", "6.1.100"), joined(sim_log_brief(&sim, "GET")));
     EXPECT_EQ((std::vector<std::string>{"SET " + o("6.1.2.2.1.4.6.1.100") + " INTEGER 1",
                                         "SET " + o("6.1.2.2.1.8.6.1.100") + " INTEGER 2",
@@ -1014,7 +1014,7 @@ TEST_F(SdhConfigE3As15Sim, E3PopupsUseGroupSix)
     controls = FakeControls();
     e3_menu_choice = POPUP_FIRST_COMMAND + 1;  // "Customer Information Setup"
     sim_clear_log(&sim);
-    EXPECT_EQ(1, port->popup(nullptr, port, "Trib6 Port-01", 0, 0));
+    EXPECT_EQ(1, sdh_popup_of(port)(nullptr, port, "Trib6 Port-01", 0, 0));
     set_card_ui(nullptr);
     EXPECT_EQ(32, controls.limits[IDC_SDH_TEXT]);
     EXPECT_EQ((std::vector<std::string>{"GET " + o("6.1.3.1.3.6.1")}), sim_log_brief(&sim, "GET"));

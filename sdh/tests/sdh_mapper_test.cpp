@@ -43,7 +43,6 @@ struct MapperBox : TestBox {
         use_device(&device);
         current_box = box;
         set_card_ui(&scripted_ui);
-        install_sdh_mapper();
     }
     ~MapperBox()
     {
@@ -293,17 +292,17 @@ TEST(SdhCc4aPopups, AugAndAuChoicesWriteAndRebuild)
     card->card_type = find_card_type(o9550_card_types, O9550_CODE_CC4A);
     ASSERT_EQ(0, card->card_type->builder(t.box, card));
     HsEntry *aug = card->entries->child;
-    ASSERT_EQ(o9550_cc4a_aug_popup, aug->popup);
+    ASSERT_EQ(o9550_cc4a_aug_popup, sdh_popup_of(aug));
 
     chooser_answer = 0;
-    EXPECT_EQ(0, aug->popup(nullptr, aug, "CTRL1 Port-01 STS3-01", 0, 0));
+    EXPECT_EQ(0, sdh_popup_of(aug)(nullptr, aug, "CTRL1 Port-01 STS3-01", 0, 0));
     EXPECT_EQ(148, chooser_template);
     EXPECT_EQ(HO_VC4, chooser_seen.code_in);
     EXPECT_EQ(0u, chooser_seen.option);
 
     seen_requests().clear();
     chooser_answer = HO_AU3;
-    EXPECT_EQ(1, aug->popup(nullptr, aug, "t", 0, 0));
+    EXPECT_EQ(1, sdh_popup_of(aug)(nullptr, aug, "t", 0, 0));
     EXPECT_EQ((std::vector<std::vector<std::string>>{
                   {"1.2.6.1.4.1.1.1=3", "1.2.6.1.5.1.1.1=4", "1.2.6.1.6.1.1.1=4", "1.2.6.1.7.1.1.1=4"}}),
               all_sets())
@@ -311,12 +310,12 @@ TEST(SdhCc4aPopups, AugAndAuChoicesWriteAndRebuild)
     HsEntry *au = aug->child;
     ASSERT_NE(nullptr, au);
     EXPECT_STREQ("STS1-01", au->label);
-    EXPECT_EQ(o9550_cc4a_au_popup, au->popup);
+    EXPECT_EQ(o9550_cc4a_au_popup, sdh_popup_of(au));
     EXPECT_EQ(28, au->child_count);
 
     seen_requests().clear();
     chooser_answer = LO_TU3;
-    EXPECT_EQ(1, au->next->popup(nullptr, au->next, "t", 0, 0));
+    EXPECT_EQ(1, sdh_popup_of(au->next)(nullptr, au->next, "t", 0, 0));
     EXPECT_EQ(149, chooser_template);
     EXPECT_EQ((std::vector<std::vector<std::string>>{{"1.2.6.1.6.1.1.1=2"}}), all_sets());
     EXPECT_STREQ("TU3", au->next->child->label);

@@ -57,7 +57,7 @@ TEST_F(TogSim, TreeFromTheProbedPositions)
         Card *np = slot(3);
         ASSERT_STREQ("TOG-NP", np->name);
         EXPECT_EQ("AUG1-01 AUG1-02", labels(np->entries));
-        EXPECT_EQ(tog_card_popup, np->popup);
+        EXPECT_EQ(tog_card_popup, sdh_popup_of(np));
         EXPECT_EQ(0, np->popup_unchecked);
         HsEntry *aug = np->entries;
         EXPECT_EQ(HO_AU3, aug->type);
@@ -77,7 +77,7 @@ TEST_F(TogSim, TreeFromTheProbedPositions)
         EXPECT_EQ(2, leaf->au);
         EXPECT_EQ(28, leaf->channel);
         EXPECT_EQ(ENDPOINT_TU11, leaf->type);
-        EXPECT_EQ(tog_lo_path_popup, leaf->popup);
+        EXPECT_EQ(tog_lo_path_popup, sdh_popup_of(leaf));
         EXPECT_EQ(1, leaf->popup_unchecked);
         EXPECT_EQ(100, whole->child->channel);
 
@@ -97,7 +97,7 @@ TEST_F(TogSim, SonetNamesAndNoCardPopup)
     open(1, "d9400u-zoz");
     Card *tog = slot(4);
     ASSERT_STREQ("TOG-NP", tog->name);
-    EXPECT_EQ(nullptr, tog->popup);
+    EXPECT_EQ(nullptr, sdh_popup_of(tog));
     EXPECT_EQ("STS3-01 STS3-02 STS3-03 STS3-04", labels(tog->entries));
     EXPECT_EQ("STS1-01 STS1-02 STS1-03", labels(tog->entries->child));
     EXPECT_STREQ("VT2-01", tog->entries->child->child->label);

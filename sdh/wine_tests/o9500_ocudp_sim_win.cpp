@@ -65,7 +65,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     if (!wine_check(ocudp && ocudp->entries && ocudp->card_type->code == 117, "OCU/DP card built in slot 15"))
         return wine_check_finish();
     HsEntry *port3 = nth(ocudp->entries, 2);
-    wine_check(port3 && port3->port == 3 && port3->channel == 3 && port3->popup == ocudp_port_popup,
+    wine_check(port3 && port3->port == 3 && port3->channel == 3 && sdh_popup_of(port3) == ocudp_port_popup,
                "Port-03 is port-only (channel 3) with the OCU/DP popup");
 
     // Rate items in the dialog's order: 1 64K .. 7 38.4K, so index 6 writes 7.

@@ -17,8 +17,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     Card *ocudp = card_at(13), *ls = card_at(14);
     if (!wine_check(ocudp && ocudp->entries && ls && ls->entries, "data port cards built"))
         return wine_check_finish();
-    wine_check(ocudp->entries->popup == ocudp_port_popup, "OCU/DP ports carry their popup");
-    wine_check(ls->entries->popup == ls_optical_port_popup, "LS-Optical ports carry their popup");
+    wine_check(sdh_popup_of(ocudp->entries) == ocudp_port_popup, "OCU/DP ports carry their popup");
+    wine_check(sdh_popup_of(ls->entries) == ls_optical_port_popup, "LS-Optical ports carry their popup");
     port_case("OCU/DP port", ocudp_port_popup, ocudp->entries, 1, card_radio_id(4, 2), "OCUDP8 - T",
               {"118.1.1.4.13.1 2"});
     port_case("LS-Optical port", ls_optical_port_popup, ls->entries, -1, card_radio_id(6, 2), "LS-Optical - T",

@@ -63,7 +63,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     if (!wine_check(gesw && count(gesw->entries) == 4 && e1 && e1->entries, "8GESW and E1 cards built"))
         return wine_check_finish();
     HsEntry *vcg1 = gesw->entries, *vcg2 = vcg1->next, *vcg3 = vcg2->next;
-    wine_check(vcg2->popup == o9505_vcg_popup, "a VCG carries the VCG popup");
+    wine_check(sdh_popup_of(vcg2) == o9505_vcg_popup, "a VCG carries the VCG popup");
 
     // LCAS on VCG-02: column 4 alone.
     port_case("VCG LCAS", o9505_vcg_popup, vcg2, 1, IDC_VCG_LCAS, "VCG Config - T", {"13.3.1.4.2.2 2"});

@@ -57,7 +57,7 @@ int choose_code(HWND dialog, void *context)
 HsEntry *entry_with_popup(HsEntry *e, PortPopup popup)
 {
     for (; e; e = e->next) {
-        if (e->popup == popup)
+        if (sdh_popup_of(e) == popup)
             return e;
         if (HsEntry *below = entry_with_popup(e->child, popup))
             return below;
@@ -132,7 +132,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     Card *stm = trib_card_at(1);
     if (!wine_check(e1 && e1->entries && stm && stm->entries, "E1 and STM cards built"))
         return wine_check_finish();
-    wine_check(e1->entries->popup == e1_port_popup, "E1 ports carry the E1 port popup");
+    wine_check(sdh_popup_of(e1->entries) == e1_port_popup, "E1 ports carry the E1 port popup");
     port_case("E1 line interface", e1_port_popup, e1->entries, 1, sdh_radio_id(3, 2), "E1 Line Interface Setup - T",
               {"3.1.1.1.3.3.1 2"});
     port_case("E1 RDI mode", e1_port_popup, e1->entries, 4, sdh_radio_id(3, 2), "RDI Mode - T", {"3.1.7.1.3.3.1 2"});
@@ -174,11 +174,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     // caret at the start: the field's text is not selected.
     Card *e3 = trib_card_at(6);
     HsEntry *tu3 = e3 && e3->entries ? e3->entries->child : nullptr;
-    if (wine_check(tu3 && tu3->popup, "E3 card with a TU-3 path")) {
+    if (wine_check(tu3 && sdh_popup_of(tu3), "E3 card with a TU-3 path")) {
         FocusSeen focus = {};
         drive_next_dialog_with(read_focus, &focus, nullptr);
         arm_menu(1);
-        tu3->popup(owner, tu3, "T", 10, 10);
+        sdh_popup_of(tu3)(owner, tu3, "T", 10, 10);
         wine_check(focus.id == IDC_TRACE_NAME_LENGTH && focus.start == 0 && focus.end == 0,
                    "241 opens on \"%s\" (control %d) with nothing selected (%lu..%lu)", focus.text, focus.id,
                    (unsigned long)focus.start, (unsigned long)focus.end);
@@ -188,16 +188,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     // the device's disabled "e-lan (1GE)"; OK alone sends nothing, a click
     // on "e-line (1GE)" sends mode 2 although the disabled radio stays checked.
     Card *eth = trib_card_at(7);
-    if (wine_check(eth != nullptr && eth->popup == eth_card_popup, "ETH-NP4 with the Ethernet card popup")) {
+    if (wine_check(eth != nullptr && sdh_popup_of(eth) == eth_card_popup, "ETH-NP4 with the Ethernet card popup")) {
         new_sets();
         ChooserLook look = {-1, {}, {}};
         drive_next_dialog_with(look_and_ok, &look, nullptr);
-        wine_check_int("Ethernet mode, unchanged OK", eth->popup(owner, eth, 10, 10), 0);
+        wine_check_int("Ethernet mode, unchanged OK", sdh_popup_of(eth)(owner, eth, 10, 10), 0);
         wine_check(look.checked[3] && !look.enabled[3] && !look.checked[0], "e-lan (1GE) checked and disabled");
         wine_check(new_sets().empty(), "unchanged OK sends nothing");
         ChooserLook click = {1, {}, {}};
         drive_next_dialog_with(look_and_ok, &click, nullptr);
-        wine_check_int("Ethernet mode, e-line (1GE)", eth->popup(owner, eth, 10, 10), 1);
+        wine_check_int("Ethernet mode, e-line (1GE)", sdh_popup_of(eth)(owner, eth, 10, 10), 1);
         std::vector<std::string> got = new_sets();
         wine_check(got.size() == 2 && got[0] == "5.1.1.2.7 2", "mode 2 and the payload mode written: %s",
                    got.empty() ? "" : got[0].c_str());
@@ -246,7 +246,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     if (wine_check(xcu1 && xcu1->entries && xcu1->entries->next && xcu1->entries->child && xcu2 && xcu2->entries,
                    "XCU1 and XCU2 with ports and AUGs")) {
         HsEntry *x1 = xcu1->entries, *x1_2 = x1->next, *x1_aug = x1->child, *x2 = xcu2->entries;
-        const PortPopup xcu_port = x1->popup;
+        const PortPopup xcu_port = sdh_popup_of(x1);
         const std::vector<int> dcc = {sdh_radio_id(3, 1), sdh_radio_id(3, 2), sdh_radio_id(3, 3), sdh_radio_id(3, 4)};
         const std::vector<int> customer = {IDC_SDH_TEXT, -IDC_SDH_TEXT};
         const char *snmp_set_report = "~setting configuration|Retry Operation";
@@ -267,7 +267,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
             {.what = "XCU1 port 2 customer info", .port_popup = xcu_port, .entry = x1_2, .menu_item = 3,
              .look = customer, .text_ctrl = IDC_SDH_TEXT, .text = "XCU-TEXT", .caption = "Customer Info - T",
              .shown = "\"\" 60", .requests = {"GET 1.39.1.3.1.2", "SET 1.39.1.3.1.2 \"XCU-TEXT\""}},
-            {.what = "XCU1 AUG1-01 HO overhead 16-byte", .port_popup = x1_aug->popup, .entry = x1_aug,
+            {.what = "XCU1 AUG1-01 HO overhead 16-byte", .port_popup = sdh_popup_of(x1_aug), .entry = x1_aug,
              .menu_item = 2, .look = {IDC_TRACE_MODE_N(1), IDC_TRACE_EXP, IDC_TRACE_RX_LABEL},
              .clicks = {IDC_TRACE_MODE_N(2)}, .caption = "HO-Path Overhead Setup - T",
              .shown = "1 \"\"! \"37\"",
@@ -304,7 +304,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         ChooseCode choose = {target, ""};
         drive_next_dialog_with(choose_code, &choose, nullptr);
         arm_menu(1);
-        wine_check_int("XCU HO granularity popup", aug->popup(owner, aug, "T", 10, 10), 1);
+        wine_check_int("XCU HO granularity popup", sdh_popup_of(aug)(owner, aug, "T", 10, 10), 1);
         const std::string lo = target == 2 ? "6" : "5";
         std::vector<std::string> got = new_sets();
         std::vector<std::string> want = {"1.13.1.4.1.1.1 " + std::to_string(target), "1.13.1.5.1.1.1 " + lo,
@@ -317,11 +317,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         // writes column a + 4 of the controller's row.
         HsEntry *aug3 = nth(xcu1->entries->child, 2);
         HsEntry *tug3 = aug3 ? nth(aug3->child, 1) : nullptr;
-        if (wine_check(tug3 && tug3->au == 2 && tug3->popup == xcu_au3_popup && tug3->type != 4,
+        if (wine_check(tug3 && tug3->au == 2 && sdh_popup_of(tug3) == xcu_au3_popup && tug3->type != 4,
                        "XCU1 port 1 AUG 3 with its second TUG-3")) {
             ChooseCode tu11 = {4, "", 149};
             drive_next_dialog_with(choose_code, &tu11, nullptr);
-            wine_check_int("XCU LO granularity popup", tug3->popup(owner, tug3, "T", 10, 10), 1);
+            wine_check_int("XCU LO granularity popup", sdh_popup_of(tug3)(owner, tug3, "T", 10, 10), 1);
             got = new_sets();
             want = {"1.13.1.6.1.1.3 4"};
             wine_check(got == want, "XCU LO granularity SET: %s", joined(got).c_str());

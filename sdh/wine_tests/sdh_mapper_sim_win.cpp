@@ -15,6 +15,7 @@
 
 #include "backends/families.h"
 #include "backends/o9550/o9550_cards.h"
+#include "backends/sdh/sdh.h"
 #include "core/box.h"
 #include "core/card.h"
 #include "core/models.h"
@@ -119,7 +120,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     node->port = 1;
     node->inner_node = 1;
     o9550_add_timeslot_leaves(node, 1);
-    wine_check(o9550_popups.mapper_card == mapper_card_popup, "the DS1_View popup is installed");
+    const SdhKindPopup *ds1_popup = sdh_popup_for(&o9550_description, SDH_POPUP_MAPPER_CARD);
+    wine_check(ds1_popup && ds1_popup->card == mapper_card_popup, "the DS1_View opens the mapper popup");
 
     OosPick oos = {};
     drive_next_dialog_with(pick_next_oos, &oos, nullptr);

@@ -31,10 +31,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     wine_check(t3->protected_pair && t1->protected_pair && e3->protected_pair && fom7->protected_pair,
                "each odd slot stands for a protected pair");
     HsEntry *t1_1 = t1->entries, *t3_1 = t3->entries, *e3_1 = e3->entries, *fom7_1 = fom7->entries;
-    const PortPopup t1_port = t1_1->popup, t3_port = t3_1->popup, e3_port = e3_1->popup, fom7_port = fom7_1->popup;
+    const PortPopup t1_port = sdh_popup_of(t1_1), t3_port = sdh_popup_of(t3_1), e3_port = sdh_popup_of(e3_1), fom7_port = sdh_popup_of(fom7_1);
     wine_check(t1_port == o9400x_t1_port_popup && t3_port == t3_port_popup && e3_port == e3_port_popup &&
-                   fom7_port == fom7_port_popup && t3->popup == t3_card_popup && e3->popup == e3_card_popup &&
-                   fom7->popup == fom7_card_popup,
+                   fom7_port == fom7_port_popup && sdh_popup_of(t3) == t3_card_popup && sdh_popup_of(e3) == e3_card_popup &&
+                   sdh_popup_of(fom7) == fom7_card_popup,
                "the family's port and card popups installed");
     const std::vector<int> t1_line = {r(3, 1), r(3, 2), r(4, 1), r(4, 2), r(4, 3), r(4, 4), r(4, 5), r(4, 6),
                                       IDC_SDH_FROM, IDC_SDH_THROUGH};
@@ -76,22 +76,22 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
          .requests = t1_tpsg, .result = 0},
         // TPSG Mode (244) on E3, T3 and FOM7: columns 2..5 read on opening
         // and again on OK, the changed ones among 4 and 5 written.
-        {.what = "244 E3 Line(1+1)", .card_popup = e3->popup, .card = e3, .menu_item = 2,
+        {.what = "244 E3 Line(1+1)", .card_popup = sdh_popup_of(e3), .card = e3, .menu_item = 2,
          .look = tpsg_look, .clicks = {r(4, 4)}, .caption = "TPSG Mode - Trib5",
          .shown = "1 0 1 0 \"working\" \"start-sync\"",
          .requests = e3_tpsg + e3_tpsg + Requests{"SET 6.1.4.1.4.5 4"}},
-        {.what = "244 E3 Revertible", .card_popup = e3->popup, .card = e3, .menu_item = 2,
+        {.what = "244 E3 Revertible", .card_popup = sdh_popup_of(e3), .card = e3, .menu_item = 2,
          .look = tpsg_look, .clicks = {r(5, 2)}, .caption = "TPSG Mode - Trib5",
          .shown = "0 1 1 0 \"working\" \"start-sync\"",
          .requests = e3_tpsg + e3_tpsg + Requests{"SET 6.1.4.1.5.5 2"}},
-        {.what = "244 E3 unchanged", .card_popup = e3->popup, .card = e3, .menu_item = 2,
+        {.what = "244 E3 unchanged", .card_popup = sdh_popup_of(e3), .card = e3, .menu_item = 2,
          .look = tpsg_look, .caption = "TPSG Mode - Trib5", .shown = "0 1 0 1 \"working\" \"start-sync\"",
          .requests = e3_tpsg + e3_tpsg},
-        {.what = "244 T3 Revertible", .card_popup = t3->popup, .card = t3, .menu_item = 2,
+        {.what = "244 T3 Revertible", .card_popup = sdh_popup_of(t3), .card = t3, .menu_item = 2,
          .look = tpsg_look, .clicks = {r(5, 2)}, .caption = "TPSG Mode - Trib1",
          .shown = "1 0 1 0 \"working\" \"sync-ok\"",
          .requests = t3_tpsg + t3_tpsg + Requests{"SET 7.1.4.1.5.1 2"}},
-        {.what = "244 FOM7 Revertible", .card_popup = fom7->popup, .card = fom7, .menu_item = 1,
+        {.what = "244 FOM7 Revertible", .card_popup = sdh_popup_of(fom7), .card = fom7, .menu_item = 1,
          .look = tpsg_look, .clicks = {r(5, 2)}, .caption = "TPSG Mode - Trib7",
          .shown = "0! 1 1 0 \"working\" \"unsync\"",
          .requests = fom7_tpsg + fom7_tpsg + Requests{"SET 8.1.3.1.5.7 2"}},

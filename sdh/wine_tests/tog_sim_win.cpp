@@ -28,7 +28,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     Card *np = trib_card_at(3), *prtd = trib_card_at(5);
     if (!wine_check(np && np->entries && prtd && prtd->entries, "TOG cards built"))
         return wine_check_finish();
-    wine_check(np->popup == tog_card_popup, "the TOG card carries its card popup");
+    wine_check(sdh_popup_of(np) == tog_card_popup, "the TOG card carries its card popup");
 
     // AU3 mode -> AU4/VC4 mode: both positions get 4 with TU12 throughout.
     const std::string mode_caption = card_slot_name(current_box, np);

@@ -9,9 +9,13 @@
 #include <cstring>
 #include <string>
 
+#include "cards/card_dialog.h"
+#include "shell/comments_win.h"
 #include "shell/device_config.h"
+#include "shell/device_select_win.h"
 #include "shell/prng.h"
 #include "shell/settings.h"
+#include "shell/startup_win.h"
 
 namespace {
 
@@ -274,6 +278,14 @@ void device_file_round_trip()
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
+    // The Win32 hooks come from start-up's one call, not from whichever
+    // modules the linker happened to keep.
+    check(settings_store == nullptr && device_password_provider == nullptr && card_ui()->track_menu == nullptr,
+          "no Win32 hook is set before start-up's call");
+    install_win_hooks();
+    check(settings_store != nullptr && device_password_provider == config_password_provider &&
+              card_ui()->track_menu != nullptr && card_endpoint_info_dialog == endpoint_info_dialog,
+          "start-up's call sets the settings store, password prompt, card menus and endpoint dialog");
     check(run_startup_self_tests() == 0, "start-up known-answer tests pass");
     settings_round_trip();
     device_file_round_trip();

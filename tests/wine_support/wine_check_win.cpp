@@ -10,7 +10,7 @@
 #include <string>
 
 #include "backends/families.h"
-#include "shell/core_hooks.h"
+#include "shell/startup_win.h"
 #include "shell/message_text.h"
 
 namespace {
@@ -165,9 +165,10 @@ void CALLBACK driver_tick(HWND, UINT, UINT_PTR, DWORD)
 void wine_check_start()
 {
     // As the program's start-up does: the model table gets the families'
-    // operations and core its hooks before any device is opened.
+    // operations, core and the Win32 halves their hooks before any device
+    // is opened.
     bind_device_families();
-    install_core_hooks();
+    install_win_hooks();
     int argc = 0;
     LPWSTR *argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv)
