@@ -267,10 +267,14 @@ static void mapper_type_changed(Box *)
     start_reread_chain();
 }
 
-int register_other_window_classes(HINSTANCE instance)
+void install_main_command_hooks()
 {
     install_sdh_config(&sdh_shell);
     o9550_mapper_type_changed = mapper_type_changed;
+}
+
+int register_other_window_classes(HINSTANCE instance)
+{
     serial_console_hook = main_hooks.serial_console;
     if (main_hooks.register_view_classes && main_hooks.register_view_classes(instance))
         return 1;

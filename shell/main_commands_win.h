@@ -57,6 +57,9 @@ extern const MainHooks main_hooks;
 // Set while a device chain runs: device commands are greyed.
 extern int chain_is_running;
 
+// The SDH choosers and the mapper-type follow-up: run by install_win_hooks at
+// start-up.
+void install_main_command_hooks();
 // Registers the classes of the program's other windows (views, chassis,
 // status and transfer windows, ring tool); 0, or 1 at the first failure.
 int register_other_window_classes(HINSTANCE instance);

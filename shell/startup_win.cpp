@@ -25,6 +25,7 @@
 #include "shell/comments_win.h"
 #include "shell/core_hooks.h"
 #include "shell/device_config.h"
+#include "shell/main_commands_win.h"
 #include "shell/main_window_win.h"
 #include "shell/device_file_win.h"
 #include "shell/device_select_win.h"
@@ -47,6 +48,7 @@ void install_win_hooks()
     install_registry_store();
     install_win32_file_io();
     install_vcg_dialog();
+    install_main_command_hooks();
 }
 
 int program_startup(HINSTANCE instance, int show, const char *device_file)
