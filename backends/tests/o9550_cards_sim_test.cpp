@@ -149,15 +149,7 @@ TEST_F(O9550CardsSim, Cc4aAugProbesAndAPathMapOntoTheDs1View)
 {
     // CTRL1 port 1 carries four AUGs (the profile's word3 2): AUG 1 is AU3
     // with TU12s, AUG 2 is absent; the mapper is E1.
-    std::vector<std::string> args = {"--object", "P.1.3.1.1.2.1 integer 1 rw"};
-    const char *const aug1[] = {"4 integer 3", "5 integer 5", "6 integer 5", "7 integer 5"};
-    for (const char *a : aug1) {
-        std::string text = std::string("P.1.2.6.1.") + a;
-        text.insert(text.find(' '), ".1.1.1");
-        args.push_back("--object");
-        args.push_back(text + " rw");
-    }
-    open(args);
+    open(o9550_e1_tu12_aug_args());
     Card *ctrl1 = card(O9550_CODE_CC4A, 1, 1);
     Card *ds1 = card(O9550_CODE_DS1_VIEW, 3, 3);
     ASSERT_EQ(0, ctrl1->card_type->builder(box, ctrl1)) << ui_messages();

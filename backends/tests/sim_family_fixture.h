@@ -155,6 +155,21 @@ protected:
         return out;
     }
 
+    // Simulator arguments for an O9550R whose mapper is E1 and whose CTRL1
+    // port 1 AUG 1 carries three AU3s of TU12s.
+    static std::vector<std::string> o9550_e1_tu12_aug_args()
+    {
+        std::vector<std::string> args = {"--object", "P.1.3.1.1.2.1 integer 1 rw"};
+        const char *const aug1[] = {"4 integer 3", "5 integer 5", "6 integer 5", "7 integer 5"};
+        for (const char *a : aug1) {
+            std::string text = std::string("P.1.2.6.1.") + a;
+            text.insert(text.find(' '), ".1.1.1");
+            args.push_back("--object");
+            args.push_back(text + " rw");
+        }
+        return args;
+    }
+
     SimProcess sim;
     Box *box = nullptr;
     std::string P;

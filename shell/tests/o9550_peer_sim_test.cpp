@@ -69,15 +69,7 @@ protected:
     void SetUp() override
     {
         // CTRL1 port 1 AUG 1 carries three AU3s of TU12s; the mapper is E1.
-        std::vector<std::string> args = {"--object", "P.1.3.1.1.2.1 integer 1 rw"};
-        const char *const aug1[] = {"4 integer 3", "5 integer 5", "6 integer 5", "7 integer 5"};
-        for (const char *a : aug1) {
-            std::string text = std::string("P.1.2.6.1.") + a;
-            text.insert(text.find(' '), ".1.1.1");
-            args.push_back("--object");
-            args.push_back(text + " rw");
-        }
-        open_sim("o9550r", args);
+        open_sim("o9550r", o9550_e1_tu12_aug_args());
         ASSERT_NO_FATAL_FAILURE(scan());
         ASSERT_NO_FATAL_FAILURE(build());
         ASSERT_TRUE(ui_records().empty()) << ui_messages();
